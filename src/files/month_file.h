@@ -1,0 +1,23 @@
+// Month files (".SAL"): five header lines, then four lines per booking.
+#pragma once
+
+#include <string>
+
+#include "ledger/editor.h"
+
+struct Program;
+
+// Reads the month file open as file number `file` into the ledger. False (ledger cleared,
+// nothing half-loaded) when the file cannot be read or holds what the ledger cannot keep
+// faithfully; the caller then shows the file error message.
+bool LoadLedger(Program& p, int file);
+// Asks for the name, protects an existing file, writes the month. Saved when a complete file
+// has been written; Stay when the user cancelled the dialog.
+EditorExit SaveLedger(Program& p);
+// 0 when the user allows overwriting, 1 when not.
+int ConfirmOverwrite(Program& p);
+// The month file's bytes for the ledger as it stands.
+std::string MonthFileBytes(const Program& p);
+// "MAI93" -> "MAI93.SAL": cut at the first "." among the first `cutWithin` characters, then
+// the extension appended.
+std::string WithExtension(const std::string& name, int cutWithin, const std::string& extension);

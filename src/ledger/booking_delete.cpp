@@ -1,0 +1,5 @@
+#include "ledger/editor.h"
+
+#include "program.h"
+
+void DeleteBooking(Program&) {}

@@ -1,0 +1,14 @@
+// Numeric masks: "#" a digit position, a "," before the "." asks for thousands separators,
+// "." the decimal point. Leading positions are blanks, a value below 1 shows "0" before the
+// point, a negative value a "-" directly before its first digit. Text after the mask is copied.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// value is scaled by the mask's decimals: cents for "######,.##", a whole number for "####".
+// A value too wide for its mask is shown in full, wider than the mask.
+std::string FormatMask(std::string_view mask, int64_t value);
+// The same with the leading blanks removed.
+std::string FormatMaskTrimmed(std::string_view mask, int64_t value);

@@ -1,0 +1,110 @@
+// The DOS file world on a Linux machine: drives A: to G: map to host folders, each with its own
+// current directory; names are 8.3 and upper case, host names that do not fit appear as stable
+// ~N aliases; every DOS path resolves case-insensitively to its host entry.
+//
+// Every failing operation reports the program's error number to the error handler (52 to 76
+// are recoverable file errors) and has no effect: a failed read leaves its target unchanged, a
+// failed open leaves no file open.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int ATTR_DIRECTORY = 16;
+
+struct DirEntry {
+  std::string name;        // DOS name, "MAI93.SAL", "DATEN", "LANGER~1.TXT"
+  std::uint8_t attr = 0;   // 16 for a directory, 0 for a plain file (1 added when read-only)
+};
+
+// Host folder of each drive letter A..G; unset drives are not mapped.
+struct DriveMap {
+  std::array<std::optional<std::filesystem::path>, 7> roots;
+  std::optional<std::filesystem::path>& operator[](char letter) {
+    return roots[static_cast<std::size_t>(letter - 'A')];
+  }
+  const std::optional<std::filesystem::path>& operator[](char letter) const {
+    return roots[static_cast<std::size_t>(letter - 'A')];
+  }
+};
+
+class DosFiles {
+ public:
+  using ErrorHandler = std::function<void(int errorNumber)>;
+
+  explicit DosFiles(DriveMap drives);
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  // Receives the error number of every failure. Until one is set, errors are ignored.
+  void SetErrorHandler(ErrorHandler handler);
+
+  // Makes the drive whose folder holds the host directory most closely current, with its
+  // current directory set to match. False when no drive holds it.
+  bool StartIn(const std::filesystem::path& hostDirectory);
+
+  // --- directories ---
+  bool DriveMapped(char letter) const;
+  char CurrentDrive() const;
+  // Current directory of the current drive: "C:\" at a root, otherwise "C:\DATEN\ALT".
+  std::string CurrentDirectory() const;
+  bool ChangeDrive(char letter);
+  // "\DATEN", "DATEN", "..", "C:\", "C:\DATEN": changes the current directory of the drive named
+  // (or of the current drive); does not change the current drive.
+  bool ChangeDirectory(std::string_view dosPath);
+  // Find first/next over the current directory of the current drive: entries matching the
+  // pattern ("*.*", "*.SAL", "*"), directories included, never "." or "..", dot-files hidden,
+  // in the order the aliases are numbered (host names sorted). A folder is read afresh each time.
+  std::vector<DirEntry> FindEntries(std::string_view pattern);
+
+  // --- files ---
+  // Paths are DOS paths, absolute ("C:\DATEN\MAI93.SAL") or relative to the current directory
+  // of their drive. File numbers are 1 and up; 0 means the operation failed.
+  int OpenForReading(std::string_view dosPath);
+  // Creates a file for writing. Its content replaces an existing file only when Close succeeds
+  // (written to a temporary file in the same folder, flushed, synced and renamed).
+  int CreateForWriting(std::string_view dosPath);
+  bool Write(int file, std::string_view bytes);
+  bool Close(int file);
+  void CloseAll();  // abandons files being written: their old versions stay
+  bool AtEnd(int file);  // true at the end of the file or at a 0x1A byte
+  // A whole line: everything up to CR (the LF after it skipped), a lone LF, or the end.
+  bool ReadLine(int file, std::string& line);
+  // One item of a list (configuration and month header): a text item skips leading blanks,
+  // is enclosed in double quotes or ends at a comma or the line end.
+  bool ReadTextItem(int file, std::string& text);
+  // A number item: blanks skipped, ends at a blank, comma or the line end. The value of its
+  // leading decimal number (0 when it has none), not yet rounded.
+  bool ReadNumberItem(int file, double& value);
+  bool Delete(std::string_view dosPath);
+
+  // Host path a DOS path resolves to (for tools and tests); nullopt when it does not resolve.
+  std::optional<std::filesystem::path> HostPathOf(std::string_view dosPath) const;
+
+  // Fault injection for tests: the next matching operation fails with the given number.
+  struct Faults {
+    int create = 0;       // CreateForWriting
+    int write = 0;        // Write (after writesBeforeFault successful writes)
+    int writesBeforeFault = 0;
+    int close = 0;        // Close of a file being written
+    int remove = 0;       // Delete
+  };
+  Faults faults;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Drives from --drive X=DIR options and SALDIMORA_DRIVE_X variables (options win); C: is the
+// host root when nothing is given.
+DriveMap DrivesFromEnvironment(const std::vector<std::pair<char, std::filesystem::path>>& options);

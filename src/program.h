@@ -1,0 +1,62 @@
+// All state of the running program in one object: the platform it runs on, the screen, the
+// settings, the month and the editor, the function-key texts and the shell's own values.
+// Everything is reached through a Program&, so a test builds a fresh program in one line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "files/file_dialog.h"
+#include "files/function_keys.h"
+#include "ledger/ledger.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/printer_port.h"
+#include "screen/screen.h"
+
+struct Platform {
+  Console& console;
+  DosFiles& files;
+  PrinterPort& printer;
+  Clock& clock;
+};
+
+// The four settings kept in SALDI15.INF.
+struct Settings {
+  std::string dataDirectory;  // empty (the current directory) or a path ending in "\"
+  int16_t isColour = 0;
+  int16_t printerType = 0;
+  std::string topMarginText;
+};
+
+struct ShellState {
+  std::string versionText;
+  std::string textExitKeys;
+  std::string startDrive;      // "C:"
+  std::string startDirectory;  // "C:\BUCH"
+  std::array<std::string, 13> monthNames;  // 1..12
+  std::string lastFileName;
+  std::string chosenFileName;
+  // Typed for a month created from scratch; offered again the next time, for the whole run.
+  std::string firstPageText;
+  std::string openingBalanceText;
+};
+
+struct Program {
+  explicit Program(Platform platform);
+
+  Platform platform;
+  Screen screen;
+  Settings settings;
+  Ledger ledger;
+  EditorState editor;
+  FunctionKeyTexts functionKeyText;
+  ShellState shell;
+  FileDialogState fileDialog;
+  int16_t fileErrorFlag = 0;
+
+  DosFiles& files() { return platform.files; }
+  Date Today() { return platform.clock.Today(); }
+};

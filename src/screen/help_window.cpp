@@ -1,0 +1,3 @@
+#include "screen/help_window.h"
+
+void ShowKeyHelp(Screen&) {}

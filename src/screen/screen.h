@@ -1,0 +1,71 @@
+// Text output, key waiting, the window stack and the palette: the toolkit every screen of the
+// program is drawn with. Coordinates are 1-based (rows 1-25, columns 1-80); colours are DOS
+// colour numbers (foreground 0-15, +16 blinks; background 0-7).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/text_screen.h"
+
+constexpr int MAX_WINDOWS = 2;
+
+struct Palette {
+  int16_t black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6, white = 7,
+          grey = 8, lightBlue = 9, lightGreen = 10, lightCyan = 11, lightRed = 12,
+          lightMagenta = 13, yellow = 14, brightWhite = 15;
+  int16_t shadow = 2;
+};
+
+struct WindowEntry {
+  int16_t top = 0, left = 0, height = 0, width = 0, fg = 0, bg = 0, shadow = 0;
+  std::array<std::vector<Cell>, SCREEN_ROWS> savedRows;  // saved row k at index k-1
+};
+
+class Screen {
+ public:
+  explicit Screen(Console& console) : console(console) {}
+
+  Console& console;
+  TextScreen text;
+  Palette palette;
+  int16_t windowLevel = 0;
+  std::array<WindowEntry, MAX_WINDOWS> windows;  // entry n at index n-1
+
+  // --- text output and keys ---
+  void SetColours(int fg, int bg);
+  void ClearScreen();  // every cell a blank in the current colours
+  void MoveCursor(int row, int col);
+  void PrintAt(int row, int col, std::string_view text, int fg, int bg);
+  void PrintCentred(int row, int leftCol, int rightCol, std::string_view text, int fg, int bg);
+  std::uint8_t ReadScreenChar(int row, int col) const;
+  KeyCode PollKey();
+  KeyCode ReadKey();  // shows the screen and blocks until a key arrives
+  void DiscardTypedAhead();
+  // Waits for one of the keys of allowed (concatenated key codes) and returns its position,
+  // counted from 1; every other key is ignored.
+  int WaitKey(std::string_view allowed);
+  void Beep();
+
+  // --- palette and windows ---
+  void SetPalette(int isColour);
+  void OpenWindow(int top, int left, int height, int width, int fg, int bg, int frameStyle,
+                  int shadow);
+  void CloseWindow();
+  void DrawWindow(int top, int left, int height, int width, int fg, int bg, int frameStyle,
+                  int shadow);
+  void ClearWindow();
+  void PrintWindowTitle(int position, std::string_view text, int fg, int bg);
+  void PrintInWindow(int row, int col, std::string_view text, int fg, int bg);
+  void PrintCentredInWindow(int row, std::string_view text, int fg, int bg);
+  void FillBox(int top, int left, int height, int width, std::uint8_t charCode, int fg, int bg);
+  void SaveScreenRect(int top, int left, int height, int width, int level);
+  void RestoreScreenRect(int top, int left, int height, int width, int level);
+  void RepaintListRow(int top, int left, int row, int fg, int bg);
+  // names indexed from 1: names[0] is unused.
+  void PrintListPage(const std::vector<std::string>& names, int first, int fg, int bg);
+};

@@ -1,0 +1,5 @@
+#include "shell/delete_files.h"
+
+#include "program.h"
+
+void DeleteFiles(Program&) {}

@@ -1,0 +1,37 @@
+#include "shell/errors.h"
+
+#include "files/text_items.h"
+#include "platform/cp437.h"
+#include "program.h"
+
+bool IsRecoverableError(int number) {
+  return number >= RECOVERABLE_ERROR_FIRST && number <= RECOVERABLE_ERROR_LAST;
+}
+
+void HandleRuntimeError(Program& p, int number) {
+  if (IsRecoverableError(number)) {
+    p.fileErrorFlag = 1;
+    return;
+  }
+  // Fatal: files being written are abandoned (their old versions stay), the number goes to the
+  // bottom of the screen in the current colours, and the program ends without another word.
+  p.files().CloseAll();
+  TextScreen& text = p.screen.text;
+  text.cursorRow = 24;
+  text.cursorCol = 4;
+  text.cursorVisible = false;
+  text.Write("System Fehler " + NumberItem(number));
+  p.platform.console.Show(text);
+  throw FatalError(number);
+}
+
+void ShowFileError(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  s.OpenWindow(22, 1, 3, 79, 16 + c.brightWhite, c.red, 3, 0);
+  s.PrintCentredInWindow(1, "Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"_cp,
+                         16 + c.brightWhite, c.red);
+  s.Beep();
+  s.WaitKey("\r");
+  s.CloseWindow();
+}

@@ -1,0 +1,24 @@
+// One handler for every failure: file and device errors (52 to 76) only set fileErrorFlag;
+// anything else is fatal and unwinds to main.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+struct Program;
+
+constexpr int RECOVERABLE_ERROR_FIRST = 52;
+constexpr int RECOVERABLE_ERROR_LAST = 76;
+
+// Thrown for a fatal error after the screen shows "System Fehler" and the number; main restores
+// the terminal, prints the message again on standard error and exits non-zero.
+struct FatalError : std::runtime_error {
+  explicit FatalError(int number)
+      : std::runtime_error("System Fehler " + std::to_string(number)), number(number) {}
+  int number;
+};
+
+bool IsRecoverableError(int number);
+void HandleRuntimeError(Program& p, int number);
+// The red one-line message window; waits for Enter.
+void ShowFileError(Program& p);

@@ -1,0 +1,14 @@
+// Start-up, the main menu and the end of the program.
+#pragma once
+
+struct Program;
+
+// Runs the start-up steps and the main menu; returns when the program ends through menu key 5.
+void StartProgram(Program& p);
+// Start-up steps 1 to 11 (everything before the menu).
+void StartUp(Program& p);
+// The menu loop; returns after EndProgram.
+void ShowMainMenu(Program& p);
+// One menu pass up to the wait for a key: start directory, empty month, main screen.
+void PrepareMenuPass(Program& p);
+void EndProgram(Program& p);

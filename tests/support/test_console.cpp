@@ -1,0 +1,30 @@
+#include "support/test_console.h"
+
+KeyCode TestConsole::WaitForKey(const TextScreen& screen) {
+  lastShown = screen;
+  ++waits;
+  if (script.empty()) throw ScriptExhausted();
+  KeyCode key = script.front();
+  script.pop_front();
+  return key;
+}
+
+KeyCode TestConsole::PollKey() {
+  if (typedAhead.empty()) return {};
+  KeyCode key = typedAhead.front();
+  typedAhead.pop_front();
+  return key;
+}
+
+void TestConsole::Show(const TextScreen& screen) {
+  lastShown = screen;
+  ++shows;
+}
+
+void TestConsole::Type(std::string_view bytes) {
+  for (char b : bytes) script.push_back(KeyCode(1, b));
+}
+
+void TestConsole::Press(std::initializer_list<KeyCode> keys) {
+  for (const auto& k : keys) script.push_back(k);
+}

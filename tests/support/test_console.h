@@ -1,0 +1,31 @@
+// The console for tests: keys come from a script, the screen is the program's own model, and a
+// run ends cleanly (ScriptExhausted) when the script is used up.
+#pragma once
+
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+class TestConsole : public Console {
+ public:
+  KeyCode WaitForKey(const TextScreen& screen) override;
+  KeyCode PollKey() override;
+  void Show(const TextScreen& screen) override;
+  void Beep() override { ++beeps; }
+
+  // Adds keys to the script: each string is typed as single-byte keys, unless it is an
+  // extended key code (a zero byte and a scan code).
+  void Type(std::string_view bytes);
+  void Press(const KeyCode& key) { script.push_back(key); }
+  void Press(std::initializer_list<KeyCode> keys);
+
+  std::deque<KeyCode> script;
+  std::deque<KeyCode> typedAhead;  // what PollKey sees (keys typed while the program worked)
+  int beeps = 0;
+  int waits = 0;     // how often the program waited for a key
+  int shows = 0;
+  TextScreen lastShown;
+};
