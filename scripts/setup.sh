@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building and testing need (Debian packages), then configures and builds.
+# Sourced by run.sh and test.sh; a second run finds everything in place and only rebuilds.
+set -euo pipefail
+
+SALDIMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export SALDIMORA_ROOT
+
+need_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  if ((${#missing[@]})); then
+    echo "Installiere: ${missing[*]}" >&2
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+# What the program needs to build and run.
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config)
+# What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
+# clang for the fuzz targets.
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev)
+
+configure_and_build() {
+  local dir="$1"
+  shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$SALDIMORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  fi
+  cmake --build "$dir" --parallel
+}

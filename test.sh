@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds everything (installing what is missing) and runs every test: the module tests and the
+# terminal journeys through ctest, the same tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and short bounded runs of the fuzz targets.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+
+jobs="$(nproc)"
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+
+echo "== build and test"
+configure_and_build "$SALDIMORA_ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALDIMORA_WERROR=$werror
+ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs"
+
+echo "== sanitizers"
+configure_and_build "$SALDIMORA_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSALDIMORA_SANITIZE=ON \
+  -DSALDIMORA_BENCH=OFF -DSALDIMORA_WERROR=$werror
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$SALDIMORA_ROOT/build-asan" --output-on-failure -j "$jobs" -E e2e
+
+echo "== fuzz (bounded)"
+CC=clang CXX=clang++ configure_and_build "$SALDIMORA_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSALDIMORA_FUZZ=ON -DSALDIMORA_TESTS=OFF -DSALDIMORA_BENCH=OFF
+fuzz_seconds="${SALDIMORA_FUZZ_SECONDS:-20}"
+for target in "$SALDIMORA_ROOT"/build-fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  name="$(basename "$target" _fuzz)"
+  corpus="$SALDIMORA_ROOT/tests/fuzz/corpus/$name"
+  work="$(mktemp -d)"
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  echo "-- $name: ${fuzz_seconds}s"
+  "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    "$work" 2>"$work.log" || { tail -n 40 "$work.log"; exit 1; }
+  rm -rf "$work" "$work.log"
+done
+echo "== all tests passed"
