@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "shell/errors.h"
+#include "support/test_program.h"
+
+TEST(ErrorHandling, RecoverableRangeIsInclusive) {
+  struct Case {
+    int number;
+    bool recoverable;
+  } cases[] = {{24, false}, {27, false}, {51, false}, {52, true}, {53, true},
+               {64, true},  {76, true},  {77, false}, {7, false}};
+  for (const auto& c : cases) {
+    TestProgram t;
+    t.p().fileErrorFlag = 0;
+    if (c.recoverable) {
+      HandleRuntimeError(t.p(), c.number);
+      EXPECT_EQ(t.p().fileErrorFlag, 1) << c.number;
+    } else {
+      EXPECT_THROW(HandleRuntimeError(t.p(), c.number), FatalError) << c.number;
+      EXPECT_EQ(t.p().fileErrorFlag, 0) << c.number;
+    }
+  }
+}
+
+TEST(ErrorHandling, FatalErrorShowsNumberAtRow24Column4InCurrentColours) {
+  TestProgram t;
+  t.screen().SetColours(14, 1);
+  try {
+    HandleRuntimeError(t.p(), 24);
+    FAIL() << "no FatalError";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.number, 24);
+  }
+  EXPECT_EQ(t.Text(24, 4, 20), "System Fehler 24 ");
+  EXPECT_EQ(t.Text(24, 1, 3), "   ");
+  EXPECT_EQ(t.Attr(24, 4), MakeAttribute(14, 1));
+  EXPECT_FALSE(t.screen().text.cursorVisible);
+}
+
+TEST(ErrorHandling, FileErrorWindowWaitsForEnterOnlyAndRestoresTheScreen) {
+  TestProgram t;
+  t.StartLikeConfigured(1);
+  t.screen().PrintAt(23, 1, std::string(80, 'x'), 7, 0);
+  TextScreen before = t.screen().text;
+
+  t.console.Press({keys::kEsc, "a", keys::F(1), keys::kEnter});
+  int waitsBefore = t.console.waits;
+  ShowFileError(t.p());
+  EXPECT_EQ(t.console.waits - waitsBefore, 4);  // Esc, a and F1 were ignored
+  EXPECT_EQ(t.console.beeps, 1);
+
+  // While it waited, the last shown screen held the red message on rows 22 to 24.
+  const TextScreen& shown = t.console.lastShown;
+  std::string row23 = shown.RowUtf8(23);
+  EXPECT_NE(row23.find("Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"), std::string::npos);
+  EXPECT_EQ(shown.At(23, 40).attr, MakeAttribute(16 + 15, 4));
+  EXPECT_EQ(shown.At(22, 1).ch, 0xDB);
+  EXPECT_EQ(shown.At(24, 79).ch, 0xDB);
+
+  EXPECT_EQ(t.screen().text, before);
+  EXPECT_EQ(t.screen().windowLevel, 0);
+}
