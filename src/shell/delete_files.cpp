@@ -1,5 +1,41 @@
 #include "shell/delete_files.h"
 
-#include "program.h"
+#include <string>
 
-void DeleteFiles(Program&) {}
+#include "files/file_dialog.h"
+#include "platform/cp437.h"
+#include "program.h"
+#include "screen/layouts.h"
+#include "shell/errors.h"
+
+void DeleteFiles(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+
+  // A copy: browsing while deleting must not move the directory the month files live in.
+  std::string deleteDirectory = p.settings.dataDirectory;
+  std::string deleteFileName;
+
+  DrawTitleScreen(s, "Datei löschen"_cp, c.red, p.Today());
+  for (;;) {
+    SelectFile(p, 4, 14, c.brown, c.green, c.brightWhite, c.black, c.black, c.white,
+               c.shadow >= 0 ? 1 : -1, deleteDirectory, "*", deleteFileName);
+    if (deleteFileName.empty()) return;
+
+    const std::string path = deleteDirectory + deleteFileName;
+    // The end of a long path is what tells the files apart.
+    const std::string shownPath = path.size() > 38 ? path.substr(path.size() - 38) : path;
+    s.OpenWindow(7, 20, 11, 40, c.white, c.red, 3, c.shadow);
+    s.PrintCentredInWindow(2, "Wollen Sie die Datei", c.yellow, c.red);
+    s.PrintCentredInWindow(4, shownPath, c.brightWhite, c.red);
+    s.PrintCentredInWindow(6, "wirklich löschen ?"_cp, c.yellow, c.red);
+    s.PrintWindowTitle(5, " Ja / Nein ", c.brightWhite, c.black);
+    int choice = s.WaitKey("jJnN\x1b");
+    s.CloseWindow();
+
+    p.fileErrorFlag = 0;
+    bool failed = false;
+    if (choice <= 2) failed = !p.files().Delete(path);
+    if (failed || p.fileErrorFlag != 0) ShowFileError(p);
+  }
+}
