@@ -183,8 +183,8 @@ void ChooseFromList(Program& p, std::vector<std::string>& list, std::string& fil
           DownStep(s, list, entryCount, top, left, firstShown, barRow, c);
         break;
       case ListKey::Enter:
-        fileName = WithoutSpaces(
-            list[static_cast<std::size_t>(barRow + firstShown - FIRST_LIST_ROW)]);
+        fileName =
+            WithoutSpaces(list[static_cast<std::size_t>(barRow + firstShown - FIRST_LIST_ROW)]);
         return;
       case ListKey::Esc:
         fileName.clear();
@@ -272,8 +272,8 @@ void SelectFile(Program& p, int top, int left, int frameColour, int backColour, 
                 std::string& directory, std::string extension, std::string& fileName) {
   Screen& s = p.screen;
   DosFiles& files = p.files();
-  const DialogColours c{frameColour, backColour, textColour, titleColour, barForeground,
-                        barBackground};
+  const DialogColours c{frameColour, backColour,    textColour,
+                        titleColour, barForeground, barBackground};
 
   int shadow = mode < 0 ? -2 : 2;
   mode = mode < 0 ? -mode : mode;
