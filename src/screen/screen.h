@@ -35,6 +35,8 @@ class Screen {
   Palette palette;
   int16_t windowLevel = 0;
   std::array<WindowEntry, MAX_WINDOWS> windows;  // entry n at index n-1
+  // Opens refused because the stack was full; their CloseWindow calls are passed over.
+  int16_t refusedWindows = 0;
 
   // --- text output and keys ---
   void SetColours(int fg, int bg);
