@@ -1,10 +1,196 @@
+// The ten function-key texts: the block on the booking screen, the Alt+F menu, and the ".FTS"
+// files they are kept in (ten lines, CR LF each).
 #include "files/function_keys.h"
 
-#include "program.h"
+#include <string>
 
-void LoadDefaultFunctionKeys(Program&) {}
-void ShowFunctionKeys(Program&) {}
-void FunctionKeyMenu(Program&) {}
-void EditFunctionKeys(Program&) {}
-void SaveFunctionKeys(Program&, std::string&) {}
-void LoadFunctionKeys(Program&, std::string&) {}
+#include "files/file_dialog.h"
+#include "files/month_file.h"
+#include "ledger/ledger.h"
+#include "platform/cp437.h"
+#include "program.h"
+#include "screen/edit_field.h"
+#include "shell/errors.h"
+
+namespace {
+
+int BlockColumn(int key) {
+  return key <= 5 ? 4 : 42;
+}
+int BlockRow(int key) {
+  return 18 + (key - 1) % 5;
+}
+
+void BlankStatusLine(Program& p) {
+  const Palette& c = p.screen.palette;
+  p.screen.PrintCentred(24, 1, 80, std::string(70, ' '), c.brightWhite, c.green);
+}
+
+// A directory from the dialog or the settings with the name appended.
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory.back() == '\\' || directory.back() == ':') {
+    return directory + name;
+  }
+  return directory + "\\" + name;
+}
+
+// Up to ten lines into the texts; lines the file does not have leave their texts as they were.
+void ReadFunctionKeyLines(Program& p, int file) {
+  DosFiles& files = p.files();
+  for (std::string& text : p.functionKeyText) {
+    if (files.AtEnd(file)) break;
+    std::string line;
+    if (files.ReadLine(file, line)) text = line;
+  }
+}
+
+// "NAME.TXT" -> "NAME.FTS"; a first "." beyond position 10 is kept and ".FTS" appended.
+std::string FunctionKeyFileName(const std::string& typed) {
+  std::string name = typed;
+  std::size_t dot = name.find('.');
+  if (dot != std::string::npos && dot < 10) name.resize(dot);
+  return name + ".FTS";
+}
+
+}  // namespace
+
+void LoadDefaultFunctionKeys(Program& p) {
+  p.fileErrorFlag = 0;
+  int file = p.files().OpenForReading(p.settings.dataDirectory + DEFAULT_FUNCTION_KEY_FILE);
+  if (p.fileErrorFlag != 0 || file == 0) {
+    for (std::string& text : p.functionKeyText) text.clear();
+    return;
+  }
+  ReadFunctionKeyLines(p, file);
+  p.files().Close(file);
+}
+
+void ShowFunctionKeys(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  for (int k = 1; k <= FUNCTION_KEYS; ++k) {
+    const int col = BlockColumn(k);
+    const int row = BlockRow(k);
+    s.PrintAt(row, col, std::string(37, ' '), c.white, c.red);
+    s.PrintAt(row, col, "F  =", c.brightWhite, c.red);
+    s.PrintAt(row, col + 1, std::to_string(k), c.brightWhite, c.red);
+    // A longer text from a file runs on beyond the block, but never past column 80.
+    std::string text = p.functionKeyText[static_cast<std::size_t>(k - 1)];
+    const auto room = static_cast<std::size_t>(SCREEN_COLS - (col + 5) + 1);
+    if (text.size() > room) text.resize(room);
+    s.PrintAt(row, col + 5, text, c.white, c.red);
+  }
+}
+
+void FunctionKeyMenu(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  BlankStatusLine(p);
+  std::string name;
+  for (;;) {
+    s.OpenWindow(6, 20, 11, 45, c.red, c.cyan, 3, c.shadow);
+    s.PrintWindowTitle(2, " Funktionstastenbelegung ", c.brightWhite, c.black);
+    s.PrintWindowTitle(5, " Zurück mit Esc "_cp, c.brightWhite, c.black);
+    s.PrintInWindow(3, 8, "1 = Tastenbelegung ändern"_cp, c.black, c.cyan);
+    s.PrintInWindow(5, 8, "2 = Tastenbelegung speichern", c.black, c.cyan);
+    s.PrintInWindow(7, 8, "3 = Tastenbelegung laden", c.black, c.cyan);
+    int choice = s.WaitKey("123\x1b");
+    s.CloseWindow();
+    switch (choice) {
+      case 1:
+        EditFunctionKeys(p);
+        continue;
+      case 2:
+        SaveFunctionKeys(p, name);
+        return;
+      case 3:
+        LoadFunctionKeys(p, name);
+        ShowFunctionKeys(p);
+        return;
+      default:
+        return;
+    }
+  }
+}
+
+void EditFunctionKeys(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  BlankStatusLine(p);
+  for (int k = 1; k <= FUNCTION_KEYS; ++k) {
+    const int col = k <= 5 ? 9 : 47;
+    std::string& text = p.functionKeyText[static_cast<std::size_t>(k - 1)];
+    // The field holds 27 characters; a longer text from a file keeps what fits.
+    if (text.size() > static_cast<std::size_t>(TEXT_LENGTH)) text.resize(TEXT_LENGTH);
+    KeyCode exitKey;
+    EditField(s, BlockRow(k), col, col + TEXT_LENGTH - 1, text, c.white, c.red, exitKey, INPUT_TEXT,
+              1);
+  }
+  // Redrawn so that no tail of a cut text stays on the screen.
+  ShowFunctionKeys(p);
+  BlankStatusLine(p);
+}
+
+void SaveFunctionKeys(Program& p, std::string& name) {
+  const Palette& c = p.screen.palette;
+  DosFiles& files = p.files();
+  std::string directory = p.settings.dataDirectory;
+  const int mode = c.shadow < 0 ? -2 : 2;
+  for (;;) {
+    SelectFile(p, 4, 4, c.brown, c.green, c.brightWhite, c.black, c.black, c.white, mode, directory,
+               "FTS", name);
+    if (name.empty()) return;
+    name = FunctionKeyFileName(name);
+    const std::string path = InDirectory(directory, name);
+
+    p.fileErrorFlag = 0;
+    int existing = files.OpenForReading(path);
+    if (p.fileErrorFlag == 0 && existing != 0) {
+      files.Close(existing);
+      if (ConfirmOverwrite(p) == 1) continue;
+    }
+
+    p.fileErrorFlag = 0;
+    int file = files.CreateForWriting(path);
+    if (p.fileErrorFlag != 0 || file == 0) {
+      ShowFileError(p);
+      continue;
+    }
+    bool written = true;
+    for (const std::string& text : p.functionKeyText) {
+      if (!files.Write(file, text + "\r\n") || p.fileErrorFlag != 0) {
+        written = false;
+        break;
+      }
+    }
+    // A half-written file is abandoned so that the old one stays as it was.
+    if (!written) {
+      files.CloseAll();
+    } else {
+      written = files.Close(file) && p.fileErrorFlag == 0;
+    }
+    if (written) return;
+    ShowFileError(p);
+  }
+}
+
+void LoadFunctionKeys(Program& p, std::string& name) {
+  const Palette& c = p.screen.palette;
+  DosFiles& files = p.files();
+  std::string directory = p.settings.dataDirectory;
+  const int mode = c.shadow < 0 ? -1 : 1;
+  for (;;) {
+    SelectFile(p, 4, 4, c.brown, c.green, c.brightWhite, c.black, c.black, c.white, mode, directory,
+               "FTS", name);
+    if (name.empty()) return;
+    p.fileErrorFlag = 0;
+    int file = files.OpenForReading(InDirectory(directory, name));
+    if (p.fileErrorFlag != 0 || file == 0) {
+      ShowFileError(p);
+      continue;
+    }
+    ReadFunctionKeyLines(p, file);
+    files.Close(file);
+    return;
+  }
+}
