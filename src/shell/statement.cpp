@@ -1,6 +1,280 @@
 #include "shell/statement.h"
 
-#include "program.h"
+#include <cstdint>
+#include <functional>
+#include <string_view>
 
-void PrintStatement(Program&) {}
-std::string StatementBytes(const Program&) { return {}; }
+#include "files/file_dialog.h"
+#include "files/month_file.h"
+#include "files/text_items.h"
+#include "ledger/number_format.h"
+#include "platform/cp437.h"
+#include "program.h"
+#include "screen/edit_field.h"
+#include "screen/layouts.h"
+#include "shell/errors.h"
+
+namespace {
+
+constexpr char FORM_FEED = 12;
+constexpr char ESC = 27;
+
+// The printer channel as the statement sees it: a byte stream that keeps a print position.
+// Control bytes take no column; everything else, escape sequences' letters included, takes one.
+class PrintChannel {
+ public:
+  void Send(std::string_view bytes) {
+    out.append(bytes);
+    for (char c : bytes) {
+      if (static_cast<unsigned char>(c) >= 32) ++position_;
+    }
+  }
+  void Send(char c) { Send(std::string_view(&c, 1)); }
+  void Repeat(char c, int count) {
+    out.append(static_cast<std::size_t>(count), c);
+    if (static_cast<unsigned char>(c) >= 32) position_ += count;
+  }
+  void LineEnd() {
+    out += "\r\n";
+    position_ = 1;
+  }
+  void Tab(int column) {
+    if (position_ > column) LineEnd();
+    Repeat(' ', column - position_);
+  }
+
+  std::string out;
+
+ private:
+  int position_ = 1;  // column the next byte takes; a new job always starts at 1
+};
+
+struct RuleCharacters {
+  char verticalBar, horizontalRule, doubleRule;
+};
+
+RuleCharacters RulesFor(int printerType) {
+  if (printerType == 3) return {'I', '-', '='};
+  return {"│"_cp[0], "─"_cp[0], "═"_cp[0]};
+}
+
+// The value the top-margin text stands for: its leading digits, 0 without any.
+int TopMarginLines(const std::string& text) {
+  std::size_t i = text.find_first_not_of(' ');
+  int lines = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (lines < 1000) lines = lines * 10 + (text[i] - '0');
+  }
+  return lines;
+}
+
+// The whole job, handed to pageDone after every page so that a long statement reaches the
+// printer while it is made.
+void BuildStatement(const Program& p, const std::function<void(std::string&)>& pageDone) {
+  const Ledger& ledger = p.ledger;
+  const int printerType = p.settings.printerType;
+  const RuleCharacters rules = RulesFor(printerType);
+  const int marginLines = TopMarginLines(p.settings.topMarginText);
+  const int count = ledger.bookingCount;
+
+  // 64 bits: 999 bookings near the balance limit overflow 32-bit totals.
+  int64_t incomeTotal = 0;
+  int64_t expenseTotal = 0;
+  int pageNumber = ledger.firstPage;
+  int lastPrinted = 0;
+
+  PrintChannel ch;
+  auto rule = [&](char c) {
+    ch.Tab(7);
+    ch.Repeat(c, PRINT_RULE_WIDTH);
+  };
+
+  for (;;) {
+    for (int k = 0; k < marginLines; ++k) ch.LineEnd();
+
+    ch.Tab(7);
+    std::string title = "Kontoabrechnung  " + ledger.monthName + " " + ledger.year;
+    switch (printerType) {
+      case 1:
+        ch.Send('\x0E');  // SO: double width for the rest of the line
+        ch.Send(title);
+        break;
+      case 2:
+        ch.Send("\x1B(s1Q\x1B(s5H");
+        ch.Send(title);
+        ch.Send("\x1B(s10H");
+        ch.LineEnd();
+        break;
+      case 3:
+        ch.Send("K o n t o a b r e c h n u n g    " + ledger.monthName + "  " + ledger.year);
+        break;
+      default:
+        break;
+    }
+
+    rule(rules.doubleRule);
+    ch.LineEnd();
+
+    ch.Tab(7);
+    ch.Send("Konto: ");
+    ch.Send(ledger.accountName);
+    ch.Tab(70);
+    ch.Send("Seite:");
+    ch.Send(NumberItem(pageNumber));
+    ch.LineEnd();
+
+    if (lastPrinted == 0) {
+      ch.Tab(7);
+      ch.Send("Anfangsbestand: ");
+      ch.Send(FormatMaskTrimmed("#######.##", ledger.openingBalance()));
+      ch.LineEnd();
+    }
+
+    rule(rules.horizontalRule);
+    ch.LineEnd();
+
+    const char bar = rules.verticalBar;
+    ch.Tab(8);
+    ch.Send(std::string("Nr.") + bar + "Dat." + bar + " Einnahmen" + bar + " Ausgaben " + bar +
+            "  Bestand  " + bar + " Text");
+    ch.LineEnd();
+
+    rule(rules.horizontalRule);
+
+    for (int k = 0; k < BOOKINGS_PER_PAGE && lastPrinted < count; ++k) {
+      const int i = ++lastPrinted;
+      const auto slot = static_cast<std::size_t>(i);
+      const int64_t amount = ledger.amounts[slot];
+      ch.LineEnd();
+      ch.Send(FormatMask("#########", i));
+      ch.Tab(11);
+      ch.Send(bar);
+      ch.Send(FormatMask("###", ledger.days[slot]));
+      ch.Tab(16);
+      ch.Send(bar);
+      if (amount > 0) ch.Send(FormatMask("######.##", amount));
+      ch.Tab(27);
+      ch.Send(bar);
+      if (amount < 0) ch.Send(FormatMask("######.##", -amount));
+      ch.Tab(38);
+      ch.Send(bar);
+      ch.Send(FormatMask("#######.##", ledger.balances[slot]));
+      ch.Tab(50);
+      ch.Send(bar);
+      ch.Tab(52);
+      ch.Send(ledger.texts[slot]);
+      ch.LineEnd();
+      if (amount > 0) {
+        incomeTotal += amount;
+      } else {
+        expenseTotal -= amount;
+      }
+    }
+
+    rule(rules.horizontalRule);
+    ch.LineEnd();
+
+    if (lastPrinted < count) {
+      ch.Send(FORM_FEED);
+      ++pageNumber;
+      pageDone(ch.out);
+      continue;
+    }
+    break;
+  }
+
+  const int64_t closing = count > 0 ? ledger.balances[static_cast<std::size_t>(count)]
+                                    : ledger.openingBalance();
+  ch.Tab(7);
+  ch.Send(rules.verticalBar);
+  ch.Send(" Einnahmen: ");
+  ch.Send(FormatMaskTrimmed("#######.##", incomeTotal));
+  ch.Tab(32);
+  ch.Send(rules.verticalBar);
+  ch.Send(" Ausgaben: ");
+  ch.Send(FormatMaskTrimmed("#######.##", expenseTotal));
+  ch.Tab(56);
+  ch.Send(rules.verticalBar);
+  ch.Send(" Endbestand: ");
+  ch.Send(FormatMaskTrimmed("#######.##", closing));
+  ch.LineEnd();
+  rule(rules.doubleRule);
+  ch.Send(FORM_FEED);
+  if (printerType == 1 || printerType == 3) {
+    ch.Send(ESC);
+    ch.Send('@');
+  } else if (printerType == 2) {
+    ch.Send(ESC);
+    ch.Send('E');
+  }
+  pageDone(ch.out);
+}
+
+void Report(Program& p, int error) {
+  if (error != 0) HandleRuntimeError(p, error);
+}
+
+}  // namespace
+
+std::string StatementBytes(const Program& p) {
+  std::string job;
+  BuildStatement(p, [&](std::string& page) {
+    job += page;
+    page.clear();
+  });
+  return job;
+}
+
+bool PrintLoadedStatement(Program& p) {
+  PrinterPort& printer = p.platform.printer;
+  p.fileErrorFlag = 0;
+  Report(p, printer.BeginJob());
+  // A recoverable failure does not stop the job: every page is still offered to the printer.
+  BuildStatement(p, [&](std::string& page) {
+    Report(p, printer.Write(page));
+    page.clear();
+  });
+  Report(p, printer.EndJob());
+  return p.fileErrorFlag == 0;
+}
+
+void PrintStatement(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+
+  DrawTitleScreen(s, "Saldimora ausdrucken", c.red, p.Today());
+
+  p.shell.chosenFileName = p.shell.lastFileName;
+  SelectFile(p, 5, 14, c.brown, c.green, c.brightWhite, c.black, c.black, c.white,
+             c.shadow >= 0 ? 1 : -1, p.settings.dataDirectory, "SAL", p.shell.chosenFileName);
+  if (p.shell.chosenFileName.empty()) return;
+
+  // A month that cannot be read is never printed half: tell the user and go back to the menu.
+  p.shell.lastFileName = p.shell.chosenFileName;
+  DosFiles& files = p.files();
+  p.fileErrorFlag = 0;
+  int file = files.OpenForReading(p.settings.dataDirectory + p.shell.chosenFileName);
+  bool loaded = file != 0 && LoadLedger(p, file);
+  if (file != 0) files.Close(file);
+  if (!loaded) {
+    ShowFileError(p);
+    return;
+  }
+
+  s.OpenWindow(8, 15, 5, 50, c.brightWhite, c.magenta, 3, c.shadow);
+  s.PrintInWindow(2, 4, "Bitte geben Sie den oberen Rand ein.", c.brightWhite, c.magenta);
+  s.PrintInWindow(2, 41, "   ", c.brightWhite, c.black);
+  KeyCode exitKeys = keys::kEnter;
+  EditField(s, 10, 57, 57, p.settings.topMarginText, c.brightWhite, c.black, exitKeys, INPUT_DIGITS,
+            1);
+  s.CloseWindow();
+
+  s.OpenWindow(10, 15, 5, 50, c.yellow, c.black, 3, c.shadow);
+  s.PrintCentredInWindow(2, "Bitte warten es wird gedruckt", c.yellow, c.black);
+  p.platform.console.Show(s.text);  // the job is synchronous: show the window before it runs
+
+  bool printed = PrintLoadedStatement(p);
+  s.CloseWindow();
+  // A failed print must never pass for a good one.
+  if (!printed) ShowFileError(p);
+}

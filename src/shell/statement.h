@@ -5,6 +5,12 @@
 
 struct Program;
 
+constexpr int PRINT_RULE_WIDTH = 73;
+
 void PrintStatement(Program& p);
 // The whole byte stream of one statement job for the loaded ledger.
 std::string StatementBytes(const Program& p);
+// Sends the statement of the loaded ledger to the printer as one job, every failure to
+// HandleRuntimeError (24 and 27 do not come back). Clears fileErrorFlag first; true when the
+// job went through without an error.
+bool PrintLoadedStatement(Program& p);
