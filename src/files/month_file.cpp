@@ -1,9 +1,200 @@
 #include "files/month_file.h"
 
-#include "program.h"
+#include <limits>
+#include <optional>
 
-bool LoadLedger(Program&, int) { return false; }
-EditorExit SaveLedger(Program&) { return EditorExit::Stay; }
-int ConfirmOverwrite(Program&) { return 1; }
-std::string MonthFileBytes(const Program&) { return {}; }
-std::string WithExtension(const std::string& name, int, const std::string&) { return name; }
+#include "files/file_dialog.h"
+#include "files/text_items.h"
+#include "platform/cp437.h"
+#include "program.h"
+#include "shell/errors.h"
+
+namespace {
+
+constexpr int NAME_CUT_WITHIN = 9;
+
+// One numeric item. nullopt refuses the file: the read failed, or the value does not fit the
+// field (a ledger that cannot hold the file faithfully must not take it half).
+enum class ReadResult { Read, AtEnd, Refused };
+
+template <typename Field>
+ReadResult ReadNumberInto(Program& p, int file, Field& field) {
+  DosFiles& files = p.files();
+  if (files.AtEnd(file)) return ReadResult::AtEnd;
+  double value = 0;
+  p.fileErrorFlag = 0;
+  if (!files.ReadNumberItem(file, value) || p.fileErrorFlag != 0) return ReadResult::Refused;
+  const auto rounded =
+      RoundToRange(value, std::numeric_limits<Field>::min(), std::numeric_limits<Field>::max());
+  if (!rounded) return ReadResult::Refused;
+  field = static_cast<Field>(*rounded);
+  return ReadResult::Read;
+}
+
+ReadResult ReadLineInto(Program& p, int file, std::string& field) {
+  DosFiles& files = p.files();
+  if (files.AtEnd(file)) return ReadResult::AtEnd;
+  std::string line;
+  p.fileErrorFlag = 0;
+  if (!files.ReadLine(file, line) || p.fileErrorFlag != 0) return ReadResult::Refused;
+  field = std::move(line);
+  return ReadResult::Read;
+}
+
+ReadResult ReadTextItemInto(Program& p, int file, std::string& field) {
+  DosFiles& files = p.files();
+  if (files.AtEnd(file)) return ReadResult::AtEnd;
+  std::string text;
+  p.fileErrorFlag = 0;
+  if (!files.ReadTextItem(file, text) || p.fileErrorFlag != 0) return ReadResult::Refused;
+  field = std::move(text);
+  return ReadResult::Read;
+}
+
+void ClearLedger(Ledger& ledger) {
+  ClearBookings(ledger);
+  ledger.accountName.clear();
+  ledger.firstPage = 0;
+  ledger.monthName.clear();
+  ledger.year.clear();
+}
+
+bool ReadMonth(Program& p, int file) {
+  Ledger& ledger = p.ledger;
+  // The header must be there in full; a file that ends inside it is no month file.
+  if (ReadLineInto(p, file, ledger.accountName) != ReadResult::Read) return false;
+  if (ReadNumberInto(p, file, ledger.firstPage) != ReadResult::Read) return false;
+  if (ReadTextItemInto(p, file, ledger.monthName) != ReadResult::Read) return false;
+  if (ReadTextItemInto(p, file, ledger.year) != ReadResult::Read) return false;
+  if (ReadNumberInto(p, file, ledger.openingBalance()) != ReadResult::Read) return false;
+
+  ledger.bookingCount = 0;
+  while (!p.files().AtEnd(file)) {
+    // More groups than the ledger holds: refuse rather than drop the rest on the next save.
+    if (ledger.bookingCount >= MAX_BOOKINGS) return false;
+    const int n = ++ledger.bookingCount;
+    // A group cut short by the end still counts; its missing fields keep their cleared values.
+    if (ReadNumberInto(p, file, ledger.amounts[n]) == ReadResult::Refused) return false;
+    if (ReadNumberInto(p, file, ledger.balances[n]) == ReadResult::Refused) return false;
+    if (ReadNumberInto(p, file, ledger.days[n]) == ReadResult::Refused) return false;
+    if (ReadLineInto(p, file, ledger.texts[n]) == ReadResult::Refused) return false;
+  }
+  return true;
+}
+
+bool WriteMonth(Program& p, int file) {
+  DosFiles& files = p.files();
+  const std::string bytes = MonthFileBytes(p);
+  // Line by line, so that a failure part-way is caught at the line it hit.
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find("\r\n", start) + 2;
+    p.fileErrorFlag = 0;
+    if (!files.Write(file, std::string_view(bytes).substr(start, end - start)) ||
+        p.fileErrorFlag != 0)
+      return false;
+    start = end;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadLedger(Program& p, int file) {
+  const bool ok = ReadMonth(p, file);
+  if (!ok) ClearLedger(p.ledger);
+  return ok;
+}
+
+std::string MonthFileBytes(const Program& p) {
+  const Ledger& ledger = p.ledger;
+  std::string out;
+  auto line = [&out](const std::string& text) {
+    out += text;
+    out += "\r\n";
+  };
+  line(ledger.accountName);
+  line(NumberItem(ledger.firstPage));
+  line(ledger.monthName);
+  line(ledger.year);
+  line(NumberItem(ledger.openingBalance()));
+  for (int i = 1; i <= ledger.bookingCount; ++i) {
+    line(NumberItem(ledger.amounts[i]));
+    line(NumberItem(ledger.balances[i]));
+    line(NumberItem(ledger.days[i]));
+    line(ledger.texts[i]);
+  }
+  return out;
+}
+
+std::string WithExtension(const std::string& name, int cutWithin, const std::string& extension) {
+  const size_t dot = name.find('.');
+  std::string base =
+      dot != std::string::npos && dot < static_cast<size_t>(cutWithin) ? name.substr(0, dot) : name;
+  if (extension.empty() || extension[0] != '.') base += '.';
+  return base + extension;
+}
+
+std::string PathInDirectory(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory.back() == '\\' || directory.back() == ':')
+    return directory + name;
+  return directory + "\\" + name;
+}
+
+int ConfirmOverwrite(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, 3, c.shadow);
+  s.PrintCentredInWindow(2, "Eine Datei mit diesem Namen", c.brightWhite, c.magenta);
+  s.PrintCentredInWindow(4, "ist schon vorhanden.", c.brightWhite, c.magenta);
+  s.PrintCentredInWindow(6, "überschreiben ?  [J/N]"_cp, c.brightWhite, c.magenta);
+  s.Beep();
+  const int key = s.WaitKey("JjNn");
+  s.CloseWindow();
+  return key <= 2 ? 0 : 1;
+}
+
+EditorExit SaveLedger(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  DosFiles& files = p.files();
+  ShellState& shell = p.shell;
+  std::string directory;  // the dialog's; kept across the repetitions
+  for (;;) {
+    const int mode = c.shadow < 0 ? -2 : 2;
+    shell.chosenFileName = shell.lastFileName;
+    SelectFile(p, 4, 4, c.brown, c.green, c.brightWhite, c.black, c.black, c.white, mode, directory,
+               "SAL", shell.chosenFileName);
+    if (shell.chosenFileName.empty()) return EditorExit::Stay;
+
+    const std::string name = WithExtension(shell.chosenFileName, NAME_CUT_WITHIN, "SAL");
+    shell.lastFileName = name;
+    const std::string path = PathInDirectory(directory, name);
+
+    p.fileErrorFlag = 0;
+    const int probe = files.OpenForReading(path);
+    if (probe != 0 && p.fileErrorFlag == 0) {
+      files.Close(probe);
+      if (ConfirmOverwrite(p) == 1) continue;
+    }
+
+    p.fileErrorFlag = 0;
+    const int file = files.CreateForWriting(path);
+    if (file == 0 || p.fileErrorFlag != 0) {
+      ShowFileError(p);
+      continue;
+    }
+    if (!WriteMonth(p, file)) {
+      // Abandon the half-written file: its old version stays in place.
+      files.CloseAll();
+      ShowFileError(p);
+      continue;
+    }
+    p.fileErrorFlag = 0;
+    if (!files.Close(file) || p.fileErrorFlag != 0) {
+      ShowFileError(p);
+      continue;
+    }
+    return EditorExit::Saved;
+  }
+}

@@ -1,12 +1,98 @@
 #include "ledger/booking_table.h"
 
+#include <string>
+
+#include "ledger/number_format.h"
 #include "program.h"
 
-void ShowTableRows(Program&, int) {}
-void ClearTableRow(Program&, int) {}
-void ShowCursorMarker(Program&) {}
-void ShowLineNumber(Program&) {}
-void ShowPageIndicator(Program&) {}
-void ShowStatus(Program&, std::string_view) {}
-void ClearStatus(Program&) {}
-int TopBooking(const Program& p) { return p.editor.currentBooking - (p.editor.cursorRow - 11); }
+namespace {
+
+constexpr int TEXT_COLUMN = 52;
+
+void DrawBookingLine(Program& p, int row, int n) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  const Ledger& ledger = p.ledger;
+  const int fg = c.white;
+  const int bg = c.black;
+  const std::string noAmount(10, ' ');
+
+  s.PrintAt(row, 2, FormatMask("#### ", n), fg, bg);
+  const int32_t amount = ledger.amounts[n];
+  if (amount < 0) {
+    s.PrintAt(row, 8, noAmount, fg, bg);
+    s.PrintAt(row, 20, FormatMask("######,.##", -int64_t{amount}), fg, bg);
+  } else {
+    s.PrintAt(row, 8, FormatMask("######,.##", amount), fg, bg);
+    s.PrintAt(row, 20, noAmount, fg, bg);
+  }
+  const int32_t balance = ledger.balances[n];
+  s.PrintAt(row, 32, FormatMask("#######,.##", balance), balance > 0 ? fg : c.lightRed, bg);
+  s.SetColours(fg, bg);
+  if (ledger.days[n] > 0) s.PrintAt(row, 47, FormatMask("##", ledger.days[n]), fg, bg);
+  s.PrintAt(row, TEXT_COLUMN, std::string(TEXT_LENGTH, ' '), fg, bg);
+  // A longer text (from a foreign file) stops at the frame; the ledger keeps it whole.
+  s.PrintAt(row, TEXT_COLUMN, std::string_view(ledger.texts[n]).substr(0, TEXT_LENGTH), fg, bg);
+}
+
+}  // namespace
+
+void ShowTableRows(Program& p, int topBooking) {
+  int n = topBooking;
+  for (int row = TABLE_FIRST_ROW; row <= TABLE_LAST_ROW; ++row) {
+    if (n >= 1 && n <= p.ledger.bookingCount) {
+      DrawBookingLine(p, row, n);
+      ++n;
+    } else {
+      ClearTableRow(p, row);
+    }
+  }
+}
+
+void ClearTableRow(Program& p, int row) {
+  Screen& s = p.screen;
+  const int fg = s.palette.white;
+  const int bg = s.palette.black;
+  s.PrintAt(row, 2, std::string(5, ' '), fg, bg);
+  s.PrintAt(row, 8, std::string(10, ' '), fg, bg);
+  s.PrintAt(row, 20, std::string(10, ' '), fg, bg);
+  s.PrintAt(row, 32, std::string(11, ' '), fg, bg);
+  s.PrintAt(row, 47, std::string(2, ' '), fg, bg);
+  s.PrintAt(row, TEXT_COLUMN, std::string(TEXT_LENGTH, ' '), fg, bg);
+}
+
+void ShowCursorMarker(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  s.PrintAt(p.editor.cursorRow, 2, "[   ]", c.white, c.black);
+  s.PrintAt(p.editor.cursorRow, 3, "+/-", c.white + 16, c.black);
+}
+
+void ShowLineNumber(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  const EditorState& e = p.editor;
+  const std::string number = e.currentBooking <= p.ledger.bookingCount
+                                 ? FormatMask("#### ", e.currentBooking)
+                                 : std::string(5, ' ');
+  s.PrintAt(e.cursorRow, 2, number, c.white, c.black);
+}
+
+void ShowPageIndicator(Program& p) {
+  Screen& s = p.screen;
+  s.PrintAt(6, 10, FormatMask("####", PageOfBooking(p.ledger, p.editor.currentBooking)),
+            s.palette.brightWhite, s.palette.blue);
+}
+
+void ShowStatus(Program& p, std::string_view text) {
+  Screen& s = p.screen;
+  s.PrintCentred(STATUS_ROW, 1, 80, text, s.palette.brightWhite, s.palette.green);
+}
+
+void ClearStatus(Program& p) {
+  ShowStatus(p, std::string(70, ' '));
+}
+
+int TopBooking(const Program& p) {
+  return p.editor.currentBooking - (p.editor.cursorRow - 11);
+}

@@ -1,10 +1,234 @@
 #include "shell/month_flows.h"
 
-#include "program.h"
+#include <algorithm>
+#include <string>
 
-void CreateMonth(Program&) {}
-void OpenMonth(Program&) {}
-void CarryOverPreviousMonth(Program&) {}
-void StartEditing(Program&) {}
-void EnterMonthHeader(Program&) {}
-void ShowMonthHeader(Program&) {}
+#include "files/file_dialog.h"
+#include "files/function_keys.h"
+#include "files/month_file.h"
+#include "ledger/booking_table.h"
+#include "ledger/editor.h"
+#include "ledger/number_format.h"
+#include "platform/cp437.h"
+#include "program.h"
+#include "screen/edit_field.h"
+#include "screen/layouts.h"
+#include "shell/errors.h"
+
+namespace {
+
+constexpr int ACCOUNT_NAME_LENGTH = 45;
+constexpr int MONTH_FIELD_WIDTH = 11;  // up to the "Jahr:" label
+constexpr int YEAR_FIELD_WIDTH = 8;    // up to the "Anfangsbestand:" label
+
+// The value of a digits-only field (its leading digits; empty gives 0), kept from overflowing.
+int64_t DigitsValue(const std::string& text) {
+  int64_t value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') break;
+    value = std::min<int64_t>(value * 10 + (ch - '0'), 1'000'000'000'000);
+  }
+  return value;
+}
+
+// Picks a month file in the data directory; false when the dialog was cancelled.
+bool ChooseMonthFile(Program& p) {
+  const Palette& c = p.screen.palette;
+  ShellState& shell = p.shell;
+  shell.chosenFileName = shell.lastFileName;
+  SelectFile(p, 5, 14, c.brown, c.green, c.brightWhite, c.black, c.black, c.white,
+             c.shadow >= 0 ? 1 : -1, p.settings.dataDirectory, "SAL", shell.chosenFileName);
+  if (shell.chosenFileName.empty()) return false;
+  shell.lastFileName = shell.chosenFileName;
+  return true;
+}
+
+// Loads the chosen file; a file that cannot be opened or that the ledger cannot hold is
+// reported and nothing of it is kept.
+bool LoadChosenMonth(Program& p) {
+  DosFiles& files = p.files();
+  p.fileErrorFlag = 0;
+  const int file =
+      files.OpenForReading(PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName));
+  if (file == 0 || p.fileErrorFlag != 0) {
+    ShowFileError(p);
+    return false;
+  }
+  const bool loaded = LoadLedger(p, file);
+  files.Close(file);
+  if (!loaded) ShowFileError(p);
+  return loaded;
+}
+
+void ShowOpeningBalance(Program& p, int fg, int bg) {
+  p.screen.PrintAt(6, 63, FormatMask("#######,.## ", p.ledger.openingBalance()), fg, bg);
+}
+
+// Offers the field until accept() takes its text; a refused text stays in the field.
+template <typename Accept>
+void EditUntilAccepted(Program& p, int row, int firstCol, int lastCol, std::string& text, int mode,
+                       Accept accept) {
+  Screen& s = p.screen;
+  for (;;) {
+    KeyCode exitKeys = keys::kEnter;
+    EditField(s, row, firstCol, lastCol, text, s.palette.brightWhite, s.palette.blue, exitKeys,
+              mode, 1);
+    if (accept(text)) return;
+  }
+}
+
+}  // namespace
+
+void OpenMonth(Program& p) {
+  DrawTitleScreen(p.screen, "Vorhandenen Monat laden", p.screen.palette.blue, p.Today());
+  if (!ChooseMonthFile(p)) return;
+  if (!LoadChosenMonth(p)) return;
+  StartEditing(p);
+}
+
+void CreateMonth(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  DrawTitleScreen(s, "Vormonat auswählen"_cp, c.blue, p.Today());
+  s.OpenWindow(8, 20, 9, 40, c.brightWhite, c.magenta, 3, c.shadow);
+  s.PrintCentredInWindow(2, "Wollen Sie die Endwerte des ", c.brightWhite, c.magenta);
+  s.PrintCentredInWindow(4, "Vormonats laden.", c.brightWhite, c.magenta);
+  s.PrintCentredInWindow(6, "[J/N]", c.brightWhite, c.magenta);
+  const int key = s.WaitKey("JjNn");
+  s.CloseWindow();
+  if (key > 2) {
+    StartEditing(p);
+    return;
+  }
+  if (!ChooseMonthFile(p)) return;
+  if (!LoadChosenMonth(p)) return;
+  CarryOverPreviousMonth(p);
+  StartEditing(p);
+}
+
+void CarryOverPreviousMonth(Program& p) {
+  Ledger& ledger = p.ledger;
+  const auto& names = p.shell.monthNames;
+  int position = 0;
+  for (int m = 1; m <= 12; ++m) {
+    if (ledger.monthName == names[static_cast<size_t>(m)]) {
+      position = m;
+      break;
+    }
+  }
+  if (position == 12) {
+    ledger.monthName = names[1];
+    ledger.year = std::to_string(DigitsValue(ledger.year) + 1);
+    ledger.year.insert(0, ledger.year.size() < 4 ? 4 - ledger.year.size() : 0, '0');
+    ledger.firstPage = 1;
+  } else if (position > 0) {
+    ledger.monthName = names[static_cast<size_t>(position + 1)];
+    // The page after the last one the previous month used; a month without bookings used none.
+    const int next = PageOfBooking(ledger, ledger.bookingCount) + 1;
+    ledger.firstPage = static_cast<int16_t>(std::min(next, int{INT16_MAX}));
+  }
+  const int32_t closing = ledger.balances[static_cast<size_t>(ledger.bookingCount)];
+  ClearBookings(ledger);
+  ledger.openingBalance() = closing;
+  ledger.bookingCount = 0;
+  p.editor.currentBooking = 1;
+  p.editor.cursorRow = TABLE_FIRST_ROW;
+}
+
+void StartEditing(Program& p) {
+  Screen& s = p.screen;
+  DrawLedgerScreen(s, p.shell.versionText, p.Today());
+  ShowFunctionKeys(p);
+  s.SetColours(s.palette.brightWhite, s.palette.blue);
+  if (p.ledger.firstPage == 0) {
+    EnterMonthHeader(p);
+  } else {
+    ShowMonthHeader(p);
+  }
+  RunLedgerEditor(p);
+}
+
+void EnterMonthHeader(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  Ledger& ledger = p.ledger;
+  ShellState& shell = p.shell;
+  const int fg = c.brightWhite;
+  const int bg = c.blue;
+
+  s.PrintAt(4, 12, std::string(ACCOUNT_NAME_LENGTH, ' '), fg, bg);
+  ledger.accountName.clear();
+  EditUntilAccepted(p, 4, 12, 56, ledger.accountName, INPUT_TEXT,
+                    [](const std::string& t) { return !t.empty(); });
+
+  s.PrintAt(6, 11, "   ", fg, bg);
+  EditUntilAccepted(p, 6, 11, 13, shell.firstPageText, INPUT_DIGITS,
+                    [](const std::string& t) { return DigitsValue(t) > 0; });
+  ledger.firstPage = static_cast<int16_t>(DigitsValue(shell.firstPageText));
+  s.PrintAt(6, 10, FormatMask("####", ledger.firstPage), fg, bg);
+
+  std::string month = ledger.monthName;
+  EditUntilAccepted(p, 6, 23, 24, month, INPUT_DIGITS, [](const std::string& t) {
+    const int64_t m = DigitsValue(t);
+    return m >= 1 && m <= 12;
+  });
+  ledger.monthName = shell.monthNames[static_cast<size_t>(DigitsValue(month))];
+  s.PrintAt(6, 23, ledger.monthName, fg, bg);
+
+  EditUntilAccepted(p, 6, 40, 43, ledger.year, INPUT_DIGITS,
+                    [](const std::string& t) { return t.size() == 4; });
+
+  s.PrintCentred(STATUS_ROW, 1, 80, "Drücken Sie die Plus oder die Minustaste"_cp, fg, c.green);
+  s.PrintAt(6, 66, "[+/-]", fg, bg);
+  const bool negative = s.WaitKey("+-") == 2;
+  s.PrintCentred(STATUS_ROW, 1, 80, std::string(70, ' '), fg, c.green);
+
+  s.PrintAt(6, 64, std::string(AMOUNT_DIGITS, ' '), fg, bg);
+  EditUntilAccepted(p, 6, 64, 71, shell.openingBalanceText, INPUT_DIGITS,
+                    [](const std::string& t) { return !t.empty(); });
+  const auto cents =
+      static_cast<int32_t>(std::min<int64_t>(DigitsValue(shell.openingBalanceText), BALANCE_LIMIT));
+  ledger.openingBalance() = negative ? -cents : cents;
+  if (negative) {
+    s.SetColours(c.lightRed, c.black);
+    ShowOpeningBalance(p, c.lightRed, c.black);
+  } else {
+    s.SetColours(fg, bg);
+    ShowOpeningBalance(p, fg, bg);
+  }
+
+  ledger.bookingCount = 0;
+  p.editor.currentBooking = 1;
+  p.editor.cursorRow = TABLE_FIRST_ROW;
+}
+
+void ShowMonthHeader(Program& p) {
+  Screen& s = p.screen;
+  const Palette& c = s.palette;
+  Ledger& ledger = p.ledger;
+  const int fg = c.brightWhite;
+  const int bg = c.blue;
+
+  // Texts from a file may be longer than their places; they stop short of the next label.
+  s.PrintAt(4, 12, std::string_view(ledger.accountName).substr(0, ACCOUNT_NAME_LENGTH), fg, bg);
+  const int page =
+      ledger.bookingCount == 0 ? ledger.firstPage : PageOfBooking(ledger, ledger.bookingCount);
+  s.PrintAt(6, 10, FormatMask("####", page), fg, bg);
+  s.PrintAt(6, 23, std::string_view(ledger.monthName).substr(0, MONTH_FIELD_WIDTH), fg, bg);
+  s.PrintAt(6, 40, std::string_view(ledger.year).substr(0, YEAR_FIELD_WIDTH), fg, bg);
+  if (ledger.openingBalance() > 0) {
+    ShowOpeningBalance(p, fg, bg);
+  } else {
+    ShowOpeningBalance(p, c.lightRed, c.black);
+  }
+
+  EditorState& e = p.editor;
+  if (ledger.bookingCount < MAX_BOOKINGS) {
+    e.currentBooking = static_cast<int16_t>(ledger.bookingCount + 1);
+    e.cursorRow = TABLE_FIRST_ROW;
+  } else {
+    e.currentBooking = MAX_BOOKINGS;
+    e.cursorRow = TABLE_LAST_ROW;
+    ShowTableRows(p, MAX_BOOKINGS - (TABLE_LINES - 1));
+  }
+}
