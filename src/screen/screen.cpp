@@ -91,17 +91,20 @@ void Screen::DiscardTypedAhead() {
   }
 }
 
+int FindKey(std::string_view keyList, std::string_view key) {
+  if (key.empty()) return 0;
+  for (std::size_t pos = 0; pos < keyList.size();) {
+    std::size_t len = keyList[pos] == '\0' && pos + 1 < keyList.size() ? 2 : 1;
+    if (keyList.substr(pos, len) == key) return static_cast<int>(pos) + 1;
+    pos += len;
+  }
+  return 0;
+}
+
 int Screen::WaitKey(std::string_view allowed) {
   for (;;) {
-    KeyCode key = ReadKey();
-    if (key.empty()) continue;
-    // Compare key by key, so a typed character never matches the scan-code byte of an
-    // extended key in the list (";" is not F1).
-    for (std::size_t pos = 0; pos < allowed.size();) {
-      std::size_t len = allowed[pos] == '\0' && pos + 1 < allowed.size() ? 2 : 1;
-      if (allowed.substr(pos, len) == key) return static_cast<int>(pos) + 1;
-      pos += len;
-    }
+    int choice = FindKey(allowed, ReadKey());
+    if (choice > 0) return choice;
   }
 }
 

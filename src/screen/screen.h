@@ -14,6 +14,10 @@
 
 constexpr int MAX_WINDOWS = 2;
 
+// Position (from 1) of key in a list of concatenated key codes, or 0. The list is read key by
+// key, so a typed character never matches the scan-code byte of an extended key in it.
+int FindKey(std::string_view keyList, std::string_view key);
+
 struct Palette {
   int16_t black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6, white = 7,
           grey = 8, lightBlue = 9, lightGreen = 10, lightCyan = 11, lightRed = 12,
