@@ -1,10 +1,385 @@
 #include "platform/terminal_console.h"
 
-struct TerminalConsole::Impl {};
-TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {}
-TerminalConsole::~TerminalConsole() = default;
-KeyCode TerminalConsole::WaitForKey(const TextScreen&) { return keys::kEsc; }
-KeyCode TerminalConsole::PollKey() { return {}; }
-void TerminalConsole::Show(const TextScreen&) {}
-void TerminalConsole::Beep() {}
-void RestoreTerminal() {}
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal_painter.h"
+
+// terminfo's header defines macros with everyday names; it stays down here, after all else.
+#include <term.h>
+
+namespace {
+
+// What the signal path needs to give the terminal back: plain data, set up before any
+// handler can run.
+struct SavedTerminal {
+  int fd = -1;
+  termios mode{};
+  char restore[256] = {};
+  std::size_t restoreLength = 0;
+};
+SavedTerminal saved;
+std::atomic<bool> terminalTaken{false};
+
+int wakePipe[2] = {-1, -1};
+volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t continuePending = 0;
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return;  // the terminal is gone: nothing left to show anything on
+    }
+  }
+}
+
+void Wake() {
+  if (wakePipe[1] >= 0) {
+    int keep = errno;
+    [[maybe_unused]] ssize_t n = ::write(wakePipe[1], "w", 1);
+    errno = keep;
+  }
+}
+
+void OnResize(int) {
+  resizePending = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  continuePending = 1;
+  resizePending = 1;
+  Wake();
+}
+
+// Termination from outside: give the terminal back, write no file, go.
+void OnTerminate(int sig) {
+  RestoreTerminal();
+  ::_exit(128 + sig);
+}
+
+// A crash: give the terminal back, then die of the same signal.
+void OnCrash(int sig) {
+  RestoreTerminal();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+constexpr int kTerminateSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// A terminfo string without its padding marks ("$<5>").
+std::string Capability(const char* name, const char* fallback, bool haveTerminfo) {
+  const char* s = fallback;
+  if (haveTerminfo) {
+    char* value = tigetstr(const_cast<char*>(name));
+    s = (value == nullptr || value == reinterpret_cast<char*>(-1)) ? "" : value;
+  }
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The notice for a terminal too small for the screen, cut to the width there is.
+std::string SmallNotice(int cols) {
+  const std::string text = "Bitte das Terminal auf mindestens 80 x 25 Zeichen vergrößern";
+  std::string out;
+  int shown = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) != 0x80) {
+      if (shown == cols) break;
+      ++shown;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+struct TerminalConsole::Impl {
+  int in = -1;
+  int out = -1;
+  bool ownFd = false;
+  std::string enter;  // alternate screen, application keypad
+  std::string bellText;
+  TerminalPainter painter{TerminalPainter::Capabilities{}};
+  KeyDecoder decoder;
+  Clock::time_point lastInput{};
+  int rows = SCREEN_ROWS;
+  int cols = SCREEN_COLS;
+  bool tooSmall = false;
+  struct sigaction oldActions[NSIG] = {};
+  std::string buffer;
+
+  void Flush() {
+    if (!buffer.empty()) WriteAll(out, buffer.data(), buffer.size());
+    buffer.clear();
+  }
+
+  void MeasureSize() {
+    winsize ws{};
+    if (::ioctl(out, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows = ws.ws_row;
+      cols = ws.ws_col;
+    }
+    tooSmall = rows < SCREEN_ROWS || cols < SCREEN_COLS;
+  }
+
+  void ShowNotice() {
+    buffer += "\x1b[0m\x1b[H\x1b[2J";
+    buffer += SmallNotice(cols);
+    buffer += "\x1b[?25l";
+    painter.Invalidate();
+    Flush();
+  }
+
+  // After a resize or a return from being stopped: everything is drawn anew.
+  void Repaint() {
+    if (tooSmall) {
+      ShowNotice();
+      return;
+    }
+    TextScreen shown = painter.Shown();
+    painter.Invalidate();
+    painter.Paint(shown, buffer);
+    Flush();
+  }
+
+  void HandleSignals() {
+    if (!resizePending) return;
+    resizePending = 0;
+    if (continuePending) {
+      continuePending = 0;
+      TakeTerminal();
+    }
+    MeasureSize();
+    Repaint();
+  }
+
+  void TakeTerminal() {
+    termios raw = saved.mode;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(in, TCSANOW, &raw);
+    buffer += enter;
+    painter.Invalidate();
+    Flush();
+  }
+
+  void DrainWakePipe() {
+    char sink[64];
+    while (::read(wakePipe[0], sink, sizeof sink) > 0) {
+    }
+  }
+
+  // Reads what the terminal has sent; false when it is gone.
+  bool ReadInput() {
+    char bytes[4096];
+    ssize_t n = ::read(in, bytes, sizeof bytes);
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) return false;
+    decoder.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+    lastInput = Clock::now();
+    if (tooSmall) decoder.DropKeys();  // nothing to see, so nothing to type at
+    return true;
+  }
+
+  // Milliseconds until a pending sequence is given up waiting for; -1 when none is pending.
+  int PendingTimeout() const {
+    if (!decoder.Pending()) return -1;
+    int limit = decoder.PendingLoneEsc() ? KeyDecoder::LONE_ESC_MS : KeyDecoder::BROKEN_SEQUENCE_MS;
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput);
+    int left = limit - static_cast<int>(waited.count());
+    return left < 0 ? 0 : left;
+  }
+
+  // Waits for input, a signal or the end of a pending sequence (timeout in ms, -1 forever).
+  void Wait(int timeout) {
+    int pending = PendingTimeout();
+    if (pending >= 0 && (timeout < 0 || pending < timeout)) timeout = pending;
+    pollfd fds[2] = {{in, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    int ready = ::poll(fds, 2, timeout);
+    if (ready < 0) {
+      HandleSignals();
+      return;
+    }
+    if (fds[1].revents & POLLIN) DrainWakePipe();
+    HandleSignals();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (!ReadInput()) {
+        // The terminal hung up: like SIGHUP, leave without touching any file.
+        RestoreTerminal();
+        ::_exit(128 + SIGHUP);
+      }
+    }
+    if (decoder.Pending() && PendingTimeout() == 0) decoder.Flush();
+    if (tooSmall) decoder.DropKeys();
+  }
+};
+
+TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
+  Impl& t = *impl_;
+
+  // Glyphs and typed characters are UTF-8; a locale that is not falls back to C.UTF-8.
+  if (!std::setlocale(LC_CTYPE, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    t.in = STDIN_FILENO;
+    t.out = STDOUT_FILENO;
+  } else {
+    t.in = t.out = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (t.in < 0) throw std::runtime_error("kein Terminal: saldimora läuft nur in einem Terminal");
+    t.ownFd = true;
+  }
+  if (::tcgetattr(t.in, &saved.mode) != 0) {
+    if (t.ownFd) ::close(t.in);
+    throw std::runtime_error("das Terminal lässt sich nicht einstellen");
+  }
+  saved.fd = t.in;
+
+  int err = 0;
+  bool haveTerminfo = setupterm(nullptr, t.out, &err) == 0;
+  TerminalPainter::Capabilities caps;
+  caps.colours = haveTerminfo ? tigetnum(const_cast<char*>("colors")) : 8;
+  if (caps.colours < 0) caps.colours = 8;
+  caps.hideCursor = Capability("civis", "\x1b[?25l", haveTerminfo);
+  caps.showCursor = Capability("cnorm", "\x1b[?25h", haveTerminfo);
+  std::string smcup = Capability("smcup", "\x1b[?1049h", haveTerminfo);
+  std::string rmcup = Capability("rmcup", "\x1b[?1049l", haveTerminfo);
+  std::string smkx = Capability("smkx", "", haveTerminfo);
+  std::string rmkx = Capability("rmkx", "", haveTerminfo);
+  t.bellText = Capability("bel", "\a", haveTerminfo);
+  if (t.bellText.empty()) t.bellText = "\a";
+  if (haveTerminfo) del_curterm(cur_term);
+  t.painter = TerminalPainter(caps);
+  t.enter = smcup + smkx;
+
+  // Without an alternate screen the program's last picture would stay: clear it.
+  std::string restore = rmkx + "\x1b[0m" + caps.showCursor;
+  restore += rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup;
+  saved.restoreLength = std::min(restore.size(), sizeof saved.restore);
+  std::memcpy(saved.restore, restore.data(), saved.restoreLength);
+
+  if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;
+  }
+
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(RestoreTerminal);  // the program may end through exit()
+    atExitRegistered = true;
+  }
+
+  auto install = [&](int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(sig, &action, &t.oldActions[sig]);
+  };
+  for (int sig : kTerminateSignals) install(sig, OnTerminate, 0);
+  for (int sig : kCrashSignals) install(sig, OnCrash, SA_RESETHAND);
+  install(SIGWINCH, OnResize, SA_RESTART);
+  install(SIGCONT, OnContinue, SA_RESTART);
+
+  terminalTaken = true;
+  t.TakeTerminal();
+  t.MeasureSize();
+}
+
+TerminalConsole::~TerminalConsole() {
+  RestoreTerminal();
+  Impl& t = *impl_;
+  for (int sig : kTerminateSignals) ::sigaction(sig, &t.oldActions[sig], nullptr);
+  for (int sig : kCrashSignals) ::sigaction(sig, &t.oldActions[sig], nullptr);
+  ::sigaction(SIGWINCH, &t.oldActions[SIGWINCH], nullptr);
+  ::sigaction(SIGCONT, &t.oldActions[SIGCONT], nullptr);
+  if (t.ownFd) ::close(t.in);
+}
+
+KeyCode TerminalConsole::WaitForKey(const TextScreen& screen) {
+  Impl& t = *impl_;
+  Show(screen);
+  for (;;) {
+    if (!t.tooSmall && t.decoder.HasKey()) return t.decoder.TakeKey();
+    t.Wait(-1);
+  }
+}
+
+KeyCode TerminalConsole::PollKey() {
+  Impl& t = *impl_;
+  t.Wait(0);
+  return t.tooSmall ? KeyCode{} : t.decoder.TakeKey();
+}
+
+void TerminalConsole::Show(const TextScreen& screen) {
+  Impl& t = *impl_;
+  t.HandleSignals();
+  if (t.tooSmall) {
+    if (t.painter.Valid()) t.ShowNotice();
+    // Kept for the repaint once the terminal is large enough again.
+    TextScreen copy = screen;
+    t.painter.Paint(copy, t.buffer);
+    t.buffer.clear();
+    t.painter.Invalidate();
+    return;
+  }
+  t.painter.Paint(screen, t.buffer);
+  t.Flush();
+}
+
+void TerminalConsole::Beep() {
+  Impl& t = *impl_;
+  WriteAll(t.out, t.bellText.data(), t.bellText.size());
+}
+
+void RestoreTerminal() {
+  if (!terminalTaken.exchange(false)) return;
+  WriteAll(saved.fd, saved.restore, saved.restoreLength);
+  ::tcsetattr(saved.fd, TCSADRAIN, &saved.mode);
+}
