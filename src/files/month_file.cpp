@@ -185,8 +185,8 @@ EditorExit SaveLedger(Program& p) {
       continue;
     }
     if (!WriteMonth(p, file)) {
-      // Abandon the half-written file: its old version stays in place.
-      files.CloseAll();
+      // Closing a file whose write failed abandons it: the old version stays in place.
+      files.Close(file);
       ShowFileError(p);
       continue;
     }
