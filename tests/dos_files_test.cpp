@@ -1,0 +1,516 @@
+#include "platform/dos_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  DosFilesTest() {
+    std::random_device rd;
+    root = fs::temp_directory_path() / ("saldimora-dos-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(root / "c");
+    fs::create_directories(root / "d");
+  }
+  ~DosFilesTest() override {
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(root, ec)) {
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root, ec);
+  }
+
+  // Drive C: is root/c, D: is root/d; C: current at its root.
+  DosFiles& Files() {
+    if (!files) {
+      DriveMap drives;
+      drives['C'] = root / "c";
+      drives['D'] = root / "d";
+      files = std::make_unique<DosFiles>(drives);
+      files->SetErrorHandler([this](int n) { errors.push_back(n); });
+      files->StartIn(root / "c");
+    }
+    return *files;
+  }
+
+  void Host(const std::string& relative, std::string_view bytes) {
+    fs::path p = root / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string HostText(const std::string& relative) {
+    std::ifstream in(root / relative, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Host names in a folder, dot-files included.
+  std::vector<std::string> HostNames(const std::string& relative) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(root / relative)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Whole content of a DOS file read line by line, or "<error N>".
+  std::string ReadAll(std::string_view dosPath) {
+    errors.clear();
+    int f = Files().OpenForReading(dosPath);
+    if (f == 0) return "<error " + std::to_string(errors.empty() ? 0 : errors.back()) + ">";
+    std::string all, line;
+    while (!Files().AtEnd(f) && Files().ReadLine(f, line)) all += line + "|";
+    Files().Close(f);
+    return all;
+  }
+  std::vector<std::string> Names(std::string_view pattern = "*.*") {
+    std::vector<std::string> out;
+    for (auto& e : Files().FindEntries(pattern)) out.push_back(e.name);
+    return out;
+  }
+
+  fs::path root;
+  std::unique_ptr<DosFiles> files;
+  std::vector<int> errors;
+};
+
+// --- drives and directories ---
+
+TEST_F(DosFilesTest, StartInPicksTheClosestDriveAndSetsItsDirectory) {
+  fs::create_directories(root / "c" / "BUCH" / "ALT");
+  DriveMap drives;
+  drives['C'] = root;
+  drives['E'] = root / "c" / "BUCH";
+  DosFiles f(drives);
+  ASSERT_TRUE(f.StartIn(root / "c" / "BUCH" / "ALT"));
+  EXPECT_EQ(f.CurrentDrive(), 'E');
+  EXPECT_EQ(f.CurrentDirectory(), "E:\\ALT");
+  EXPECT_FALSE(f.StartIn("/"));  // outside every drive
+}
+
+TEST_F(DosFilesTest, ChangeDirectoryFollowsDosPathForms) {
+  fs::create_directories(root / "c" / "DATEN" / "ALT");
+  fs::create_directories(root / "c" / "daten2");
+  DosFiles& f = Files();
+  struct Step {
+    std::string_view path;
+    std::string_view expected;
+  } steps[] = {
+      {"DATEN", "C:\\DATEN"},     {"alt", "C:\\DATEN\\ALT"}, {"..", "C:\\DATEN"},
+      {"..\\DATEN2", "C:\\DATEN2"}, {"\\DATEN\\ALT\\", "C:\\DATEN\\ALT"},
+      {"C:\\", "C:\\"},           {"..", "C:\\"},            {"c:daten\\.", "C:\\DATEN"},
+      {"C:", "C:\\DATEN"},
+  };
+  for (const auto& s : steps) {
+    EXPECT_TRUE(f.ChangeDirectory(s.path)) << s.path;
+    EXPECT_EQ(f.CurrentDirectory(), s.expected) << s.path;
+  }
+  EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(DosFilesTest, EachDriveKeepsItsOwnCurrentDirectory) {
+  fs::create_directories(root / "c" / "BUCH");
+  fs::create_directories(root / "d" / "ARCHIV");
+  Host("d/ARCHIV/MAI93.SAL", "Mai\r\n");
+  DosFiles& f = Files();
+  ASSERT_TRUE(f.ChangeDirectory("BUCH"));
+  ASSERT_TRUE(f.ChangeDirectory("D:\\ARCHIV"));  // another drive: C: stays current
+  EXPECT_EQ(f.CurrentDirectory(), "C:\\BUCH");
+  EXPECT_EQ(ReadAll("D:MAI93.SAL"), "Mai|");  // relative to D:'s own directory
+  ASSERT_TRUE(f.ChangeDrive('d'));
+  EXPECT_EQ(f.CurrentDirectory(), "D:\\ARCHIV");
+  EXPECT_EQ(ReadAll("MAI93.SAL"), "Mai|");
+  ASSERT_TRUE(f.ChangeDrive('C'));
+  EXPECT_EQ(f.CurrentDirectory(), "C:\\BUCH");
+}
+
+TEST_F(DosFilesTest, DrivesFromOptionsWinOverEnvironment) {
+  setenv("SALDIMORA_DRIVE_D", "/env/d", 1);
+  setenv("SALDIMORA_DRIVE_E", "/env/e", 1);
+  DriveMap m = DrivesFromEnvironment({{'d', "/opt/d"}});
+  unsetenv("SALDIMORA_DRIVE_D");
+  unsetenv("SALDIMORA_DRIVE_E");
+  EXPECT_EQ(m['D'], fs::path("/opt/d"));
+  EXPECT_EQ(m['E'], fs::path("/env/e"));
+  EXPECT_FALSE(m['C'].has_value());
+  DriveMap none = DrivesFromEnvironment({});
+  EXPECT_EQ(none['C'], fs::path("/"));
+}
+
+// --- names and aliases ---
+
+TEST_F(DosFilesTest, UnfitHostNamesGetStableAliasesThatResolveBack) {
+  Host("c/Langer Name.txt", "lang\r\n");
+  Host("c/m\xc3\xbcller.sal", "umlaut\r\n");
+  Host("c/a.b.c", "dots\r\n");
+  Host("c/verylongname.sal", "long\r\n");
+  Host("c/mai93.sal", "small\r\n");
+  Host("c/MAI93.SAL", "capital\r\n");
+  Host("c/Kasse.sal", "kasse\r\n");
+  Host("c/.versteckt", "hidden\r\n");
+  fs::create_directories(root / "c" / "Daten");
+
+  std::vector<DirEntry> entries = Files().FindEntries("*.*");
+  std::vector<std::pair<std::string, int>> seen;
+  for (auto& e : entries) seen.emplace_back(e.name, e.attr);
+  // Host-name order: upper case sorts first, so "MAI93.SAL" keeps its name and the case twin
+  // is the one aliased.
+  EXPECT_THAT(seen, ElementsAre(std::pair<std::string, int>{"DATEN", 16},
+                                std::pair<std::string, int>{"KASSE.SAL", 0},
+                                std::pair<std::string, int>{"LANGER~1.TXT", 0},
+                                std::pair<std::string, int>{"MAI93.SAL", 0},
+                                std::pair<std::string, int>{"AB~1.C", 0},
+                                std::pair<std::string, int>{"MAI93~1.SAL", 0},
+                                std::pair<std::string, int>{"M_LLER~1.SAL", 0},
+                                std::pair<std::string, int>{"VERYLO~1.SAL", 0}));
+
+  struct Case {
+    std::string_view dos;
+    std::string_view content;
+  } cases[] = {{"langer~1.txt", "lang|"}, {"M_LLER~1.SAL", "umlaut|"}, {"AB~1.C", "dots|"},
+               {"VERYLO~1.SAL", "long|"}, {"MAI93.SAL", "capital|"},  {"mai93~1.sal", "small|"},
+               {"kasse.SAL", "kasse|"}};
+  for (const auto& c : cases) EXPECT_EQ(ReadAll(c.dos), c.content) << c.dos;
+
+  // A second program run sees the same aliases.
+  DriveMap drives;
+  drives['C'] = root / "c";
+  DosFiles again(drives);
+  again.StartIn(root / "c");
+  std::vector<std::string> names;
+  for (auto& e : again.FindEntries("*.*")) names.push_back(e.name);
+  EXPECT_EQ(names, Names());
+}
+
+TEST_F(DosFilesTest, AliasesSurviveALongRunOfSimilarNames) {
+  for (int i = 1; i <= 12; ++i) Host("c/Rechnung " + std::to_string(i) + ".txt", std::to_string(i));
+  std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 12u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 12u);
+  // Numbered in host-name order: "Rechnung 1", "Rechnung 10", "Rechnung 11", "Rechnung 12",
+  // "Rechnung 2" ...; from ~10 on the base gives up one more character.
+  const int hostOrder[] = {1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(ReadAll(names[i]), std::to_string(hostOrder[i]) + "|") << names[i];
+  }
+  EXPECT_EQ(names[0], "RECHNU~1.TXT");
+  EXPECT_EQ(names[9], "RECHN~10.TXT");
+}
+
+TEST_F(DosFilesTest, GivenNamesFollowDosRules) {
+  DosFiles& f = Files();
+  int w = f.CreateForWriting("abcdefghij.txtx");  // cut to 8.3, upper case on the host
+  ASSERT_NE(w, 0);
+  f.Write(w, "x\r\n");
+  ASSERT_TRUE(f.Close(w));
+  EXPECT_THAT(HostNames("c"), ElementsAre("ABCDEFGH.TXT"));
+  EXPECT_EQ(ReadAll("ABCDEFGH.TXT"), "x|");
+  EXPECT_EQ(ReadAll("AbCdEfGhXYZ.TxT"), "x|");
+
+  fs::create_directories(root / "c" / "DATEN");
+
+  for (std::string_view bad : {"A*B.SAL", "A+B", "A,B", "AB:C", "A;B", "A<B", "A=B", "A>B", "A?",
+                               "A[B", "A]B", "A|B", "A\"B", "A.B.C", "A/B", "A\x01", ".SAL",
+                               "A B.SAL", "DATEN\\\\X"}) {
+    errors.clear();
+    EXPECT_EQ(f.OpenForReading(bad), 0) << bad;
+    EXPECT_THAT(errors, ElementsAre(64)) << bad;
+  }
+}
+
+TEST_F(DosFilesTest, FindEntriesFiltersByPattern) {
+  for (const char* n : {"MAI93.SAL", "JUNI93.sal", "STANDARD.FTS", "LIESMICH", "ALT"})
+    Host(std::string("c/") + n, "");
+  fs::create_directories(root / "c" / "ARCHIV");
+  fs::create_directories(root / "c" / "BACKUP.SAL");
+  EXPECT_THAT(Names("*.SAL"), ElementsAre("BACKUP.SAL", "JUNI93.SAL", "MAI93.SAL"));
+  EXPECT_THAT(Names("*.sal"), ElementsAre("BACKUP.SAL", "JUNI93.SAL", "MAI93.SAL"));
+  EXPECT_THAT(Names("*."), ElementsAre("ALT", "ARCHIV", "LIESMICH"));
+  EXPECT_EQ(Names("*").size(), 7u);
+  EXPECT_EQ(Names("*.*").size(), 7u);
+  EXPECT_THAT(Names("M?I93.*"), ElementsAre("MAI93.SAL"));
+}
+
+TEST_F(DosFilesTest, FolderIsReadAfreshEachTime) {
+  EXPECT_THAT(Names(), IsEmpty());
+  Host("c/NEU.SAL", "");
+  EXPECT_THAT(Names(), ElementsAre("NEU.SAL"));
+  fs::remove(root / "c" / "NEU.SAL");
+  EXPECT_THAT(Names(), IsEmpty());
+}
+
+TEST_F(DosFilesTest, AttributesAreExactlySixteenForDirectoriesOneForReadOnlyFiles) {
+  Host("c/NUR.SAL", "");
+  Host("c/RW.SAL", "");
+  fs::create_directories(root / "c" / "RODIR");
+  fs::permissions(root / "c" / "NUR.SAL", fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(root / "c" / "RODIR", fs::perms::owner_read | fs::perms::owner_exec);
+  std::vector<std::pair<std::string, int>> seen;
+  for (auto& e : Files().FindEntries("*.*")) seen.emplace_back(e.name, e.attr);
+  EXPECT_THAT(seen, ElementsAre(std::pair<std::string, int>{"NUR.SAL", 1},
+                                std::pair<std::string, int>{"RODIR", 16},
+                                std::pair<std::string, int>{"RW.SAL", 0}));
+}
+
+TEST_F(DosFilesTest, TenThousandEntriesListQuickly) {
+  fs::create_directories(root / "c" / "VIELE");
+  for (int i = 0; i < 10000; ++i) {
+    // Long names with one common prefix: the worst case for alias numbering.
+    std::ofstream(root / "c" / "VIELE" / ("Kontoauszug Nummer " + std::to_string(i) + ".txt"));
+  }
+  DosFiles& f = Files();
+  ASSERT_TRUE(f.ChangeDirectory("VIELE"));
+  f.FindEntries("*.*");  // warm the host's directory cache
+  auto start = std::chrono::steady_clock::now();
+  std::vector<DirEntry> entries = f.FindEntries("*.*");
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(entries.size(), 10000u);
+  std::set<std::string> unique;
+  for (auto& e : entries) unique.insert(e.name);
+  EXPECT_EQ(unique.size(), 10000u);
+  // Generous for debug and sanitizer builds; a quadratic alias search takes seconds here.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 200);
+}
+
+// --- error numbers ---
+
+TEST_F(DosFilesTest, FailuresReportTheirErrorNumbers) {
+  Host("c/DATEN/MAI93.SAL", "x");
+  DosFiles& f = Files();
+  struct Case {
+    const char* what;
+    std::function<bool()> op;  // true when the operation failed
+    int number;
+  } cases[] = {
+      {"missing file", [&] { return f.OpenForReading("FEHLT.SAL") == 0; }, 53},
+      {"missing folder on the way", [&] { return f.OpenForReading("FEHLT\\X.SAL") == 0; }, 76},
+      {"file used as folder", [&] { return f.OpenForReading("DATEN\\MAI93.SAL\\X") == 0; }, 76},
+      {"create in missing folder", [&] { return f.CreateForWriting("FEHLT\\X.SAL") == 0; }, 76},
+      {"directory opened as file", [&] { return f.OpenForReading("DATEN") == 0; }, 75},
+      {"directory created as file", [&] { return f.CreateForWriting("DATEN") == 0; }, 75},
+      {"directory deleted", [&] { return !f.Delete("DATEN"); }, 75},
+      {"delete missing file", [&] { return !f.Delete("FEHLT.SAL"); }, 53},
+      {"unmapped drive", [&] { return f.OpenForReading("F:\\X.SAL") == 0; }, 68},
+      {"unmapped drive change", [&] { return !f.ChangeDrive('B'); }, 68},
+      {"bad name", [&] { return f.CreateForWriting("A?B.SAL") == 0; }, 64},
+      {"change to missing dir", [&] { return !f.ChangeDirectory("FEHLT"); }, 76},
+      {"change to a file", [&] { return !f.ChangeDirectory("DATEN\\MAI93.SAL"); }, 76},
+      {"bad file number", [&] { return !f.Close(9); }, 52},
+      {"write to a reader", [&] {
+         int r = f.OpenForReading("DATEN\\MAI93.SAL");
+         bool failed = !f.Write(r, "x");
+         f.Close(r);
+         return failed;
+       }, 52},
+  };
+  for (auto& c : cases) {
+    errors.clear();
+    EXPECT_TRUE(c.op()) << c.what;
+    EXPECT_THAT(errors, ElementsAre(c.number)) << c.what;
+  }
+  EXPECT_EQ(HostText("c/DATEN/MAI93.SAL"), "x");
+}
+
+TEST_F(DosFilesTest, DriveWhoseFolderIsGoneGives71) {
+  DosFiles& f = Files();
+  fs::remove_all(root / "d");
+  EXPECT_FALSE(f.ChangeDrive('D'));
+  EXPECT_EQ(f.OpenForReading("D:\\X.SAL"), 0);
+  EXPECT_THAT(f.FindEntries("*.*"), IsEmpty());  // C: is still fine
+  EXPECT_THAT(errors, ElementsAre(71, 71));
+  EXPECT_EQ(f.CurrentDrive(), 'C');
+}
+
+TEST_F(DosFilesTest, VanishedOrUnreadableFolderListsNothing) {
+  fs::create_directories(root / "c" / "WEG");
+  fs::create_directories(root / "c" / "ZU");
+  Host("c/ZU/A.SAL", "");
+  DosFiles& f = Files();
+  ASSERT_TRUE(f.ChangeDirectory("WEG"));
+  fs::remove(root / "c" / "WEG");
+  EXPECT_THAT(f.FindEntries("*.*"), IsEmpty());
+  EXPECT_THAT(errors, ElementsAre(76));
+
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  ASSERT_TRUE(f.ChangeDirectory("\\ZU"));
+  fs::permissions(root / "c" / "ZU", fs::perms::none);
+  errors.clear();
+  EXPECT_THAT(f.FindEntries("*.*"), IsEmpty());
+  EXPECT_THAT(errors, ElementsAre(75));
+}
+
+// --- writing replaces atomically ---
+
+class ReplaceTest : public DosFilesTest {
+ protected:
+  void SetUp() override { Host("c/KASSE.SAL", "alt\r\n"); }
+  // Writes a new version in three pieces; true when every step reported success.
+  bool WriteNewVersion() {
+    DosFiles& f = Files();
+    int w = f.CreateForWriting("KASSE.SAL");
+    if (w == 0) return false;
+    bool ok = f.Write(w, "neu1\r\n");
+    ok = f.Write(w, "neu2\r\n") && ok;
+    ok = f.Write(w, "neu3\r\n") && ok;
+    return f.Close(w) && ok;
+  }
+};
+
+TEST_F(ReplaceTest, SuccessfulCloseReplacesTheFile) {
+  EXPECT_TRUE(WriteNewVersion());
+  EXPECT_EQ(HostText("c/KASSE.SAL"), "neu1\r\nneu2\r\nneu3\r\n");
+  EXPECT_THAT(HostNames("c"), ElementsAre("KASSE.SAL"));
+  EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(ReplaceTest, InjectedFailuresKeepTheOldFileAndLeaveNoTemporary) {
+  struct Case {
+    const char* what;
+    std::function<void(DosFiles::Faults&)> arm;
+    int number;
+  } cases[] = {
+      {"create", [](DosFiles::Faults& x) { x.create = 70; }, 70},
+      {"second write", [](DosFiles::Faults& x) { x.write = 61; x.writesBeforeFault = 1; }, 61},
+      {"close", [](DosFiles::Faults& x) { x.close = 57; }, 57},
+  };
+  for (auto& c : cases) {
+    errors.clear();
+    c.arm(Files().faults);
+    EXPECT_FALSE(WriteNewVersion()) << c.what;
+    EXPECT_THAT(errors, ElementsAre(c.number)) << c.what;
+    EXPECT_EQ(HostText("c/KASSE.SAL"), "alt\r\n") << c.what;
+    EXPECT_THAT(HostNames("c"), ElementsAre("KASSE.SAL")) << c.what;
+  }
+  // Faults are one-shot: the next attempt goes through.
+  errors.clear();
+  EXPECT_TRUE(WriteNewVersion());
+  EXPECT_EQ(HostText("c/KASSE.SAL"), "neu1\r\nneu2\r\nneu3\r\n");
+}
+
+TEST_F(ReplaceTest, CloseAllAbandonsFilesBeingWritten) {
+  DosFiles& f = Files();
+  int w = f.CreateForWriting("KASSE.SAL");
+  ASSERT_NE(w, 0);
+  f.Write(w, "halb");
+  f.CloseAll();
+  EXPECT_EQ(HostText("c/KASSE.SAL"), "alt\r\n");
+  EXPECT_THAT(HostNames("c"), ElementsAre("KASSE.SAL"));
+  errors.clear();
+  EXPECT_FALSE(f.Close(w));
+  EXPECT_THAT(errors, ElementsAre(52));
+}
+
+TEST_F(ReplaceTest, ReadOnlyFolderRefusesTheCreate) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  fs::permissions(root / "c", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(WriteNewVersion());
+  EXPECT_THAT(errors, ElementsAre(75));
+  EXPECT_EQ(HostText("c/KASSE.SAL"), "alt\r\n");
+}
+
+TEST_F(ReplaceTest, DeleteRemovesAndInjectedFaultKeeps) {
+  DosFiles& f = Files();
+  f.faults.remove = 70;
+  EXPECT_FALSE(f.Delete("kasse.sal"));
+  EXPECT_THAT(errors, ElementsAre(70));
+  EXPECT_TRUE(fs::exists(root / "c" / "KASSE.SAL"));
+  EXPECT_TRUE(f.Delete("kasse.sal"));
+  EXPECT_FALSE(fs::exists(root / "c" / "KASSE.SAL"));
+}
+
+// --- reading lines and items ---
+
+TEST_F(DosFilesTest, LinesEndAtCrOrLoneLfAndCtrlZEndsTheFile) {
+  Host("c/A.TXT", "eins\r\nzwei\ndrei\r\n\r\nvier\x1a" "danach\r\n");
+  DosFiles& f = Files();
+  int r = f.OpenForReading("A.TXT");
+  std::vector<std::string> lines;
+  std::string line;
+  while (!f.AtEnd(r)) {
+    ASSERT_TRUE(f.ReadLine(r, line));
+    lines.push_back(line);
+  }
+  EXPECT_THAT(lines, ElementsAre("eins", "zwei", "drei", "", "vier"));
+  line = "bleibt";
+  EXPECT_FALSE(f.ReadLine(r, line));
+  EXPECT_EQ(line, "bleibt");
+  EXPECT_THAT(errors, ElementsAre(62));
+  EXPECT_TRUE(f.Close(r));
+}
+
+TEST_F(DosFilesTest, VeryLongLinesStayWhole) {
+  std::string longLine(200000, 'x');
+  Host("c/LANG.TXT", longLine + "\r\nende\r\n");
+  DosFiles& f = Files();
+  int r = f.OpenForReading("LANG.TXT");
+  std::string line, text;
+  ASSERT_TRUE(f.ReadLine(r, line));
+  EXPECT_EQ(line, longLine);
+  ASSERT_TRUE(f.ReadTextItem(r, text));
+  EXPECT_EQ(text, "ende");
+  f.Close(r);
+}
+
+// Reads a list of items; "T" reads a text item, "N" a number item. Each result is the text, the
+// number, or "-" for a failed read.
+std::vector<std::string> ReadItems(DosFiles& f, int file, std::string_view kinds) {
+  std::vector<std::string> out;
+  for (char k : kinds) {
+    if (k == 'T') {
+      std::string text = "-";
+      f.ReadTextItem(file, text);
+      out.push_back(text);
+    } else {
+      double value = -12345;
+      if (f.ReadNumberItem(file, value)) {
+        std::ostringstream s;
+        s << value;
+        out.push_back(s.str());
+      } else {
+        out.push_back("-");
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(DosFilesTest, ItemsFollowTheListRules) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view kinds;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"C:\\BUCH\\\r\n 1 \r\n 3 \r\n2\r\n", "TNNT", {"C:\\BUCH\\", "1", "3", "2"}},
+      {"\r\n 1 \r\n 3 \r\n\r\n", "TNNT", {"", "1", "3", ""}},
+      {"Mai, 1994\r\n", "TT", {"Mai", "1994"}},                  // comma separates, blank skipped
+      {"\"Haus, Hof\"  \r\nweiter\r\n", "TT", {"Haus, Hof", "weiter"}},
+      {"\t\n  -80 \r\n 725,12.5e1,abc\r\n", "NNNN", {"-80", "725", "125", "0"}},
+      {"1E3 x\r\n.5\r\n", "NTN", {"1000", "x", "0.5"}},
+      {"0x1A inf\r\n", "NN", {"0", "0"}},                         // no hex, no words
+      {"eins\r\n", "TTN", {"eins", "-", "-"}},                  // at the end: target unchanged
+      {"a\r\n\x1a" "b\r\n", "TT", {"a", "-"}},
+      {"\"offen", "TT", {"offen", "-"}},
+      {"99999999999999999999\r\n1e999\r\n", "NN", {"1e+20", "inf"}},
+  };
+  DosFiles& f = Files();
+  for (const auto& c : cases) {
+    Host("c/ITEMS.TXT", c.bytes);
+    int r = f.OpenForReading("ITEMS.TXT");
+    ASSERT_NE(r, 0);
+    EXPECT_EQ(ReadItems(f, r, c.kinds), c.expected) << c.bytes;
+    f.Close(r);
+  }
+}
+
+}  // namespace
