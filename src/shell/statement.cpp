@@ -183,8 +183,8 @@ void BuildStatement(const Program& p, const std::function<void(std::string&)>& p
     break;
   }
 
-  const int64_t closing = count > 0 ? ledger.balances[static_cast<std::size_t>(count)]
-                                    : ledger.openingBalance();
+  const int64_t closing =
+      count > 0 ? ledger.balances[static_cast<std::size_t>(count)] : ledger.openingBalance();
   ch.Tab(7);
   ch.Send(rules.verticalBar);
   ch.Send(" Einnahmen: ");
