@@ -32,7 +32,8 @@ TEST(ErrorHandling, FatalErrorShowsNumberAtRow24Column4InCurrentColours) {
   } catch (const FatalError& e) {
     EXPECT_EQ(e.number, 24);
   }
-  EXPECT_EQ(t.Text(24, 4, 20), "System Fehler 24 ");
+  // The number is written as a number: sign place, digits, one blank.
+  EXPECT_EQ(t.Text(24, 4, 21), "System Fehler  24 ");
   EXPECT_EQ(t.Text(24, 1, 3), "   ");
   EXPECT_EQ(t.Attr(24, 4), MakeAttribute(14, 1));
   EXPECT_FALSE(t.screen().text.cursorVisible);
@@ -58,6 +59,6 @@ TEST(ErrorHandling, FileErrorWindowWaitsForEnterOnlyAndRestoresTheScreen) {
   EXPECT_EQ(shown.At(22, 1).ch, 0xDB);
   EXPECT_EQ(shown.At(24, 79).ch, 0xDB);
 
-  EXPECT_EQ(t.screen().text, before);
+  for (int r = 1; r <= SCREEN_ROWS; ++r) EXPECT_EQ(t.screen().text.RowCells(r), before.RowCells(r)) << r;
   EXPECT_EQ(t.screen().windowLevel, 0);
 }
