@@ -8,20 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "files/month_file.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/printer_device.h"
 #include "platform/terminal_console.h"
 #include "program.h"
+#include "shell/configuration.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
+#include "shell/statement.h"
 
 namespace {
 
 constexpr const char* kVersion = "V.1.5s";
 
 void PrintUsage(std::ostream& out) {
-  out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--help] [--version]\n"
+  out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]\n"
+         "                 [--help] [--version]\n"
          "\n"
          "Kassenbuch im Textmodus: ein Monat je Datei (.SAL), Kontoauszug auf dem Drucker.\n"
          "\n"
@@ -33,6 +37,9 @@ void PrintUsage(std::ostream& out) {
          "                   an einen neuen Lauf des Befehls). Ebenso SALDIMORA_PRINTER.\n"
          "                   Ohne Angabe: der Druckspooler (lp -s -o raw), wenn lp\n"
          "                   installiert ist, sonst die Datei LPT1.PRN im Startverzeichnis.\n"
+         "  --print DATEI    druckt die Kontoabrechnung der Monatsdatei DATEI.SAL auf das\n"
+         "                   Druckziel und endet, ohne Bildschirm; Druckertyp und oberer\n"
+         "                   Rand kommen aus SALDI15.INF im Arbeitsverzeichnis.\n"
          "  --help           diese Hilfe\n"
          "  --version        die Version\n";
 }
@@ -45,6 +52,7 @@ void PrintUsage(std::ostream& out) {
 struct Options {
   std::vector<std::pair<char, std::filesystem::path>> drives;
   std::optional<std::string> printer;
+  std::optional<std::filesystem::path> print;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -72,11 +80,76 @@ Options ParseOptions(int argc, char** argv) {
       options.drives.emplace_back(letter, spec.substr(2));
     } else if (arg == "--printer" || arg.rfind("--printer=", 0) == 0) {
       options.printer = value("--printer");
+    } else if (arg == "--print" || arg.rfind("--print=", 0) == 0) {
+      options.print = value("--print");
     } else {
       UsageError("unbekannte Angabe " + arg);
     }
   }
   return options;
+}
+
+// Printing without the screen: no terminal is touched, and nothing waits for a key.
+class NoConsole : public Console {
+ public:
+  KeyCode WaitForKey(const TextScreen&) override {
+    throw std::runtime_error("keine Eingabe beim Drucken ohne Bildschirm");
+  }
+  KeyCode PollKey() override { return {}; }
+  void Show(const TextScreen&) override {}
+  void Beep() override {}
+};
+
+[[noreturn]] void PrintFailure(const std::string& message) {
+  std::cerr << "saldimora: " << message << "\n";
+  std::exit(2);
+}
+
+// The DOS name under which the dialog would show the host file, made current on its drive.
+std::string DosNameOf(DosFiles& files, const std::filesystem::path& hostFile) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(hostFile, ec);
+  if (ec || !std::filesystem::is_regular_file(absolute, ec)) return {};
+  if (!files.StartIn(absolute.parent_path())) return {};
+  for (const DirEntry& entry : files.FindEntries("*.*")) {
+    if (entry.attr & ATTR_DIRECTORY) continue;
+    auto host = files.HostPathOf(entry.name);
+    if (host && std::filesystem::equivalent(*host, absolute, ec)) return entry.name;
+  }
+  return {};
+}
+
+// --print FILE.SAL: the statement of one month file with the settings of the working
+// directory; 0 when printed, 1 for a printer failure, 2 when there is nothing to print.
+int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
+                       const std::filesystem::path& monthFile) {
+  NoConsole console;
+  Program p(Platform{console, files, printer, clock});
+  p.fileErrorFlag = 0;
+  int configuration = files.OpenForReading(CONFIGURATION_FILE);
+  if (configuration == 0 || p.fileErrorFlag) {
+    PrintFailure(std::string("im Arbeitsverzeichnis fehlt ") + CONFIGURATION_FILE +
+                 " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
+  }
+  files.Close(configuration);
+  ReadConfiguration(p);
+
+  std::string name = DosNameOf(files, monthFile);
+  int file = name.empty() ? 0 : files.OpenForReading(name);
+  bool loaded = file != 0 && LoadLedger(p, file);
+  if (file != 0) files.Close(file);
+  if (!loaded) PrintFailure(monthFile.string() + " ist keine lesbare Monatsdatei");
+
+  try {
+    if (!PrintLoadedStatement(p)) {
+      std::cerr << "saldimora: Ein-/Ausgabefehler beim Drucken (Fehler 57)\n";
+      return 1;
+    }
+  } catch (const FatalError& error) {
+    std::cerr << "System Fehler " << error.number << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -105,8 +178,9 @@ int main(int argc, char** argv) {
   } else {
     destination = DefaultPrinterDestination(startDirectory);
   }
-  std::unique_ptr<PrinterPort> printer = MakePrinterPort(destination);
+  std::unique_ptr<PrinterPort> printer = MakePrinterPort(destination, !options.print);
   SystemClock clock;
+  if (options.print) return PrintWithoutScreen(files, *printer, clock, *options.print);
 
   int fatal = 0;
   try {
