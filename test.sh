@@ -14,6 +14,9 @@ echo "== build and test"
 configure_and_build "$SALDIMORA_ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALDIMORA_WERROR=$werror
 ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs"
 
+echo "== install and package"
+"$SALDIMORA_ROOT/scripts/check_package.sh" "$SALDIMORA_ROOT/build-test"
+
 echo "== sanitizers"
 configure_and_build "$SALDIMORA_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSALDIMORA_SANITIZE=ON \
   -DSALDIMORA_BENCH=OFF -DSALDIMORA_WERROR=$werror

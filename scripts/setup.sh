@@ -25,7 +25,7 @@ need_packages() {
 BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config)
 # What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
 # clang for the fuzz targets.
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev)
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file)
 
 configure_and_build() {
   local dir="$1"
