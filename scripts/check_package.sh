@@ -24,6 +24,7 @@ for lib in $(ldd "$stage/usr/bin/saldimora" | awk '/=>/ {print $1}'); do
     libncursesw.so.6) grep -q libncursesw6 <<<"$depends" || { echo "package: libncursesw6 missing"; exit 1; } ;;
   esac
 done
-dpkg-deb -c "$deb" | grep -q "./usr/bin/saldimora" || { echo "package: no binary"; exit 1; }
-dpkg-deb -c "$deb" | grep -q "saldimora.1" || { echo "package: no man page"; exit 1; }
+contents="$(dpkg-deb -c "$deb")"
+grep -q "./usr/bin/saldimora" <<<"$contents" || { echo "package: no binary"; exit 1; }
+grep -q "saldimora.1" <<<"$contents" || { echo "package: no man page"; exit 1; }
 echo "install and package: ok"
