@@ -250,17 +250,19 @@ TEST_F(DosFilesTest, FolderIsReadAfreshEachTime) {
   EXPECT_THAT(Names(), IsEmpty());
 }
 
-TEST_F(DosFilesTest, AttributesAreExactlySixteenForDirectoriesOneForReadOnlyFiles) {
+TEST_F(DosFilesTest, DirectoriesAreExactlySixteenWhateverTheirModeOrLink) {
   Host("c/NUR.SAL", "");
-  Host("c/RW.SAL", "");
   fs::create_directories(root / "c" / "RODIR");
   fs::permissions(root / "c" / "NUR.SAL", fs::perms::owner_read | fs::perms::group_read);
   fs::permissions(root / "c" / "RODIR", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directory_symlink(root / "d", root / "c" / "DLINK");
+  fs::create_symlink(root / "c" / "NUR.SAL", root / "c" / "FLINK");
   std::vector<std::pair<std::string, int>> seen;
   for (auto& e : Files().FindEntries("*.*")) seen.emplace_back(e.name, e.attr);
-  EXPECT_THAT(seen, ElementsAre(std::pair<std::string, int>{"NUR.SAL", 1},
-                                std::pair<std::string, int>{"RODIR", 16},
-                                std::pair<std::string, int>{"RW.SAL", 0}));
+  EXPECT_THAT(seen, ElementsAre(std::pair<std::string, int>{"DLINK", 16},
+                                std::pair<std::string, int>{"FLINK", 0},
+                                std::pair<std::string, int>{"NUR.SAL", 0},
+                                std::pair<std::string, int>{"RODIR", 16}));
 }
 
 TEST_F(DosFilesTest, TenThousandEntriesListQuickly) {

@@ -192,14 +192,13 @@ bool ListFolder(const fs::path& dir, std::vector<Entry>& entries, int& err) {
     Entry entry;
     entry.host = std::string(name);
     entry.hidden = name.front() == '.';
+    // The entry type comes with the listing; only links and file systems that do not report
+    // it need a stat. Files are not stat'ed for a read-only bit: nothing in the program uses
+    // it, and a stat per entry would make a crowded folder list several times slower.
     bool isDir = e->d_type == DT_DIR;
-    bool needStat = e->d_type == DT_UNKNOWN || e->d_type == DT_LNK || e->d_type == DT_REG;
-    if (needStat && !entry.hidden) {
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st {};
-      if (::fstatat(dfd, e->d_name, &st, 0) == 0) {
-        isDir = S_ISDIR(st.st_mode);
-        if (!isDir && (st.st_mode & 0222) == 0) entry.attr = 1;
-      }
+      if (::fstatat(dfd, e->d_name, &st, 0) == 0) isDir = S_ISDIR(st.st_mode);
     }
     if (isDir) entry.attr = ATTR_DIRECTORY;
     entries.push_back(std::move(entry));

@@ -22,7 +22,7 @@ constexpr int ATTR_DIRECTORY = 16;
 
 struct DirEntry {
   std::string name;        // DOS name, "MAI93.SAL", "DATEN", "LANGER~1.TXT"
-  std::uint8_t attr = 0;   // 16 for a directory, 0 for a plain file (1 added when read-only)
+  std::uint8_t attr = 0;   // exactly 16 for a directory, 0 for a file
 };
 
 // Host folder of each drive letter A..G; unset drives are not mapped.
