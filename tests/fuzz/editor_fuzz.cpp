@@ -1,0 +1,209 @@
+// Drives the booking editor with random key scripts and checks the month after every command:
+// balances follow the amounts and stay within the limits, counts and cursor stay in range, no
+// window is left open, and a saved month loads back as it was.
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/month_file.h"
+#include "ledger/booking_table.h"
+#include "ledger/editor.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/printer_port.h"
+#include "program.h"
+#include "screen/help_window.h"
+#include "screen/layouts.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keys come from the fuzz input; when they run out the run ends.
+class ScriptConsole : public Console {
+ public:
+  KeyCode WaitForKey(const TextScreen&) override {
+    if (script.empty()) throw ScriptExhausted();
+    KeyCode key = script.front();
+    script.pop_front();
+    return key;
+  }
+  KeyCode PollKey() override { return {}; }
+  void Show(const TextScreen&) override {}
+  void Beep() override {}
+  std::deque<KeyCode> script;
+};
+
+const std::array<KeyCode, 40> kKeys = {
+    "+",          "-",         "0",         "1",         "2",         "3",         "5",
+    "8",          "9",         ".",         "\r",        "\r",        "\r",        "\x1b",
+    "j",          "J",         "n",         "s",         "A",         "*",         "\b",
+    keys::kUp,    keys::kDown, keys::kPgUp, keys::kPgDn, keys::kIns,  keys::kDel,  keys::kLeft,
+    keys::kRight, keys::F(1),  keys::F(2),  keys::F(3),  keys::F(10), keys::kAltF, "4",
+    "6",          "7",         "9",         "\r",        "0"};
+
+const std::array<int32_t, 8> kOpenings = {0,         100000,   -100000,  99999000,
+                                          -99999000, 50000000, 99999999, -99999999};
+const std::array<int32_t, 8> kAmounts = {1,        -1,        2500,     -2500,
+                                         30000000, -30000000, 99999999, -99999999};
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "editor check failed: %s\n", what);
+  std::abort();
+}
+
+void CheckMonth(const Program& p) {
+  const Ledger& l = p.ledger;
+  const EditorState& e = p.editor;
+  if (p.screen.windowLevel < 0 || p.screen.windowLevel > MAX_WINDOWS) Fail("window count");
+  if (p.screen.windowLevel != 0) Fail("window left open after a command");
+  if (l.bookingCount < 0 || l.bookingCount > MAX_BOOKINGS) Fail("booking count");
+  if (e.currentBooking < 1 || e.currentBooking > l.bookingCount + 1 ||
+      e.currentBooking > MAX_BOOKINGS)
+    Fail("current booking");
+  if (e.cursorRow < TABLE_FIRST_ROW || e.cursorRow > TABLE_LAST_ROW) Fail("cursor row");
+  for (int i = 1; i <= l.bookingCount; ++i) {
+    const auto s = static_cast<std::size_t>(i);
+    if (l.balances[s] > BALANCE_LIMIT || l.balances[s] < -BALANCE_LIMIT) Fail("balance limit");
+    if (static_cast<int64_t>(l.balances[s]) !=
+        static_cast<int64_t>(l.balances[s - 1]) + l.amounts[s])
+      Fail("running balance");
+    if (l.amounts[s] == 0) Fail("booking without amount");
+    if (l.days[s] < 1 || l.days[s] > 31) Fail("day");
+    if (l.texts[s].size() > static_cast<std::size_t>(TEXT_LENGTH)) Fail("text length");
+  }
+  for (int i = l.bookingCount + 1; i <= MAX_BOOKINGS; ++i) {
+    const auto s = static_cast<std::size_t>(i);
+    if (l.amounts[s] != 0 || l.balances[s] != 0 || l.days[s] != 0 || !l.texts[s].empty())
+      Fail("slot beyond the month not empty");
+  }
+}
+
+void CheckSavedMonth(Program& p) {
+  const Ledger saved = p.ledger;
+  p.fileErrorFlag = 0;
+  int file = p.files().OpenForReading(p.shell.lastFileName);
+  if (file == 0 || p.fileErrorFlag != 0) Fail("saved month cannot be opened");
+  if (!LoadLedger(p, file)) Fail("saved month does not load");
+  p.files().Close(file);
+  const Ledger& l = p.ledger;
+  if (l.accountName != saved.accountName || l.firstPage != saved.firstPage ||
+      l.monthName != saved.monthName || l.year != saved.year ||
+      l.bookingCount != saved.bookingCount || l.amounts != saved.amounts ||
+      l.balances != saved.balances || l.days != saved.days || l.texts != saved.texts)
+    Fail("saved month loads back different");
+}
+
+const fs::path& Root() {
+  static const fs::path root = [] {
+    fs::path dir = fs::temp_directory_path() / ("saldimora-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n\r\n";
+    std::ofstream(dir / "STANDARD.FTS", std::ios::binary)
+        << "Miete*\r\nLohn\r\n" + std::string(40, 'x') + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n*\r\n";
+    return dir;
+  }();
+  return root;
+}
+
+void RemoveMonthFiles() {
+  for (const auto& entry : fs::directory_iterator(Root()))
+    if (entry.path().extension() == ".SAL") fs::remove(entry.path());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  ScriptConsole console;
+  CapturePrinter printer;
+  FixedClock clock{Date{7, 3, 1994}};
+  DriveMap drives;
+  drives['C'] = Root();
+  DosFiles files(drives);
+  files.StartIn(Root());
+  Program p(Platform{console, files, printer, clock});
+  StartUp(p);
+
+  // The first two bytes choose the month the editor starts on.
+  Ledger& l = p.ledger;
+  ClearBookings(l);
+  l.accountName = "Giro";
+  l.firstPage = 1;
+  l.monthName = "März";
+  l.year = "1994";
+  l.openingBalance() = kOpenings[data[0] % kOpenings.size()];
+  int count = data[1] % 16;
+  if (data[1] >= 250) count = data[1] == 255 ? 999 : 998;
+  int64_t balance = l.openingBalance();
+  for (int i = 1; i <= count; ++i) {
+    int32_t amount = kAmounts[static_cast<std::size_t>(i * 7 + data[1]) % kAmounts.size()];
+    if (balance + amount > BALANCE_LIMIT || balance + amount < -BALANCE_LIMIT) amount = -amount;
+    if (balance + amount > BALANCE_LIMIT || balance + amount < -BALANCE_LIMIT) amount = 1;
+    balance += amount;
+    l.amounts[static_cast<std::size_t>(i)] = amount;
+    l.days[static_cast<std::size_t>(i)] = static_cast<int16_t>(1 + i % 31);
+    l.texts[static_cast<std::size_t>(i)] = "B" + std::to_string(i);
+  }
+  l.bookingCount = static_cast<int16_t>(count);
+  RecomputeBalances(l, 1);
+
+  for (size_t i = 2; i < size; ++i) console.script.push_back(kKeys[data[i] % kKeys.size()]);
+
+  DrawLedgerScreen(p.screen, p.shell.versionText, p.Today());
+  EditorState& e = p.editor;
+  if (count == MAX_BOOKINGS) {
+    e.currentBooking = 999;
+    e.cursorRow = 15;
+    ShowTableRows(p, 995);
+  } else {
+    e.currentBooking = static_cast<int16_t>(count + 1);
+    e.cursorRow = 11;
+  }
+  CheckMonth(p);
+
+  // The editor loop, with the checks between its commands.
+  try {
+    for (;;) {
+      ShowStatus(p, "Esc = Ende       F1 = Hilfe");
+      e.editorCommand = ReadEditorKey(p);
+      EditorExit result = EditorExit::Stay;
+      if (e.editorCommand < 3) {
+        result = EnterBooking(p);
+      } else if (e.editorCommand == CMD_UP) {
+        MoveUp(p);
+      } else if (e.editorCommand == CMD_DOWN) {
+        MoveDown(p);
+      } else if (e.editorCommand == CMD_PAGE_UP) {
+        PageUp(p);
+      } else if (e.editorCommand == CMD_PAGE_DOWN) {
+        PageDown(p);
+      } else if (e.editorCommand == CMD_INSERT) {
+        result = InsertBooking(p);
+      } else if (e.editorCommand == CMD_DELETE) {
+        DeleteBooking(p);
+      } else if (e.editorCommand == CMD_LEAVE) {
+        result = LeaveEditorPrompt(p);
+      } else if (e.editorCommand == CMD_HELP) {
+        ShowKeyHelp(p.screen);
+      }
+      CheckMonth(p);
+      if (result == EditorExit::Saved) {
+        CheckSavedMonth(p);
+        break;
+      }
+    }
+  } catch (const ScriptExhausted&) {
+  }
+  RemoveMonthFiles();
+  return 0;
+}
