@@ -1,0 +1,83 @@
+// Entering a booking at position 1 of a month of 998 bookings: every later balance is
+// recomputed and checked, and the table redrawn. Reported per key typed.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "ledger/booking_table.h"
+#include "ledger/editor.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/printer_port.h"
+#include "program.h"
+#include "screen/layouts.h"
+
+namespace {
+
+class ScriptConsole : public Console {
+ public:
+  KeyCode WaitForKey(const TextScreen&) override {
+    if (script.empty()) throw ScriptExhausted();
+    KeyCode key = script.front();
+    script.pop_front();
+    return key;
+  }
+  KeyCode PollKey() override { return {}; }
+  void Show(const TextScreen&) override {}
+  void Beep() override {}
+  std::deque<KeyCode> script;
+};
+
+void EnterFirstOf998(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(getpid()));
+  fs::create_directories(root);
+  ScriptConsole console;
+  CapturePrinter printer;
+  FixedClock clock{Date{7, 3, 1994}};
+  DriveMap drives;
+  drives['C'] = root;
+  DosFiles files(drives);
+  Program p(Platform{console, files, printer, clock});
+  p.screen.SetPalette(1);
+  p.shell.textExitKeys = "\r";
+  DrawLedgerScreen(p.screen, "V.1.5s", clock.Today());
+
+  Ledger& l = p.ledger;
+  ClearBookings(l);
+  l.bookingCount = 998;
+  for (std::size_t i = 1; i <= 998; ++i) {
+    l.amounts[i] = i % 2 ? 12345 : -12000;
+    l.days[i] = 1;
+    l.texts[i] = "Buchung";
+  }
+  RecomputeBalances(l, 1);
+
+  // Amount, Enter, Enter on the day, two letters and Enter: 8 keys.
+  const KeyCode keys[] = {"1", "2", "3", "\r", "\r", "a", "b", "\r"};
+  int64_t keysTyped = 0;
+  for (auto _ : state) {
+    p.editor.currentBooking = 1;
+    p.editor.cursorRow = 11;
+    p.editor.editorCommand = CMD_INCOME;
+    for (const KeyCode& k : keys) console.script.push_back(k);
+    EnterBooking(p);
+    if (!console.script.empty() || l.amounts[1] != 123 ||
+        l.balances[998] != l.balances[997] - 12000) {
+      state.SkipWithError("the entry did not go through");
+      break;
+    }
+    keysTyped += static_cast<int64_t>(std::size(keys));
+  }
+  state.counters["per_key"] = benchmark::Counter(
+      static_cast<double>(keysTyped), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  fs::remove_all(root);
+}
+
+}  // namespace
+
+BENCHMARK(EnterFirstOf998)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
