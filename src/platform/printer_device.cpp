@@ -170,9 +170,9 @@ bool LpInstalled() {
   std::string_view dirs = path && *path ? path : "/usr/bin:/bin";
   while (true) {
     std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/lp";
+    std::string_view dir = dirs.substr(0, colon);
+    std::string candidate(dir.empty() ? std::string_view(".") : dir);  // an empty entry is "."
+    candidate += "/lp";
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::access(candidate.c_str(), X_OK) == 0) {

@@ -1,0 +1,162 @@
+// The statement of a full month (999 bookings, 36 pages): made in memory, and printed to a file
+// by a whole `saldimora --print` process, whose wall time and peak memory are what a user waits
+// for. Budget for the process: under 5 ms and at most 6 MiB peak RSS.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/printer_port.h"
+#include "program.h"
+#include "shell/statement.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuietConsole : public Console {
+ public:
+  KeyCode WaitForKey(const TextScreen&) override { return "\r"; }
+  KeyCode PollKey() override { return {}; }
+  void Show(const TextScreen&) override {}
+  void Beep() override {}
+};
+
+// Bookings that swing around zero within the balance limit, texts of full length.
+void FillFullMonth(Ledger& l) {
+  l.accountName = "Girokonto Haushalt";
+  l.firstPage = 1;
+  l.monthName = "Dezember";
+  l.year = "1993";
+  l.openingBalance() = 123456;
+  for (int i = 1; i <= MAX_BOOKINGS; ++i) {
+    l.amounts[i] = (i % 3 ? -1 : 2) * (1000 + 37 * i);
+    l.balances[i] = l.balances[i - 1] + l.amounts[i];
+    l.days[i] = static_cast<int16_t>(i % 31 + 1);
+    l.texts[i] = "Buchungstext Nummer " + std::to_string(i) + "......";
+    l.texts[i].resize(TEXT_LENGTH, '.');
+  }
+  l.bookingCount = MAX_BOOKINGS;
+}
+
+std::string MonthFile(const Ledger& l) {
+  auto number = [](long v) {
+    std::string item(v < 0 ? "" : " ");
+    item += std::to_string(v);
+    item += " \r\n";
+    return item;
+  };
+  std::string out = l.accountName + "\r\n" + number(l.firstPage) + l.monthName + "\r\n" + l.year +
+                    "\r\n" + number(l.openingBalance());
+  for (int i = 1; i <= l.bookingCount; ++i) {
+    out += number(l.amounts[i]) + number(l.balances[i]) + number(l.days[i]) + l.texts[i] + "\r\n";
+  }
+  return out;
+}
+
+void BM_StatementBytes(benchmark::State& state) {
+  QuietConsole console;
+  DriveMap drives;
+  drives['C'] = fs::temp_directory_path();
+  DosFiles files(drives);
+  CapturePrinter printer;
+  FixedClock clock{Date{7, 3, 1994}};
+  Program p(Platform{console, files, printer, clock});
+  FillFullMonth(p.ledger);
+  p.settings.printerType = 1;
+  p.settings.topMarginText.assign(1, '3');  // GCC 12 sees a false overlap in = "3"
+  std::size_t size = 0;
+  for (auto _ : state) {
+    std::string job = StatementBytes(p);
+    size = job.size();
+    benchmark::DoNotOptimize(job);
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_StatementBytes)->Unit(benchmark::kMicrosecond);
+
+fs::path ProgramBinary() {
+  if (const char* bin = std::getenv("SALDIMORA_BIN")) return bin;
+  return fs::read_symlink("/proc/self/exe").parent_path() / "saldimora";
+}
+
+// One `saldimora --print` run per iteration: wall time from spawn to exit, peak RSS from wait4.
+void BM_PrintProcess(benchmark::State& state) {
+  std::random_device rd;
+  fs::path dir = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd()));
+  fs::create_directories(dir);
+  {
+    QuietConsole console;
+    DriveMap drives;
+    DosFiles files(drives);
+    CapturePrinter printer;
+    FixedClock clock{Date{7, 3, 1994}};
+    Program p(Platform{console, files, printer, clock});
+    FillFullMonth(p.ledger);
+    std::ofstream(dir / "DEZ93.SAL", std::ios::binary) << MonthFile(p.ledger);
+    std::ofstream(dir / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n3\r\n";
+  }
+  const fs::path out = dir / "LPT1.PRN";
+  std::string bin = ProgramBinary().string(), drive = "C=" + dir.string(), target = out.string();
+  std::vector<std::string> args = {bin,    "--drive", drive,      "--printer",
+                                   target, "--print", "DEZ93.SAL"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  fs::path previous = fs::current_path();
+  fs::current_path(dir);  // SALDI15.INF is read from the working directory
+
+  long peakKiB = 0;
+  std::uintmax_t printed = 0;
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    fs::remove(out);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("saldimora could not be started (set SALDIMORA_BIN)");
+      break;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("saldimora --print failed");
+      break;
+    }
+    seconds.push_back(std::chrono::duration<double>(end - start).count());
+    state.SetIterationTime(seconds.back());
+    peakKiB = std::max(peakKiB, usage.ru_maxrss);
+    printed = fs::file_size(out);
+  }
+  fs::current_path(previous);
+  fs::remove_all(dir);
+  if (seconds.empty()) return;
+  // The median, so that one run disturbed by the rest of the machine does not decide.
+  std::sort(seconds.begin(), seconds.end());
+  const double medianMs = seconds[seconds.size() / 2] * 1000;
+  state.counters["median_ms"] = medianMs;
+  state.counters["peak_rss_KiB"] = static_cast<double>(peakKiB);
+  state.counters["bytes"] = static_cast<double>(printed);
+  if (medianMs >= 5) state.SkipWithError("median run not under 5 ms");
+  if (peakKiB > 6 * 1024) state.SkipWithError("peak RSS above 6 MiB");
+}
+BENCHMARK(BM_PrintProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+BENCHMARK_MAIN();
