@@ -1,0 +1,132 @@
+// Opening a full month and drawing its booking screen, and answering one movement key in it.
+// The console stands in for the terminal: at every wait it works out which cells changed since
+// the last one, as the terminal console does before it writes them out.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "files/text_items.h"
+#include "ledger/editor.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/keys.h"
+#include "platform/printer_port.h"
+#include "program.h"
+#include "shell/main_menu.h"
+#include "shell/month_flows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BenchConsole : public Console {
+ public:
+  std::deque<KeyCode> script;
+  long changedCells = 0;
+
+  KeyCode WaitForKey(const TextScreen& screen) override {
+    Flush(screen);
+    if (script.empty()) throw ScriptExhausted();
+    KeyCode key = script.front();
+    script.pop_front();
+    return key;
+  }
+  KeyCode PollKey() override { return {}; }
+  void Show(const TextScreen& screen) override { Flush(screen); }
+  void Beep() override {}
+
+ private:
+  void Flush(const TextScreen& screen) {
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+      for (int col = 1; col <= SCREEN_COLS; ++col) {
+        const Cell now = screen.At(row, col);
+        const Cell was = shown_.At(row, col);
+        if (now.ch != was.ch || now.attr != was.attr) {
+          shown_.Put(row, col, now);
+          ++changedCells;
+        }
+      }
+  }
+  TextScreen shown_;
+};
+
+struct BenchProgram {
+  BenchProgram() {
+    root = fs::temp_directory_path() /
+           ("saldimora-month-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root);
+    std::ofstream(root / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n\r\n";
+    std::string month = "Giro\r\n 1 \r\nMai\r\n1994\r\n 0 \r\n";
+    for (int i = 1; i <= MAX_BOOKINGS; ++i)
+      month += NumberItem(i % 2 ? 12345 : -2345) + "\r\n" + NumberItem(i % 2 ? 12345 : 10000) +
+               "\r\n " + std::to_string(i % 31 + 1) + " \r\nBuchung " + std::to_string(i) + "\r\n";
+    std::ofstream(root / "VOLL.SAL", std::ios::binary) << month;
+    DriveMap drives;
+    drives['C'] = root;
+    files = std::make_unique<DosFiles>(drives);
+    files->StartIn(root);
+    program = std::make_unique<Program>(Platform{console, *files, printer, clock});
+    StartUp(*program);
+  }
+  ~BenchProgram() {
+    program.reset();
+    files.reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  // Menu key 2 on the full month, up to the editor's first wait.
+  void OpenFullMonth() {
+    PrepareMenuPass(*program);
+    program->shell.lastFileName = "VOLL.SAL";
+    console.script.push_back(keys::kEnter);
+    try {
+      OpenMonth(*program);
+    } catch (const ScriptExhausted&) {
+    }
+  }
+
+  fs::path root;
+  BenchConsole console;
+  CapturePrinter printer;
+  FixedClock clock{Date{7, 3, 1994}};
+  std::unique_ptr<DosFiles> files;
+  std::unique_ptr<Program> program;
+};
+
+void BM_OpenFullMonthAndDrawIt(benchmark::State& state) {
+  BenchProgram b;
+  for (auto _ : state) b.OpenFullMonth();
+  if (b.program->editor.currentBooking != MAX_BOOKINGS)
+    state.SkipWithError("full month did not open");
+}
+BENCHMARK(BM_OpenFullMonthAndDrawIt)->Unit(benchmark::kMicrosecond);
+
+// One key per iteration, handled and flushed; the cycle returns the cursor where it started.
+void BM_MovementKey(benchmark::State& state) {
+  BenchProgram b;
+  b.OpenFullMonth();
+  const std::array<KeyCode, 8> cycle = {keys::kPgUp, keys::kPgUp, keys::kUp,   keys::kUp,
+                                        keys::kDown, keys::kDown, keys::kPgDn, keys::kPgDn};
+  size_t next = 0;
+  b.console.changedCells = 0;
+  for (auto _ : state) {
+    b.console.script.push_back(cycle[next]);
+    next = (next + 1) % cycle.size();
+    try {
+      RunLedgerEditor(*b.program);
+    } catch (const ScriptExhausted&) {
+    }
+  }
+  state.counters["cells/key"] = benchmark::Counter(static_cast<double>(b.console.changedCells),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MovementKey)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
