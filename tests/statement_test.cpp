@@ -300,7 +300,7 @@ TEST(PrintStatement, MenuKey3PrintsTheChosenMonthWithTheTypedMargin) {
   EXPECT_EQ(t.console.beeps, 0);
 }
 
-TEST(PrintStatement, MarginWindowOffersTheCurrentMarginAndTheWaitingWindowIsShown) {
+TEST(PrintStatement, MarginWindowOffersTheCurrentMarginOverTheTitleScreen) {
   TestProgram t;
   Prepare(t);
   t.p().settings.topMarginText = "3";
@@ -314,15 +314,46 @@ TEST(PrintStatement, MarginWindowOffersTheCurrentMarginAndTheWaitingWindowIsShow
   EXPECT_EQ(shown.At(10, 57).attr, MakeAttribute(15, 0));
   EXPECT_EQ(t.printer.jobs, 0);
 
-  // Enter keeps the 3; the waiting window is shown before the job starts.
-  TestProgram u;
-  Prepare(u);
-  u.p().settings.topMarginText = "3";
-  u.console.Type("3");
-  u.console.Press({keys::kEnter, keys::kEnter});
-  EXPECT_TRUE(u.RunUntilScriptEnds([&] { ShowMainMenu(u.p()); }));
-  EXPECT_EQ(u.p().settings.topMarginText, "3");
-  EXPECT_EQ(u.printer.bytes.substr(0, 6), "\r\n\r\n\r\n");
+  // The title screen stands behind the dialogs.
+  bool titled = false;
+  for (int row = 1; row <= 25; ++row) {
+    titled |= shown.RowUtf8(row).find("Saldimora ausdrucken") != std::string::npos;
+  }
+  EXPECT_TRUE(titled);
+}
+
+namespace {
+
+// Keeps what the console last showed when the job began.
+struct WatchingPrinter : CapturePrinter {
+  explicit WatchingPrinter(TestConsole& console) : console(console) {}
+  int BeginJob() override {
+    shownAtStart = console.lastShown;
+    return CapturePrinter::BeginJob();
+  }
+  TestConsole& console;
+  TextScreen shownAtStart;
+};
+
+}  // namespace
+
+TEST(PrintStatement, EnterKeepsTheMarginAndTheWaitingWindowShowsDuringTheJob) {
+  TestProgram t;
+  WatchingPrinter printer(t.console);
+  Program p(Platform{t.console, *t.files, printer, t.clock});
+  t.WriteHostFile("SALDI15.INF", "\r\n 1 \r\n 1 \r\n3\r\n");
+  t.WriteHostFile("MAI93.SAL", kMonthFile);
+  StartUp(p);
+  p.shell.lastFileName = "MAI93.SAL";
+  t.console.Type("3");
+  t.console.Press({keys::kEnter, keys::kEnter});
+  EXPECT_TRUE(t.RunUntilScriptEnds([&] { ShowMainMenu(p); }));
+
+  EXPECT_EQ(p.settings.topMarginText, "3");
+  EXPECT_EQ(printer.bytes.substr(0, 7), "\r\n\r\n\r\n ");
+  EXPECT_NE(printer.shownAtStart.RowUtf8(12).find("Bitte warten es wird gedruckt"),
+            std::string::npos);
+  EXPECT_EQ(printer.shownAtStart.At(12, 40).attr, MakeAttribute(14, 0));
 }
 
 TEST(PrintStatement, CancelledDialogPrintsNothing) {
