@@ -1,6 +1,6 @@
 """Journeys for menu key 3 and for --print: the statement's bytes as they reach the printer.
 
-    SALDIMORA_BIN=build/saldimora python3 -m unittest tests/e2e/test_print.py
+    SALDIMORA_BIN=build/saldimora python3 -m unittest tests/e2e/print_test.py
 """
 
 import os
