@@ -30,7 +30,8 @@ TEST(DeleteBooking, AnswerDecides) {
     ThreeBookings(d);
     d.Type(c.key);
     ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.p()); }));
-    EXPECT_EQ(d.Inner(17), "");
+    EXPECT_EQ(d.p().screen.windowLevel, 0);
+    EXPECT_EQ(d.t.Row(17).find("Wollen"), std::string::npos);
     if (!c.deletes) {
       EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{2000, -300, -700}));
       EXPECT_EQ(d.Line(12), "   2 |          |      3.00|      27.00| 2|Brot");

@@ -133,7 +133,8 @@ TEST_P(EnterBookingRefusal, ShowsWindowAndRestoresTheMonth) {
   EXPECT_EQ(d.ledger().amounts[static_cast<std::size_t>(c.month.size()) + 1], 0);
   EXPECT_EQ(d.editor().editorCommand, CMD_NONE);
   EXPECT_EQ(d.editor().currentBooking, c.booking);
-  EXPECT_EQ(d.Inner(17), "");  // window closed
+  EXPECT_EQ(d.p().screen.windowLevel, 0);
+  EXPECT_EQ(d.t.Row(17).find("Diese Buchung"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
