@@ -42,16 +42,19 @@ TEST(ReadConfiguration, TakesTheItemsAsTheyCome) {
       {"empty first and last line", "\r\n 1 \r\n 3 \r\n\r\n", {"", 1, 3, ""}},
       // The comma ends the text; the rest of the line is the next item, and so on.
       {"comma in the directory", "C:\\BU,CH\\\r\n 1 \r\n 3 \r\n2\r\n", {"C:\\BU", 0, 1, "3 "}},
-      {"quoted directory keeps its comma", "\"C:\\A,B\\\"\r\n 1 \r\n 3 \r\n\r\n",
+      {"quoted directory keeps its comma",
+       "\"C:\\A,B\\\"\r\n 1 \r\n 3 \r\n\r\n",
        {"C:\\A,B\\", 1, 3, ""}},
       {"rounded, halves to even", " \r\n 0.6 \r\n 2.5 \r\n\r\n", {"", 1, 2, ""}},
-      {"beyond 16 bits leaves the initial value", "X\r\n 70000 \r\n -40000 \r\n1\r\n",
+      {"beyond 16 bits leaves the initial value",
+       "X\r\n 70000 \r\n -40000 \r\n1\r\n",
        {"X", 0, 0, "1"}},
       {"exponent form", "\r\n 1E0 \r\n 3e0 \r\n\r\n", {"", 1, 3, ""}},
       {"missing lines", "C:\\\r\n 1 \r\n", {"C:\\", 1, 0, ""}},
       {"empty file", "", {"", 0, 0, ""}},
       {"Ctrl-Z ends the file", "\r\n 1 \x1a 3 \r\n\r\n", {"", 1, 0, ""}},
-      {"binary bytes", std::string("\x01\xff\x80\r\n\x00\x7f\r\n\xfe\r\n\x1b\r\n", 15),
+      {"binary bytes",
+       std::string("\x01\xff\x80\r\n\x00\x7f\r\n\xfe\r\n\x1b\r\n", 15),
        {"\x01\xff\x80", 0, 0, "\x1b"}},
   };
   for (const auto& c : cases) ExpectSettings(ReadFrom(c.bytes), c.want, c.what);

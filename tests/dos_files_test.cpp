@@ -20,7 +20,8 @@ class DosFilesTest : public ::testing::Test {
  protected:
   DosFilesTest() {
     std::random_device rd;
-    root = fs::temp_directory_path() / ("saldimora-dos-" + std::to_string(rd()) + std::to_string(rd()));
+    root = fs::temp_directory_path() /
+           ("saldimora-dos-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root / "c");
     fs::create_directories(root / "d");
   }
@@ -107,9 +108,14 @@ TEST_F(DosFilesTest, ChangeDirectoryFollowsDosPathForms) {
     std::string_view path;
     std::string_view expected;
   } steps[] = {
-      {"DATEN", "C:\\DATEN"},     {"alt", "C:\\DATEN\\ALT"}, {"..", "C:\\DATEN"},
-      {"..\\DATEN2", "C:\\DATEN2"}, {"\\DATEN\\ALT\\", "C:\\DATEN\\ALT"},
-      {"C:\\", "C:\\"},           {"..", "C:\\"},            {"c:daten\\.", "C:\\DATEN"},
+      {"DATEN", "C:\\DATEN"},
+      {"alt", "C:\\DATEN\\ALT"},
+      {"..", "C:\\DATEN"},
+      {"..\\DATEN2", "C:\\DATEN2"},
+      {"\\DATEN\\ALT\\", "C:\\DATEN\\ALT"},
+      {"C:\\", "C:\\"},
+      {"..", "C:\\"},
+      {"c:daten\\.", "C:\\DATEN"},
       {"C:", "C:\\DATEN"},
   };
   for (const auto& s : steps) {
@@ -179,7 +185,7 @@ TEST_F(DosFilesTest, UnfitHostNamesGetStableAliasesThatResolveBack) {
     std::string_view dos;
     std::string_view content;
   } cases[] = {{"langer~1.txt", "lang|"}, {"M_LLER~1.SAL", "umlaut|"}, {"AB~1.C", "dots|"},
-               {"VERYLO~1.SAL", "long|"}, {"MAI93.SAL", "capital|"},  {"mai93~1.sal", "small|"},
+               {"VERYLO~1.SAL", "long|"}, {"MAI93.SAL", "capital|"},   {"mai93~1.sal", "small|"},
                {"kasse.SAL", "kasse|"}};
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.dos), c.content) << c.dos;
 
@@ -208,6 +214,36 @@ TEST_F(DosFilesTest, AliasesSurviveALongRunOfSimilarNames) {
   EXPECT_EQ(names[9], "RECHN~10.TXT");
 }
 
+TEST_F(DosFilesTest, AliasedDirectoriesCanBeEnteredAndShowTheirAlias) {
+  Host("c/Meine Daten/Konto 1994/MAI94.SAL", "Mai\r\n");
+  DosFiles& f = Files();
+  ASSERT_TRUE(f.ChangeDirectory("MEINED~1"));
+  ASSERT_THAT(Names(), ElementsAre("KONTO1~1"));
+  ASSERT_TRUE(f.ChangeDirectory("konto1~1"));
+  EXPECT_EQ(f.CurrentDirectory(), "C:\\MEINED~1\\KONTO1~1");
+  EXPECT_EQ(ReadAll("C:\\MEINED~1\\KONTO1~1\\MAI94.SAL"), "Mai|");
+  // New files land in the host folder behind the alias, under their DOS name.
+  int w = f.CreateForWriting("JUNI94.SAL");
+  ASSERT_NE(w, 0);
+  ASSERT_TRUE(f.Close(w));
+  EXPECT_TRUE(fs::exists(root / "c" / "Meine Daten" / "Konto 1994" / "JUNI94.SAL"));
+}
+
+TEST_F(DosFilesTest, NamesWithUmlautsRoundTrip) {
+  DosFiles& f = Files();
+  // Code page 437 "märz94.sal": the small umlaut is upper-cased like the ASCII letters.
+  int w = f.CreateForWriting("m\x84rz94.sal");
+  ASSERT_NE(w, 0);
+  f.Write(w, "M\x84rz\r\n");
+  ASSERT_TRUE(f.Close(w));
+  EXPECT_THAT(HostNames("c"), ElementsAre("M\xc3\x84RZ94.SAL"));  // UTF-8 on the host
+  EXPECT_EQ(ReadAll("M\x8eRZ94.SAL"), "M\x84rz|");
+  // Listed under an alias, which resolves to the same file.
+  ASSERT_THAT(Names(), ElementsAre("M_RZ94~1.SAL"));
+  EXPECT_EQ(ReadAll("M_RZ94~1.SAL"), "M\x84rz|");
+  EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(DosFilesTest, GivenNamesFollowDosRules) {
   DosFiles& f = Files();
   int w = f.CreateForWriting("abcdefghij.txtx");  // cut to 8.3, upper case on the host
@@ -220,9 +256,9 @@ TEST_F(DosFilesTest, GivenNamesFollowDosRules) {
 
   fs::create_directories(root / "c" / "DATEN");
 
-  for (std::string_view bad : {"A*B.SAL", "A+B", "A,B", "AB:C", "A;B", "A<B", "A=B", "A>B", "A?",
-                               "A[B", "A]B", "A|B", "A\"B", "A.B.C", "A/B", "A\x01", ".SAL",
-                               "A B.SAL", "DATEN\\\\X"}) {
+  for (std::string_view bad :
+       {"A*B.SAL", "A+B", "A,B", "AB:C", "A;B", "A<B", "A=B", "A>B", "A?", "A[B", "A]B", "A|B",
+        "A\"B", "A.B.C", "A/B", "A\x01", ".SAL", "A B.SAL", "DATEN\\\\X"}) {
     errors.clear();
     EXPECT_EQ(f.OpenForReading(bad), 0) << bad;
     EXPECT_THAT(errors, ElementsAre(64)) << bad;
@@ -309,12 +345,14 @@ TEST_F(DosFilesTest, FailuresReportTheirErrorNumbers) {
       {"change to missing dir", [&] { return !f.ChangeDirectory("FEHLT"); }, 76},
       {"change to a file", [&] { return !f.ChangeDirectory("DATEN\\MAI93.SAL"); }, 76},
       {"bad file number", [&] { return !f.Close(9); }, 52},
-      {"write to a reader", [&] {
+      {"write to a reader",
+       [&] {
          int r = f.OpenForReading("DATEN\\MAI93.SAL");
          bool failed = !f.Write(r, "x");
          f.Close(r);
          return failed;
-       }, 52},
+       },
+       52},
   };
   for (auto& c : cases) {
     errors.clear();
@@ -383,7 +421,12 @@ TEST_F(ReplaceTest, InjectedFailuresKeepTheOldFileAndLeaveNoTemporary) {
     int number;
   } cases[] = {
       {"create", [](DosFiles::Faults& x) { x.create = 70; }, 70},
-      {"second write", [](DosFiles::Faults& x) { x.write = 61; x.writesBeforeFault = 1; }, 61},
+      {"second write",
+       [](DosFiles::Faults& x) {
+         x.write = 61;
+         x.writesBeforeFault = 1;
+       },
+       61},
       {"close", [](DosFiles::Faults& x) { x.close = 57; }, 57},
   };
   for (auto& c : cases) {
@@ -434,7 +477,9 @@ TEST_F(ReplaceTest, DeleteRemovesAndInjectedFaultKeeps) {
 // --- reading lines and items ---
 
 TEST_F(DosFilesTest, LinesEndAtCrOrLoneLfAndCtrlZEndsTheFile) {
-  Host("c/A.TXT", "eins\r\nzwei\ndrei\r\n\r\nvier\x1a" "danach\r\n");
+  Host("c/A.TXT",
+       "eins\r\nzwei\ndrei\r\n\r\nvier\x1a"
+       "danach\r\n");
   DosFiles& f = Files();
   int r = f.OpenForReading("A.TXT");
   std::vector<std::string> lines;
@@ -495,13 +540,16 @@ TEST_F(DosFilesTest, ItemsFollowTheListRules) {
   } cases[] = {
       {"C:\\BUCH\\\r\n 1 \r\n 3 \r\n2\r\n", "TNNT", {"C:\\BUCH\\", "1", "3", "2"}},
       {"\r\n 1 \r\n 3 \r\n\r\n", "TNNT", {"", "1", "3", ""}},
-      {"Mai, 1994\r\n", "TT", {"Mai", "1994"}},                  // comma separates, blank skipped
+      {"Mai, 1994\r\n", "TT", {"Mai", "1994"}},  // comma separates, blank skipped
       {"\"Haus, Hof\"  \r\nweiter\r\n", "TT", {"Haus, Hof", "weiter"}},
       {"\t\n  -80 \r\n 725,12.5e1,abc\r\n", "NNNN", {"-80", "725", "125", "0"}},
       {"1E3 x\r\n.5\r\n", "NTN", {"1000", "x", "0.5"}},
-      {"0x1A inf\r\n", "NN", {"0", "0"}},                         // no hex, no words
-      {"eins\r\n", "TTN", {"eins", "-", "-"}},                  // at the end: target unchanged
-      {"a\r\n\x1a" "b\r\n", "TT", {"a", "-"}},
+      {"0x1A inf\r\n", "NN", {"0", "0"}},       // no hex, no words
+      {"eins\r\n", "TTN", {"eins", "-", "-"}},  // at the end: target unchanged
+      {"a\r\n\x1a"
+       "b\r\n",
+       "TT",
+       {"a", "-"}},
       {"\"offen", "TT", {"offen", "-"}},
       {"99999999999999999999\r\n1e999\r\n", "NN", {"1e+20", "inf"}},
   };

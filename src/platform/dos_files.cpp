@@ -79,15 +79,24 @@ bool IsForbidden(unsigned char c) {
 unsigned char UpperDos(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
   switch (c) {
-    case 0x81: return 0x9A;  // ü
-    case 0x82: return 0x90;  // é
-    case 0x84: return 0x8E;  // ä
-    case 0x86: return 0x8F;  // å
-    case 0x87: return 0x80;  // ç
-    case 0x91: return 0x92;  // æ
-    case 0x94: return 0x99;  // ö
-    case 0xA4: return 0xA5;  // ñ
-    default: return c;
+    case 0x81:
+      return 0x9A;  // ü
+    case 0x82:
+      return 0x90;  // é
+    case 0x84:
+      return 0x8E;  // ä
+    case 0x86:
+      return 0x8F;  // å
+    case 0x87:
+      return 0x80;  // ç
+    case 0x91:
+      return 0x92;  // æ
+    case 0x94:
+      return 0x99;  // ö
+    case 0xA4:
+      return 0xA5;  // ñ
+    default:
+      return c;
   }
 }
 
@@ -118,10 +127,12 @@ std::optional<std::string> NormalizeName(std::string_view name) {
     }
   }
   std::string out;
-  for (char c : base.substr(0, 8)) out += static_cast<char>(UpperDos(static_cast<unsigned char>(c)));
+  for (char c : base.substr(0, 8))
+    out += static_cast<char>(UpperDos(static_cast<unsigned char>(c)));
   if (!ext.empty()) {
     out += '.';
-    for (char c : ext.substr(0, 3)) out += static_cast<char>(UpperDos(static_cast<unsigned char>(c)));
+    for (char c : ext.substr(0, 3))
+      out += static_cast<char>(UpperDos(static_cast<unsigned char>(c)));
   }
   return out;
 }
@@ -316,8 +327,8 @@ double LeadingNumber(std::string_view s) {
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec == std::errc::result_out_of_range) {
     // Beyond the range of a double: huge stays huge, tiny becomes 0.
-    bool tiny = text.find_first_of("eE") != std::string::npos &&
-                text[text.find_first_of("eE") + 1] == '-';
+    bool tiny =
+        text.find_first_of("eE") != std::string::npos && text[text.find_first_of("eE") + 1] == '-';
     value = tiny ? 0.0 : HUGE_VAL;
   }
   return negative ? -value : value;
@@ -349,10 +360,10 @@ struct DosFiles::Impl {
   // A DOS path resolved to its host folder and last component.
   struct Resolved {
     char drive = 0;
-    fs::path folder;               // host folder that holds the last component
+    fs::path folder;                // host folder that holds the last component
     std::vector<std::string> dirs;  // host names from the drive root to folder
-    std::string host;              // host name of the last component (new: its DOS name)
-    std::string dos;               // DOS name of the last component
+    std::string host;               // host name of the last component (new: its DOS name)
+    std::string dos;                // DOS name of the last component
     bool exists = false;
     bool isDir = false;
     bool isRoot = false;  // the path names the drive root (or a directory ending in "\")
@@ -527,7 +538,8 @@ struct DosFiles::Impl {
   // Skips the separators after an item: blanks, tabs and LF, then one comma or one CR with the
   // LF after it.
   static void FinishItem(OpenFile& f) {
-    while (f.pos < f.end && (f.data[f.pos] == ' ' || f.data[f.pos] == '\t' || f.data[f.pos] == '\n'))
+    while (f.pos < f.end &&
+           (f.data[f.pos] == ' ' || f.data[f.pos] == '\t' || f.data[f.pos] == '\n'))
       ++f.pos;
     if (f.pos < f.end && f.data[f.pos] == ',') {
       ++f.pos;
@@ -538,7 +550,8 @@ struct DosFiles::Impl {
   }
 
   static void SkipLeading(OpenFile& f) {
-    while (f.pos < f.end && (f.data[f.pos] == ' ' || f.data[f.pos] == '\t' || f.data[f.pos] == '\n'))
+    while (f.pos < f.end &&
+           (f.data[f.pos] == ' ' || f.data[f.pos] == '\t' || f.data[f.pos] == '\n'))
       ++f.pos;
   }
 };
@@ -559,9 +572,13 @@ DosFiles::DosFiles(DriveMap drives) : impl_(std::make_unique<Impl>()) {
   }
 }
 
-DosFiles::~DosFiles() { CloseAll(); }
+DosFiles::~DosFiles() {
+  CloseAll();
+}
 
-void DosFiles::SetErrorHandler(ErrorHandler handler) { impl_->handler = std::move(handler); }
+void DosFiles::SetErrorHandler(ErrorHandler handler) {
+  impl_->handler = std::move(handler);
+}
 
 bool DosFiles::StartIn(const fs::path& hostDirectory) {
   std::error_code ec;
@@ -606,7 +623,9 @@ bool DosFiles::DriveMapped(char letter) const {
   return letter >= 'A' && letter <= 'G' && impl_->drives[letter].has_value();
 }
 
-char DosFiles::CurrentDrive() const { return impl_->currentDrive; }
+char DosFiles::CurrentDrive() const {
+  return impl_->currentDrive;
+}
 
 std::string DosFiles::CurrentDirectory() const {
   char drive = impl_->currentDrive;

@@ -21,8 +21,8 @@
 constexpr int ATTR_DIRECTORY = 16;
 
 struct DirEntry {
-  std::string name;        // DOS name, "MAI93.SAL", "DATEN", "LANGER~1.TXT"
-  std::uint8_t attr = 0;   // exactly 16 for a directory, 0 for a file
+  std::string name;       // DOS name, "MAI93.SAL", "DATEN", "LANGER~1.TXT"
+  std::uint8_t attr = 0;  // exactly 16 for a directory, 0 for a file
 };
 
 // Host folder of each drive letter A..G; unset drives are not mapped.
@@ -75,7 +75,7 @@ class DosFiles {
   int CreateForWriting(std::string_view dosPath);
   bool Write(int file, std::string_view bytes);
   bool Close(int file);
-  void CloseAll();  // abandons files being written: their old versions stay
+  void CloseAll();       // abandons files being written: their old versions stay
   bool AtEnd(int file);  // true at the end of the file or at a 0x1A byte
   // A whole line: everything up to CR (the LF after it skipped), a lone LF, or the end.
   bool ReadLine(int file, std::string& line);
@@ -92,11 +92,11 @@ class DosFiles {
 
   // Fault injection for tests: the next matching operation fails with the given number.
   struct Faults {
-    int create = 0;       // CreateForWriting
-    int write = 0;        // Write (after writesBeforeFault successful writes)
+    int create = 0;  // CreateForWriting
+    int write = 0;   // Write (after writesBeforeFault successful writes)
     int writesBeforeFault = 0;
-    int close = 0;        // Close of a file being written
-    int remove = 0;       // Delete
+    int close = 0;   // Close of a file being written
+    int remove = 0;  // Delete
   };
   Faults faults;
 
