@@ -157,6 +157,17 @@ TEST_F(FileDialogTest, WalksIntoSubdirectoryAndBackUpLeavingItCurrent) {
   EXPECT_EQ(t.files->CurrentDirectory(), "C:\\DATEN");
 }
 
+TEST_F(FileDialogTest, AliasedDirectoryAndFileLeadBackToTheirHostEntries) {
+  t.WriteHostFile("Alte Jahre/Kasse März.sal", "x");
+  Outcome o = Run(1, "C:\\", "SAL", "", {"2", keys::kEnter, "2", "2", keys::kEnter});
+  ASSERT_FALSE(o.stillWaiting);
+  EXPECT_NE(o.directory, "C:\\");
+  EXPECT_EQ(o.directory.find(' '), std::string::npos) << o.directory;
+  auto host = t.files->HostPathOf(o.directory + o.fileName);
+  ASSERT_TRUE(host.has_value()) << o.directory << o.fileName;
+  EXPECT_EQ(fs::canonical(*host), fs::canonical(t.root / "Alte Jahre" / "Kasse März.sal"));
+}
+
 TEST_F(FileDialogTest, EmptyDirectoryArgumentMeansTheCurrentDirectory) {
   MakeDir("BUCH");
   MakeFiles("BUCH", {"A.SAL"});
