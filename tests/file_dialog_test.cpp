@@ -240,6 +240,7 @@ TEST_F(ScrollingTest, EveryFormOfTheMovementKeysAgrees) {
   // Other keys, and the small letters, are ignored.
   Outcome o = Run(1, "C:\\", "SAL", "", {"p", "q", "x", keys::F(1), keys::kEnter});
   EXPECT_TRUE(o.stillWaiting);
+  EXPECT_NE(t.Row(TOP + 3).find("Laufwerk wechseln"), std::string::npos);
 }
 
 TEST_F(ScrollingTest, OfferedNameIsSelectedAndScrolledIntoView) {
