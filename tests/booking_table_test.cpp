@@ -33,20 +33,25 @@ TEST_F(BookingTableTest, LinesShowEveryColumnAndBlankRowsBeyondTheLastBooking) {
   t.p().ledger.bookingCount = 2;
   ShowTableRows(t.p(), 1);
 
-  EXPECT_EQ(Line(11), "   1 |999,999.99||          || 999,999.99|||| 7|||Gehalt                     ");
-  EXPECT_EQ(Line(12), "   2 |          ||999,999.99||       0.00||||31|||Zinsen, \"Soll\"             ");
+  EXPECT_EQ(Line(11),
+            "   1 |999,999.99||          || 999,999.99|||| 7|||Gehalt                     ");
+  EXPECT_EQ(Line(12),
+            "   2 |          ||999,999.99||       0.00||||31|||Zinsen, \"Soll\"             ");
   for (int row = 13; row <= 15; ++row)
-    EXPECT_EQ(Line(row), "     |          ||          ||           ||||  |||                           ") << row;
+    EXPECT_EQ(Line(row),
+              "     |          ||          ||           ||||  |||                           ")
+        << row;
 
   t.p().ledger.bookingCount = 3;
   ShowTableRows(t.p(), 1);
   // An inserted, not yet entered booking: 0.00 as income; day 0 leaves the day columns alone.
-  EXPECT_EQ(Line(13), "   3 |      0.00||          ||       0.00||||  |||                           ");
+  EXPECT_EQ(Line(13),
+            "   3 |      0.00||          ||       0.00||||  |||                           ");
 }
 
 TEST_F(BookingTableTest, BalancesAtOrBelowZeroAreLightRed) {
-  Add(1, 1, "a");     // 0.01
-  Add(-1, 1, "b");    // 0.00
+  Add(1, 1, "a");          // 0.01
+  Add(-1, 1, "b");         // 0.00
   Add(-99999999, 1, "c");  // -999,999.99 fills the column
   ShowTableRows(t.p(), 1);
   const Palette& c = t.p().screen.palette;
