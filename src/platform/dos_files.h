@@ -71,7 +71,9 @@ class DosFiles {
   // of their drive. File numbers are 1 and up; 0 means the operation failed.
   int OpenForReading(std::string_view dosPath);
   // Creates a file for writing. Its content replaces an existing file only when Close succeeds
-  // (written to a temporary file in the same folder, flushed, synced and renamed).
+  // (written to a temporary file in the same folder, flushed, synced and renamed). A failed
+  // Write is reported once; the file is then lost: later writes do nothing and Close removes it
+  // and returns false without a second report.
   int CreateForWriting(std::string_view dosPath);
   bool Write(int file, std::string_view bytes);
   bool Close(int file);
