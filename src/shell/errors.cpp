@@ -20,7 +20,9 @@ void HandleRuntimeError(Program& p, int number) {
   text.cursorRow = 24;
   text.cursorCol = 4;
   text.cursorVisible = false;
-  text.Write("System Fehler " + NumberItem(number));
+  std::string message = "System Fehler ";
+  message += NumberItem(number);
+  text.Write(message);
   p.platform.console.Show(text);
   throw FatalError(number);
 }
