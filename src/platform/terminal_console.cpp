@@ -294,13 +294,15 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   std::string smkx = Capability("smkx", "", haveTerminfo);
   std::string rmkx = Capability("rmkx", "", haveTerminfo);
   t.bellText = Capability("bel", "\a", haveTerminfo);
-  if (t.bellText.empty()) t.bellText = "\a";
+  if (t.bellText.empty()) t.bellText.assign(1, '\a');
   if (haveTerminfo) del_curterm(cur_term);
   t.painter = TerminalPainter(caps);
   t.enter = smcup + smkx;
 
   // Without an alternate screen the program's last picture would stay: clear it.
-  std::string restore = rmkx + "\x1b[0m" + caps.showCursor;
+  std::string restore = rmkx;
+  restore += "\x1b[0m";
+  restore += caps.showCursor;
   restore += rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup;
   saved.restoreLength = std::min(restore.size(), sizeof saved.restore);
   std::memcpy(saved.restore, restore.data(), saved.restoreLength);
