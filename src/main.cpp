@@ -73,11 +73,11 @@ Options ParseOptions(int argc, char** argv) {
       std::cout << "saldimora " << kVersion << "\n";
       std::exit(0);
     } else if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) {
-      std::string spec = value("--drive");
-      if (spec.size() < 3 || spec[1] != '=') UsageError("--drive erwartet X=VERZEICHNIS");
-      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+      std::string mapping = value("--drive");
+      if (mapping.size() < 3 || mapping[1] != '=') UsageError("--drive erwartet X=VERZEICHNIS");
+      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
       if (letter < 'A' || letter > 'G') UsageError("Laufwerke gibt es nur von A bis G");
-      options.drives.emplace_back(letter, spec.substr(2));
+      options.drives.emplace_back(letter, mapping.substr(2));
     } else if (arg == "--printer" || arg.rfind("--printer=", 0) == 0) {
       options.printer = value("--printer");
     } else if (arg == "--print" || arg.rfind("--print=", 0) == 0) {
