@@ -1,6 +1,6 @@
-// Opening a full month and drawing its booking screen, and answering one movement key in it.
-// The console stands in for the terminal: at every wait it works out which cells changed since
-// the last one, as the terminal console does before it writes them out.
+// Opening a full month and drawing its booking screen, answering one movement key in it, and
+// saving it over its old file. The console stands in for the terminal: at every wait it paints
+// the changes with the terminal console's painter and counts the bytes and the changed cells.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,12 +10,14 @@
 #include <random>
 #include <string>
 
+#include "files/month_file.h"
 #include "files/text_items.h"
 #include "ledger/editor.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/printer_port.h"
+#include "platform/terminal_painter.h"
 #include "program.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
@@ -28,6 +30,7 @@ class BenchConsole : public Console {
  public:
   std::deque<KeyCode> script;
   long changedCells = 0;
+  long bytesSent = 0;  // what the terminal console would write for the same changes
 
   KeyCode WaitForKey(const TextScreen& screen) override {
     Flush(screen);
@@ -42,6 +45,9 @@ class BenchConsole : public Console {
 
  private:
   void Flush(const TextScreen& screen) {
+    out_.clear();
+    painter_.Paint(screen, out_);
+    bytesSent += static_cast<long>(out_.size());
     for (int row = 1; row <= SCREEN_ROWS; ++row)
       for (int col = 1; col <= SCREEN_COLS; ++col) {
         const Cell now = screen.At(row, col);
@@ -53,6 +59,8 @@ class BenchConsole : public Console {
       }
   }
   TextScreen shown_;
+  TerminalPainter painter_{TerminalPainter::Capabilities{}};
+  std::string out_;
 };
 
 struct BenchProgram {
@@ -114,6 +122,7 @@ void BM_MovementKey(benchmark::State& state) {
                                         keys::kDown, keys::kDown, keys::kPgDn, keys::kPgDn};
   size_t next = 0;
   b.console.changedCells = 0;
+  b.console.bytesSent = 0;
   for (auto _ : state) {
     b.console.script.push_back(cycle[next]);
     next = (next + 1) % cycle.size();
@@ -124,8 +133,30 @@ void BM_MovementKey(benchmark::State& state) {
   }
   state.counters["cells/key"] = benchmark::Counter(static_cast<double>(b.console.changedCells),
                                                    benchmark::Counter::kAvgIterations);
+  state.counters["bytes/key"] = benchmark::Counter(static_cast<double>(b.console.bytesSent),
+                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MovementKey)->Unit(benchmark::kMicrosecond);
+
+// Saving the full month over VOLL.SAL: the dialog with the name offered, Enter, "j" to the
+// overwrite question, and the whole file written, synced and put in place.
+void BM_SaveFullMonth(benchmark::State& state) {
+  BenchProgram b;
+  b.OpenFullMonth();
+  const fs::path file = b.root / "VOLL.SAL";
+  const auto before = fs::file_size(file);
+  for (auto _ : state) {
+    b.program->shell.lastFileName = "VOLL.SAL";
+    b.console.script = {keys::kEnter, KeyCode("j")};
+    if (SaveLedger(*b.program) != EditorExit::Saved || !b.console.script.empty()) {
+      state.SkipWithError("the month was not saved");
+      break;
+    }
+  }
+  if (fs::file_size(file) != before) state.SkipWithError("the saved file differs in size");
+  state.counters["bytes"] = static_cast<double>(before);
+}
+BENCHMARK(BM_SaveFullMonth)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
