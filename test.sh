@@ -7,12 +7,26 @@ source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 jobs="$(nproc)"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+# Counts of every ctest run, for the closing line.
+passed=0
+failed=0
+count() {
+  local line total bad
+  line="$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)"
+  total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
+  bad="$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")"
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
 echo "== build and test"
 configure_and_build "$SALDIMORA_ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALDIMORA_WERROR=$werror
-ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs"
+ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs" | tee "$log"
+count
 
 echo "== install and package"
 "$SALDIMORA_ROOT/scripts/check_package.sh" "$SALDIMORA_ROOT/build-test"
@@ -21,7 +35,8 @@ echo "== sanitizers"
 configure_and_build "$SALDIMORA_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSALDIMORA_SANITIZE=ON \
   -DSALDIMORA_BENCH=OFF -DSALDIMORA_WERROR=$werror
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$SALDIMORA_ROOT/build-asan" --output-on-failure -j "$jobs" -E e2e
+  ctest --test-dir "$SALDIMORA_ROOT/build-asan" --output-on-failure -j "$jobs" -E e2e | tee "$log"
+count
 
 echo "== fuzz (bounded)"
 CC=clang CXX=clang++ configure_and_build "$SALDIMORA_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -37,5 +52,7 @@ for target in "$SALDIMORA_ROOT"/build-fuzz/*_fuzz; do
   "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
     "$work" 2>"$work.log" || { tail -n 40 "$work.log"; exit 1; }
   rm -rf "$work" "$work.log"
+  passed=$((passed + 1))
 done
 echo "== all tests passed"
+echo "$passed passed, $failed failed"
