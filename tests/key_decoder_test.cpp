@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"Enter", "\r", {keys::kEnter}}, Case{"BackspaceFromDel", "\x7f", {keys::kBackspace}},
         Case{"BackspaceFromCtrlH", "\b", {keys::kBackspace}}, Case{"Tab", "\t", {keys::kTab}},
-        // Ctrl+C, Ctrl+Z, Ctrl+S, LF, NUL and the rest carry no key of ours.
-        Case{"OtherControlsDropped", std::string("a\x03\x1a\x13\n\x00\x01z", 8), {"a", "z"}},
+        // Ctrl+C, Ctrl+Z, Ctrl+S, NUL and the rest carry no key of ours.
+        Case{"OtherControlsDropped", std::string("a\x03\x1a\x13\x00\x01z", 7), {"a", "z"}},
         Case{"Printable", "5 J~", {"5", " ", "J", "~"}}),
     CaseName);
 
@@ -125,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
     Keypad, KeyDecoderTable,
     testing::Values(Case{"Digits", "\x1bOp\x1bOq\x1bOu\x1bOy", {"0", "1", "5", "9"}},
                     Case{"Signs", "\x1bOn\x1bOk\x1bOm\x1bOj\x1bOo", {".", "+", "-", "*", "/"}},
-                    Case{"Enter", "\x1bOM", {keys::kEnter}}),
+                    Case{"Enter", "\x1bOM", {keys::kEnter}},
+                    // Outside keypad mode tmux sends the keypad's Enter as a line feed.
+                    Case{"EnterAsLineFeed", "1\n2", {"1", keys::kEnter, "2"}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -154,7 +154,9 @@ void KeyDecoder::Byte(unsigned char b) {
 void KeyDecoder::Ground(unsigned char b) {
   if (b == ESC) {
     state_ = State::Esc;
-  } else if (b == '\r') {
+  } else if (b == '\r' || b == '\n') {
+    // Enter sends CR; the keypad's Enter comes as LF from some terminals (tmux outside
+    // keypad mode), so LF is Enter as well.
     Emit(keys::kEnter);
   } else if (b == 0x08 || b == 0x7F) {
     Emit(keys::kBackspace);
