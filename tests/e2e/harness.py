@@ -235,7 +235,7 @@ class Saldimora:
 
     def type(self, text: str):
         """Types the characters literally, one key press each."""
-        self._tmux("send-keys", "-t", "main", "-l", text)
+        self._tmux("send-keys", "-t", "main", "-l", "--", text)  # "--": text may start with "-"
 
     def press(self, *keys: str):
         """Presses keys by their tmux names (Enter, Escape, F1, Up, PageDown, BSpace, ...)."""
