@@ -154,6 +154,34 @@ TEST_F(MonthFlowsTest, OpeningAFullMonthShowsItsLastFiveBookings) {
   EXPECT_EQ(t.Text(15, 2, 6), "[+/-]");
 }
 
+// A loaded month never asks for its header, even when its file gives no first page: asking
+// would start the month afresh and drop the bookings on the next save.
+TEST_F(MonthFlowsTest, LoadedMonthsWithoutAFirstPageKeepTheirBookings) {
+  t.WriteHostFile("OHNE.SAL", MonthFile("Mai", "1994", 0, 2500, 2));
+  t.p().shell.lastFileName = "OHNE.SAL";
+  t.console.Press(keys::kEnter);
+  EXPECT_TRUE(UntilEditorWaits(OpenMonth));
+  EXPECT_EQ(ledger().bookingCount, 2);
+  EXPECT_EQ(ledger().balances[2], 2700);
+  EXPECT_EQ(ledger().accountName, "Giro");
+  EXPECT_EQ(t.p().editor.currentBooking, 3);
+  EXPECT_EQ(t.Text(6, 10, 13), "   0");
+  EXPECT_EQ(t.Text(6, 23, 25), "Mai");
+  EXPECT_EQ(t.Text(24, 28, 54), "Esc = Ende       F1 = Hilfe");
+
+  // Carried over without bookings and without a known month, the page stays 0 and the header
+  // is shown with the carried balance rather than asked for.
+  PrepareMenuPass(t.p());
+  t.WriteHostFile("LEER.SAL", MonthFile("Mai 94", "1994", 0, -4200, 0));
+  t.p().shell.lastFileName = "LEER.SAL";
+  t.console.Press({"j", keys::kEnter});
+  EXPECT_TRUE(UntilEditorWaits(CreateMonth));
+  EXPECT_EQ(ledger().openingBalance(), -4200);
+  EXPECT_EQ(ledger().accountName, "Giro");
+  EXPECT_EQ(t.Text(6, 63, 74), "     -42.00 ");
+  EXPECT_EQ(t.Text(24, 28, 54), "Esc = Ende       F1 = Hilfe");
+}
+
 TEST_F(MonthFlowsTest, AFileTheLedgerCannotHoldIsReportedAndTheMenuReturns) {
   t.WriteHostFile("ZUVIEL.SAL", MonthFile("Mai", "1994", 1, 0, MAX_BOOKINGS + 1));
   t.p().shell.lastFileName = "ZUVIEL.SAL";

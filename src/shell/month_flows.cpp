@@ -60,6 +60,21 @@ bool LoadChosenMonth(Program& p) {
   return loaded;
 }
 
+// The booking screen with the header asked for (a month from scratch) or shown (a loaded one),
+// then the editor.
+void EditMonth(Program& p, bool enterHeader) {
+  Screen& s = p.screen;
+  DrawLedgerScreen(s, p.shell.versionText, p.Today());
+  ShowFunctionKeys(p);
+  s.SetColours(s.palette.brightWhite, s.palette.blue);
+  if (enterHeader) {
+    EnterMonthHeader(p);
+  } else {
+    ShowMonthHeader(p);
+  }
+  RunLedgerEditor(p);
+}
+
 void ShowOpeningBalance(Program& p, int fg, int bg) {
   p.screen.PrintAt(6, 63, FormatMask("#######,.## ", p.ledger.openingBalance()), fg, bg);
 }
@@ -83,7 +98,9 @@ void OpenMonth(Program& p) {
   DrawTitleScreen(p.screen, "Vorhandenen Monat laden", p.screen.palette.blue, p.Today());
   if (!ChooseMonthFile(p)) return;
   if (!LoadChosenMonth(p)) return;
-  StartEditing(p);
+  // A file that gives no first page still holds a month: asking for its header would start it
+  // afresh and lose its bookings.
+  EditMonth(p, false);
 }
 
 void CreateMonth(Program& p) {
@@ -103,7 +120,7 @@ void CreateMonth(Program& p) {
   if (!ChooseMonthFile(p)) return;
   if (!LoadChosenMonth(p)) return;
   CarryOverPreviousMonth(p);
-  StartEditing(p);
+  EditMonth(p, false);
 }
 
 void CarryOverPreviousMonth(Program& p) {
@@ -136,16 +153,7 @@ void CarryOverPreviousMonth(Program& p) {
 }
 
 void StartEditing(Program& p) {
-  Screen& s = p.screen;
-  DrawLedgerScreen(s, p.shell.versionText, p.Today());
-  ShowFunctionKeys(p);
-  s.SetColours(s.palette.brightWhite, s.palette.blue);
-  if (p.ledger.firstPage == 0) {
-    EnterMonthHeader(p);
-  } else {
-    ShowMonthHeader(p);
-  }
-  RunLedgerEditor(p);
+  EditMonth(p, p.ledger.firstPage == 0);
 }
 
 void EnterMonthHeader(Program& p) {
