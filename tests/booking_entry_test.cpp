@@ -177,6 +177,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   "um den Betrag von 0.51 zu klein werden würde."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only a booking that had nothing before goes again after a refused amount. One that a file
+// gave an amount of 0 but a day or a text stays with both.
+TEST(EnterBooking, RefusedAmountTakesAwayOnlyAnEmptyBooking) {
+  BookingDesk d;
+  d.Month(99999000, {{0, 4, "Notiz"}, {500, 5, "B"}});
+  d.CursorOn(1, 11, CMD_INCOME);
+  d.Type("1000\r\x1b");
+  ASSERT_TRUE(d.Completes([&] { EnterBooking(d.p()); }));
+  EXPECT_EQ(d.ledger().bookingCount, 2);
+  EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{0, 500}));
+  EXPECT_EQ(d.ledger().days[1], 4);
+  EXPECT_EQ(d.ledger().texts[1], "Notiz");
+  EXPECT_EQ(d.Line(11), "   1 |      0.00|          | 999,990.00| 4|Notiz");
+}
+
 struct MacroCase {
   const char* name;
   const char* typed;  // typed into the empty text field before the key

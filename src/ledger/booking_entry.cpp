@@ -90,9 +90,14 @@ EditorExit EnterBooking(Program& p) {
   EditorState& e = p.editor;
 
   ClearStatus(p);
-  if (e.currentBooking > ledger.bookingCount) ++ledger.bookingCount;
+  const bool appended = e.currentBooking > ledger.bookingCount;
+  if (appended) ++ledger.bookingCount;
   const int n = e.currentBooking;
   const auto slot = static_cast<std::size_t>(n);
+  // New: appended here, or inserted just before (nothing in it yet). A file may hold a booking
+  // of 0 with a day or a text; that one is kept when its new amount is refused.
+  const bool isNew = appended || (ledger.amounts[slot] == 0 && ledger.days[slot] == 0 &&
+                                  ledger.texts[slot].empty());
   const int row = e.cursorRow;
   ClearTableRow(p, row);
   s.PrintAt(row, 2, FormatMask("#### ", n), c.white, c.black);
@@ -120,9 +125,8 @@ EditorExit EnterBooking(Program& p) {
     ledger.amounts[slot] = oldAmount;
     RecomputeBalances(ledger, n);
     ShowTableRows(p, TopBooking(p));
-    // A booking that had no amount before was new: it goes again (no question, since the
-    // command is not Del).
-    if (ledger.amounts[slot] == 0) DeleteBooking(p);
+    // A new booking goes again (no question, since the command is not Del).
+    if (isNew) DeleteBooking(p);
     e.editorCommand = CMD_NONE;
     return EditorExit::Stay;
   }
