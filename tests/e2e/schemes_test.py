@@ -40,7 +40,8 @@ def table_line(n, income, expense, balance, day, text) -> str:
     """One line of the booking table as the screen shows it, frame columns included; n is the
     booking number, or the cursor marker "[+/-]" standing in its place."""
     number_field = n if isinstance(n, str) else f"{n:>4} "
-    return (f"║{number_field}│{income:>10} │{expense:>10} │{balance:>11} │{day:>4} │ {text:<27}║")
+    return (f"║{number_field}│{income:>10} │{expense:>10} │{balance:>11} │{day:>4} │ "
+            f"{text:<27}║")
 
 
 class SchemeJourneys:
@@ -82,7 +83,8 @@ class SchemeJourneys:
         shade = self.slot(shadow)
         if shade in (2, -2):
             shade_fg = 0 if shade > 0 else 7
-            cells = [(row, col) for row in range(top + 1, bottom + 1) for col in (right + 1, right + 2)]
+            cells = [(row, col) for row in range(top + 1, bottom + 1)
+                     for col in (right + 1, right + 2)]
             cells += [(bottom + 1, col) for col in range(left + 2, right + 3)]
             for row, col in cells:
                 cell = rows[row - 1][col - 1]
@@ -162,7 +164,8 @@ class SchemeJourneys:
     def check_file_dialog(self, rows, top, left, listing=True):
         self.assert_window(rows, top, left, 16, 31, "brown", "green", style=4, what="file dialog")
         title_col = left + 8
-        self.assert_text(rows, top, title_col, " Dateiauswahl ", "black", "brown", what="dialog title")
+        self.assert_text(rows, top, title_col, " Dateiauswahl ", "black", "brown",
+                         what="dialog title")
         self.assert_text(rows, top + 3, left + 1, "▀" * 29, "brown", "green", what="dialog rule")
         directory = rows[top][left:left + 29]
         self.assertIn(":\\", "".join(c.char for c in directory), "directory line")
@@ -328,7 +331,8 @@ class SchemeJourneys:
         app.type("MAI94")                        # typed over the offered name: MAI94.SAL
         app.press("Enter")
         self.main_menu(app)
-        self.assertEqual(app.host_file("MAI94.SAL"), month_file("Giro", 3, "Mai", "1994", 11345, []))
+        self.assertEqual(app.host_file("MAI94.SAL"),
+                         month_file("Giro", 3, "Mai", "1994", 11345, []))
         self.assertEqual(app.host_file("APR94.SAL"), april)
         self.end_program(app)
 
@@ -359,7 +363,8 @@ class SchemeJourneys:
         self.assert_text(rows, 17, 13, "Diese Buchung kann nicht durchgeführt werden, weil sonst",
                          "brightWhite", "black", what="refusal text")
         self.assertEqual(app.row(19)[11:69].strip(), "der Bestand", "the booking is the last one")
-        self.assertIn(f"um den Betrag von {excess // 100}.{excess % 100:02d} zu Groß werden würde.",
+        self.assertIn(f"um den Betrag von {excess // 100}.{excess % 100:02d} zu Groß werden "
+                      "würde.",
                       "".join(c.char for c in rows[20]))
         self.assert_text(rows, 23, 33, " weiter mit Esc ", "black", "cyan", what="refusal hint")
         self.assert_text(rows, 11, 2, "   3 ", "lightRed", "black", blink=True,
@@ -372,7 +377,8 @@ class SchemeJourneys:
         app.press("Up")
         app.wait_for("Miete", row=11)
         rows = self.screen(app)
-        self.check_booking_line(rows, 11, table_line("[+/-]", "", "500.00", "998,501.00", 5, "Miete"),
+        self.check_booking_line(rows, 11,
+                                table_line("[+/-]", "", "500.00", "998,501.00", 5, "Miete"),
                                 "white")
         self.check_marker(rows, 11)
         self.assert_text(rows, 6, 10, "   4", "brightWhite", "blue", what="page indicator")
@@ -430,12 +436,34 @@ class SchemeJourneys:
         statement = printed.read_bytes().decode("cp437")
         self.assertTrue(statement.startswith("\r\n\r\n      \x0eKontoabrechnung  Mai 1993\r\n"))
         self.assertIn("Konto: Haushalt", statement)
-        self.assertIn("        2 │  5 │          │     0.50 │     20.84 │ Brot\r\n", statement)
+        self.assertIn("        2 │  5 │          │     0.50 │     20.84 │ Brot\r\n",
+                      statement)
         self.assertIn("Endbestand: 20.84", statement)
         self.assertEqual(app.host_file("MAI93.SAL"), month)
         app.type("5")
         self.assertEqual(app.wait_exit(), 0)
         self.assertTrue(app.host_file("SALDI15.INF").endswith(b"\r\n2\r\n"), "margin kept")
+
+    def test_3_waiting_window_while_the_printer_is_busy(self):
+        month = month_file("Haushalt", 3, "Mai", "1993", 900, [(1234, 4, "Lohn")])
+        spool = tempfile.TemporaryDirectory(prefix="saldimora-printer-")
+        self.addCleanup(spool.cleanup)
+        printed = Path(spool.name) / "drucker.prn"
+        # The printer command takes its time, so the job stays open while the window shows.
+        app = self.run_app({"MAI93.SAL": month},
+                           args=["--printer", f"|sleep 1; cat > '{printed}'"])
+        self.main_menu(app)
+        app.type("3")
+        self.choose(app, 5, 14, "MAI93   .SAL")
+        app.wait_for("Bitte geben Sie den oberen Rand ein.")
+        app.press("Enter")
+        app.wait_for("Bitte warten es wird gedruckt", row=12)
+        rows = app.styled_rows()
+        self.assert_window(rows, 10, 15, 5, 50, "yellow", "black", what="waiting window")
+        self.assert_text(rows, 12, 26, "Bitte warten es wird gedruckt", "yellow", "black",
+                         what="waiting text")
+        self.check_main_menu(self.main_menu(app))
+        self.assertIn(b"Konto: Haushalt", printed.read_bytes())
 
     def test_4_delete_keep_and_fail(self):
         app = self.run_app({"ALT.SAL": b"alt\r\n", "WEG.TXT": b"weg\r\n"})
