@@ -108,4 +108,27 @@ TEST(DeleteBooking, OtherCommandsDeleteWithoutQuestion) {
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{2000, -700}));
 }
 
+// A balance a file left beyond the limits must not pin a booking that moves nothing: a new
+// booking refused there goes again, and a stored booking of 0 can be deleted.
+TEST(DeleteBooking, ABookingOfZeroGoesEvenBeyondTheLimits) {
+  {
+    BookingDesk d;
+    d.Month(150000000, {});
+    d.CursorOn(1, 11, CMD_INCOME);
+    d.Type("100\r\x1b");  // the amount, then Esc in the refusal window
+    ASSERT_TRUE(d.Completes([&] { EnterBooking(d.p()); }));
+    EXPECT_EQ(d.ledger().bookingCount, 0);
+    EXPECT_EQ(d.p().screen.windowLevel, 0);
+    EXPECT_EQ(d.t.console.beeps, 1);
+  }
+  BookingDesk d;
+  d.Month(150000000, {{0, 3, "Notiz"}, {100, 4, "B"}});
+  d.CursorOn(1, 11, CMD_DELETE);
+  d.Type("j");
+  ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.p()); }));
+  EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{100}));
+  EXPECT_EQ(d.ledger().texts[1], "B");
+  EXPECT_EQ(d.t.console.beeps, 0);
+}
+
 }  // namespace

@@ -30,7 +30,9 @@ void DeleteBooking(Program& p) {
   ledger.amounts[slot] = 0;
   RecomputeBalances(ledger, n);
   e.balanceExcess = CheckBalanceLimits(ledger, n);
-  if (e.balanceExcess != 0) {
+  // A booking of 0 moves no balance, so taking it away cannot make one worse; only balances a
+  // file left beyond the limits could fail the check here.
+  if (e.balanceExcess != 0 && amount != 0) {
     ShowBalanceRefusal(p, "Diese Buchung kann nicht gelöscht werden, weil sonst"_cp,
                        "bei einer der nachfolgenden Buchungen der Bestand");
     ledger.amounts[slot] = amount;
