@@ -1,0 +1,89 @@
+"""SIGTERM and SIGHUP wherever the user may be: the terminal comes back and the folder is
+left exactly as it was, with no half-written or temporary file in it."""
+
+import os
+import signal
+import unittest
+
+from harness import Saldimora, configuration
+from terminal_test import assert_restored
+
+MONTH = b"Haushalt\r\n 1 \r\nMai\r\n1993\r\n 10000 \r\n 2000 \r\n 12000 \r\n 3 \r\nStart\r\n"
+KEYS = b"Miete*\r\n" + b"\r\n" * 9
+STATUS = "Esc = Ende       F1 = Hilfe"
+
+
+def folder(app) -> dict:
+    """Every entry of the drive folder, hidden ones included, with its bytes."""
+    return {p.name: p.read_bytes() for p in sorted(app.drive.iterdir())}
+
+
+def at_menu(app):
+    app.wait_for("5 = Ende")
+
+
+def editing(app):
+    """A month opened and one booking made, not saved."""
+    app.wait_for("5 = Ende")
+    app.type("2")
+    app.wait_for("Dateiauswahl")
+    app.settle()
+    app.press("Down", "Enter")
+    app.wait_for(STATUS, row=24)
+    app.type("+700")
+    app.press("Enter", "Enter")
+    app.wait_for("Alt+F = Funktionstastenbelegung", row=24)
+    app.type("Neu")
+    app.press("Enter")
+    app.wait_for("Neu", row=11)
+
+
+def function_key_menu(app):
+    """The function-key menu open in the text of a booking, the first text changed."""
+    editing(app)
+    app.type("+1")
+    app.press("Enter", "Enter")
+    app.wait_for("Alt+F = Funktionstastenbelegung", row=24)
+    app.press("M-f")
+    app.wait_for("Funktionstastenbelegung")
+    app.settle()
+    app.type("1")
+    app.type("Strom")
+    app.press("Enter")
+    app.wait_for("Strom")
+
+
+def save_dialog(app):
+    editing(app)
+    app.press("Escape")
+    app.wait_for("S = Speichern", row=24)
+    app.type("s")
+    app.wait_for("Name:")
+    app.settle()
+
+
+def overwrite_question(app):
+    save_dialog(app)
+    app.press("Enter")
+    app.wait_for("berschreiben")
+
+
+class SignalsTest(unittest.TestCase):
+    def test_signal_anywhere_restores_terminal_and_leaves_files(self):
+        places = [at_menu, editing, function_key_menu, save_dialog, overwrite_question]
+        for place in places:
+            for sig in (signal.SIGTERM, signal.SIGHUP):
+                files = {"SALDI15.INF": configuration(), "HAUS.SAL": MONTH, "STANDARD.FTS": KEYS}
+                with self.subTest(place=place.__name__, signal=sig.name), \
+                        Saldimora(files=files) as app:
+                    before = folder(app)
+                    place(app)
+                    app.settle()
+                    os.kill(app.pid(), sig)
+                    self.assertEqual(app.wait_exit(), 128 + sig)
+                    assert_restored(self, app)
+                    self.assertEqual(folder(app), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
