@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "V.1.5s";
-
 void PrintUsage(std::ostream& out) {
   out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]\n"
          "                 [--help] [--version]\n"
@@ -37,7 +36,8 @@ void PrintUsage(std::ostream& out) {
          "                   an einen neuen Lauf des Befehls). Ebenso SALDIMORA_PRINTER.\n"
          "                   Ohne Angabe: der Druckspooler (lp -s -o raw), wenn lp\n"
          "                   installiert ist, sonst die Datei LPT1.PRN im Startverzeichnis.\n"
-         "  --print DATEI    druckt die Kontoabrechnung der Monatsdatei DATEI.SAL auf das\n"
+         "  --print DATEI.SAL\n"
+         "                   druckt die Kontoabrechnung der Monatsdatei DATEI.SAL auf das\n"
          "                   Druckziel und endet, ohne Bildschirm; Druckertyp und oberer\n"
          "                   Rand kommen aus SALDI15.INF im Arbeitsverzeichnis.\n"
          "  --help           diese Hilfe\n"
@@ -70,7 +70,7 @@ Options ParseOptions(int argc, char** argv) {
       PrintUsage(std::cout);
       std::exit(0);
     } else if (arg == "--version") {
-      std::cout << "saldimora " << kVersion << "\n";
+      std::cout << "saldimora " << VERSION_TEXT << "\n";
       std::exit(0);
     } else if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) {
       std::string mapping = value("--drive");
@@ -152,6 +152,21 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   return 0;
 }
 
+// An internal failure leaves like every other fatal error: its number at the foot of the
+// screen, the configuration file as it was. detail keeps the reason for standard error.
+void RunProgram(Program& p, std::string& detail) {
+  try {
+    StartProgram(p);
+  } catch (const FatalError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    HandleRuntimeError(p, OUT_OF_MEMORY_ERROR);
+  } catch (const std::exception& error) {
+    detail = error.what();
+    HandleRuntimeError(p, INTERNAL_ERROR);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,10 +198,11 @@ int main(int argc, char** argv) {
   if (options.print) return PrintWithoutScreen(files, *printer, clock, *options.print);
 
   int fatal = 0;
+  std::string detail;
   try {
     TerminalConsole console;
     Program program(Platform{console, files, *printer, clock});
-    StartProgram(program);
+    RunProgram(program, detail);
   } catch (const FatalError& error) {
     fatal = error.number;
   } catch (const std::exception& error) {
@@ -196,6 +212,7 @@ int main(int argc, char** argv) {
   }
   RestoreTerminal();
   if (fatal) {
+    if (!detail.empty()) std::cerr << "saldimora: " << detail << "\n";
     std::cerr << "System Fehler " << fatal << "\n";
     return 1;
   }

@@ -1,7 +1,8 @@
+#include "shell/errors.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
-#include "shell/errors.h"
 #include "support/test_program.h"
 
 TEST(ErrorHandling, RecoverableRangeIsInclusive) {
@@ -54,11 +55,13 @@ TEST(ErrorHandling, FileErrorWindowWaitsForEnterOnlyAndRestoresTheScreen) {
   // While it waited, the last shown screen held the red message on rows 22 to 24.
   const TextScreen& shown = t.console.lastShown;
   std::string row23 = shown.RowUtf8(23);
-  EXPECT_NE(row23.find("Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"), std::string::npos);
+  EXPECT_NE(row23.find("Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"),
+            std::string::npos);
   EXPECT_EQ(shown.At(23, 40).attr, MakeAttribute(16 + 15, 4));
   EXPECT_EQ(shown.At(22, 1).ch, 0xDB);
   EXPECT_EQ(shown.At(24, 79).ch, 0xDB);
 
-  for (int r = 1; r <= SCREEN_ROWS; ++r) EXPECT_EQ(t.screen().text.RowCells(r), before.RowCells(r)) << r;
+  for (int r = 1; r <= SCREEN_ROWS; ++r)
+    EXPECT_EQ(t.screen().text.RowCells(r), before.RowCells(r)) << r;
   EXPECT_EQ(t.screen().windowLevel, 0);
 }

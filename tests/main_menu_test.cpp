@@ -1,15 +1,15 @@
+#include "shell/main_menu.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
 #include "shell/configuration.h"
-#include "shell/main_menu.h"
 #include "support/test_program.h"
 
 namespace {
 
 const char* kMenuLines[] = {"1 = Neuen Monat anlegen", "2 = Vorhandenen Monat bearbeiten",
                             "3 = Saldimora ausdrucken", "4 = Datei löschen", "5 = Ende"};
-
 
 }  // namespace
 
@@ -18,8 +18,8 @@ const char* kMenuLines[] = {"1 = Neuen Monat anlegen", "2 = Vorhandenen Monat be
 TEST(FirstRun, AnswersReachTheConfigurationFileOnlyAtTheEnd) {
   TestProgram t;
   t.console.Press({"x", keys::kEnter, keys::F(1), "n"});  // adapter test
-  t.console.Press({"4", "a", "2"});                        // printer choice
-  t.console.Press({keys::kEsc, "6", "5"});                 // main menu: only 1..5 act
+  t.console.Press({"4", "a", "2"});                       // printer choice
+  t.console.Press({keys::kEsc, "6", "5"});                // main menu: only 1..5 act
   StartProgram(t.p());
 
   EXPECT_EQ(t.p().settings.isColour, 0);
@@ -94,10 +94,38 @@ TEST(MainMenu, EveryPassStartsWithAnEmptyMonthInTheStartDirectory) {
   EXPECT_EQ(p.ledger.year, "1994");
 }
 
+// A drive and directory chosen in a file dialog last only for that command; the data directory
+// keeps the choice.
+TEST(MainMenu, EveryPassReturnsToTheStartDriveAndKeepsTheDataDirectory) {
+  TestProgram t;
+  namespace fs = std::filesystem;
+  fs::create_directories(t.root / "hostD" / "KONTEN");
+  t.program.reset();
+  DriveMap drives;
+  drives['C'] = t.root;
+  drives['D'] = t.root / "hostD";
+  t.files = std::make_unique<DosFiles>(drives);
+  t.files->StartIn(t.root);
+  t.program = std::make_unique<Program>(Platform{t.console, *t.files, t.printer, t.clock});
+  t.StartLikeConfigured(1);
+  Program& p = t.p();
+  ASSERT_EQ(p.shell.startDrive, "C:");
+
+  ASSERT_TRUE(p.files().ChangeDrive('D'));
+  ASSERT_TRUE(p.files().ChangeDirectory("KONTEN"));
+  p.settings.dataDirectory = "D:\\KONTEN\\";
+  p.fileErrorFlag = 0;
+  PrepareMenuPass(p);
+  EXPECT_EQ(p.files().CurrentDrive(), 'C');
+  EXPECT_EQ(p.files().CurrentDirectory(), p.shell.startDirectory);
+  EXPECT_EQ(p.settings.dataDirectory, "D:\\KONTEN\\");
+  EXPECT_EQ(p.fileErrorFlag, 0);
+}
+
 TEST(EndProgram, RetriesUntilTheConfigurationIsWritten) {
   TestProgram t;
   t.StartLikeConfigured(0, 2);
-  t.files->faults.create = 70;  // write-protected once
+  t.files->faults.create = 70;      // write-protected once
   t.console.Press({keys::kEnter});  // confirms the file error message
   EndProgram(t.p());
   EXPECT_EQ(t.console.beeps, 1);

@@ -9,6 +9,10 @@ struct Program;
 
 constexpr int RECOVERABLE_ERROR_FIRST = 52;
 constexpr int RECOVERABLE_ERROR_LAST = 76;
+// Numbers shown for internal failures: memory exhausted, and anything else the program did not
+// expect. Both lie outside the recoverable range.
+constexpr int OUT_OF_MEMORY_ERROR = 7;
+constexpr int INTERNAL_ERROR = 51;
 
 // Thrown for a fatal error after the screen shows "System Fehler" and the number; main restores
 // the terminal, prints the message again on standard error and exits non-zero.

@@ -24,11 +24,12 @@ std::string TwoDigits(int n) {
 
 void StartUp(Program& p) {
   ShellState& shell = p.shell;
-  shell.versionText = "V.1.5s";
+  shell.versionText = VERSION_TEXT;
 
   // Exit keys of the booking text: Enter, F1..F10, Alt+F, Esc.
   shell.textExitKeys = "\r";
-  for (int scan = 59; scan <= 68; ++scan) shell.textExitKeys += ExtendedKey(static_cast<unsigned char>(scan));
+  for (int scan = 59; scan <= 68; ++scan)
+    shell.textExitKeys += ExtendedKey(static_cast<unsigned char>(scan));
   shell.textExitKeys += ExtendedKey(33);
   shell.textExitKeys += "\x1b";
 
@@ -37,9 +38,9 @@ void StartUp(Program& p) {
   shell.startDirectory = p.files().CurrentDirectory();
   shell.startDrive = shell.startDirectory.substr(0, 2);
 
-  const std::string_view names[] = {"Januar"_cp,    "Februar"_cp,  "März"_cp,     "April"_cp,
-                                    "Mai"_cp,       "Juni"_cp,     "Juli"_cp,     "August"_cp,
-                                    "September"_cp, "Oktober"_cp,  "November"_cp, "Dezember"_cp};
+  const std::string_view names[] = {"Januar"_cp,    "Februar"_cp, "März"_cp,     "April"_cp,
+                                    "Mai"_cp,       "Juni"_cp,    "Juli"_cp,     "August"_cp,
+                                    "September"_cp, "Oktober"_cp, "November"_cp, "Dezember"_cp};
   for (int m = 1; m <= 12; ++m) shell.monthNames[static_cast<std::size_t>(m)] = names[m - 1];
 
   Screen& s = p.screen;
@@ -88,11 +89,21 @@ void ShowMainMenu(Program& p) {
   for (;;) {
     PrepareMenuPass(p);
     switch (p.screen.WaitKey("12345")) {
-      case 1: CreateMonth(p); break;
-      case 2: OpenMonth(p); break;
-      case 3: PrintStatement(p); break;
-      case 4: DeleteFiles(p); break;
-      case 5: EndProgram(p); return;
+      case 1:
+        CreateMonth(p);
+        break;
+      case 2:
+        OpenMonth(p);
+        break;
+      case 3:
+        PrintStatement(p);
+        break;
+      case 4:
+        DeleteFiles(p);
+        break;
+      case 5:
+        EndProgram(p);
+        return;
     }
   }
 }

@@ -3,6 +3,9 @@
 
 struct Program;
 
+// Shown in the title bars of the main and booking screens and by --version.
+inline constexpr const char* VERSION_TEXT = "V.1.5s";
+
 // Runs the start-up steps and the main menu; returns when the program ends through menu key 5.
 void StartProgram(Program& p);
 // Start-up steps 1 to 11 (everything before the menu).

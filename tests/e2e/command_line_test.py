@@ -16,6 +16,7 @@ class CommandLineTest(unittest.TestCase):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
         self.assertIn(b"--drive", result.stdout)
+        self.assertIn(b"--print DATEI.SAL", result.stdout)
         self.assertEqual(result.stderr, b"")
 
     def test_version(self):
