@@ -13,6 +13,7 @@
 #include <string>
 
 #include "files/month_file.h"
+#include "fuzz_support.h"
 #include "ledger/booking_table.h"
 #include "ledger/editor.h"
 #include "platform/clock.h"
@@ -27,21 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Keys come from the fuzz input; when they run out the run ends.
-class ScriptConsole : public Console {
- public:
-  KeyCode WaitForKey(const TextScreen&) override {
-    if (script.empty()) throw ScriptExhausted();
-    KeyCode key = script.front();
-    script.pop_front();
-    return key;
-  }
-  KeyCode PollKey() override { return {}; }
-  void Show(const TextScreen&) override {}
-  void Beep() override {}
-  std::deque<KeyCode> script;
-};
 
 const std::array<KeyCode, 40> kKeys = {
     "+",          "-",         "0",         "1",         "2",         "3",         "5",

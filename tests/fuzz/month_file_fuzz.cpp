@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/month_file.h"
+#include "fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -20,14 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class SilentConsole : public Console {
- public:
-  KeyCode WaitForKey(const TextScreen&) override { throw ScriptExhausted(); }
-  KeyCode PollKey() override { return {}; }
-  void Show(const TextScreen&) override {}
-  void Beep() override {}
-};
 
 void Fail(const char* what) {
   std::fprintf(stderr, "month file check failed: %s\n", what);
@@ -73,7 +66,7 @@ void CheckLedger(const Ledger& l) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SilentConsole console;
+  ScriptConsole console;  // no keys: reading a file must not wait
   CapturePrinter printer;
   FixedClock clock{Date{7, 3, 1994}};
   DriveMap drives;

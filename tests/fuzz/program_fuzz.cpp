@@ -1,0 +1,183 @@
+// The whole program from start-up under random key scripts, on a temporary drive that holds a
+// configuration, month files and function keys. After every key: at most two windows, a booking
+// count in range, balances within the limits that follow the amounts; and at the end nothing
+// outside the drive has changed.
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/printer_port.h"
+#include "program.h"
+#include "shell/errors.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::array<KeyCode, 64> kKeys = {
+    "1",         "2",        "3",        "4",         "5",          "0",         "6",
+    "7",         "8",        "9",        "j",         "J",          "n",         "N",
+    "s",         "S",        "\r",       "\r",        "\r",         "\r",        "\r",
+    "\x1b",      "\x1b",     "\x1b",     "\b",        "A",          "M",         "I",
+    "x",         ".",        "\\",       ":",         "*",          " ",         "+",
+    "-",         "\x84",     "D",        keys::kUp,   keys::kDown,  keys::kDown, keys::kPgUp,
+    keys::kPgDn, keys::kIns, keys::kDel, keys::kLeft, keys::kRight, keys::kHome, keys::kEnd,
+    keys::F(1),  keys::F(2), keys::F(5), keys::F(10), keys::kAltF,  keys::kTab,  "\t",
+    ",",         "\"",       "0",        "5",         "1",          "2",         "\x1a",
+    "\r"};
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "program check failed: %s\n", what);
+  std::abort();
+}
+
+// tmpfs where there is one: every save syncs its file.
+const fs::path& Base() {
+  static const fs::path base = [] {
+    const fs::path shm = "/dev/shm";
+    std::error_code ec;
+    const fs::path parent = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
+    fs::path dir = parent / ("saldimora-program-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(dir / "outside");
+    std::ofstream(dir / "outside" / "KEEP.SAL", std::ios::binary) << "keep\r\n";
+    return dir;
+  }();
+  return base;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Line {
+  int32_t amount;
+  int day;
+  const char* text;
+};
+
+// A month file whose balances follow its amounts.
+std::string Month(const std::string& header, int64_t opening, const std::vector<Line>& lines) {
+  auto number = [](int64_t n) { return (n < 0 ? "" : " ") + std::to_string(n) + " \r\n"; };
+  std::string out = header + number(opening);
+  int64_t balance = opening;
+  for (const Line& l : lines) {
+    balance += l.amount;
+    out += number(l.amount) + number(balance) + number(l.day) + l.text + "\r\n";
+  }
+  return out;
+}
+
+// A fresh drive for each input; the first byte chooses the configuration.
+void FillDrive(const fs::path& drive, uint8_t choice) {
+  std::error_code ec;
+  fs::remove_all(drive, ec);
+  fs::create_directories(drive / "DATEN");
+  if ((choice & 1) == 0) {
+    const std::string dataDirectory = (choice & 4) ? "C:\\DATEN\\" : "";
+    WriteFile(drive / "SALDI15.INF", dataDirectory + "\r\n " + ((choice & 2) ? "0" : "1") +
+                                         " \r\n " + ((choice & 8) ? "2" : "1") + " \r\n\r\n");
+  }
+  WriteFile(drive / "STANDARD.FTS",
+            "Miete*\r\nLohn\r\n" + std::string(40, 'x') + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n*\r\n");
+  WriteFile(drive / "MAI93.SAL", Month("Haushalt\r\n 3 \r\nMai\r\n1993\r\n", 900,
+                                       {{1234, 4, "Lohn"}, {-50, 5, "Brot"}, {1, 6, "Null"}}));
+  WriteFile(drive / "DEZ93.SAL", Month("Giro\r\n 1 \r\nDezember\r\n1993\r\n", 99999000,
+                                       {{900, 1, "Zins"}, {-5000, 2, "Miete"}}));
+  std::vector<Line> many(998, Line{100, 3, "Viel"});
+  for (std::size_t i = 1; i < many.size(); i += 2) many[i].amount = -100;
+  WriteFile(drive / "VOLL.SAL", Month("Kasse\r\n 1 \r\nApril\r\n1994\r\n", 0, many));
+  WriteFile(drive / "DATEN" / "APRIL94.SAL",
+            Month("Sparen\r\n 2 \r\nApril\r\n1994\r\n", -99999999, {{5, 9, "Rest"}}));
+  WriteFile(drive / "langer name.sal", Month("Lang\r\n 1 \r\nJuni\r\n1994\r\n", 0, {}));
+  WriteFile(drive / "NOTIZ.TXT", "kein Monat\r\n");
+}
+
+// Whether the editor waits for its next command or at the leaving prompt, where no booking is
+// half entered or half inserted.
+bool BetweenCommands(const TextScreen& screen) {
+  const std::string status = screen.RowUtf8(24);
+  return status.find("Esc = Ende       F1 = Hilfe") != std::string::npos ||
+         status.find("S = Speichern") != std::string::npos;
+}
+
+// Inside a command the booking under the cursor may stand open (its amount being typed, an
+// inserted line still empty, a refused amount on show); between commands every booking must
+// follow the rules.
+void CheckProgram(const Program& p, bool betweenCommands) {
+  if (p.screen.windowLevel < 0 || p.screen.windowLevel > MAX_WINDOWS) Fail("window count");
+  if (p.screen.refusedWindows != 0) Fail("a window beyond the last was opened");
+  const Ledger& l = p.ledger;
+  if (l.bookingCount < 0 || l.bookingCount > MAX_BOOKINGS) Fail("booking count");
+  if (!betweenCommands) return;
+  for (int i = 1; i <= l.bookingCount; ++i) {
+    const auto s = static_cast<std::size_t>(i);
+    if (l.balances[s] > BALANCE_LIMIT || l.balances[s] < -BALANCE_LIMIT) Fail("balance limit");
+    if (static_cast<int64_t>(l.balances[s]) !=
+        static_cast<int64_t>(l.balances[s - 1]) + l.amounts[s])
+      Fail("running balance");
+  }
+}
+
+// Nothing beside the drive may appear or change.
+void CheckOutside() {
+  for (const auto& entry : fs::directory_iterator(Base())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "drive" && name != "outside") Fail("a file appeared beside the drive");
+  }
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(Base() / "outside")) {
+    (void)entry;
+    ++count;
+  }
+  if (count != 1 || ReadFile(Base() / "outside" / "KEEP.SAL") != "keep\r\n")
+    Fail("a file outside the drive changed");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 4096) return 0;
+  const fs::path drive = Base() / "drive";
+  FillDrive(drive, data[0]);
+
+  ScriptConsole console;
+  for (size_t i = 1; i < size; ++i) console.script.push_back(kKeys[data[i] % kKeys.size()]);
+  CapturePrinter printer;
+  FixedClock clock{Date{7, 3, 1994}};
+  DriveMap drives;
+  drives['C'] = drive;
+  DosFiles files(drives);
+  files.StartIn(drive);
+  Program p(Platform{console, files, printer, clock});
+  console.onWait = [&p](const TextScreen& screen) { CheckProgram(p, BetweenCommands(screen)); };
+
+  try {
+    StartProgram(p);
+    CheckProgram(p, true);
+  } catch (const ScriptExhausted&) {
+  } catch (const FatalError& e) {
+    std::fprintf(stderr, "fatal error %d\n", e.number);
+    Fail("the run ended with a fatal error");
+  }
+  CheckOutside();
+  return 0;
+}
