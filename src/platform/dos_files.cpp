@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/temporary_files.h"
 
 namespace fs = std::filesystem;
 
@@ -352,6 +353,7 @@ struct DosFiles::Impl {
     // Writing: the temporary file that replaces the target on a successful close.
     int fd = -1;
     fs::path temp;
+    int tempSlot = -1;  // registered for removal should a signal end the program
     fs::path target;
     int failure = 0;
   };
@@ -533,6 +535,7 @@ struct DosFiles::Impl {
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
     if (!f.temp.empty()) ::unlink(f.temp.c_str());
+    temporary_files::Unregister(std::exchange(f.tempSlot, -1));
   }
 
   // Skips the separators after an item: blanks, tabs and LF, then one comma or one CR with the
@@ -771,7 +774,8 @@ int DosFiles::CreateForWriting(std::string_view dosPath) {
     return 0;
   }
   std::string tmpl = (r.folder / ".saldimora-XXXXXX").string();
-  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  int slot = -1;
+  int fd = temporary_files::Create(tmpl, O_CLOEXEC, slot);
   if (fd < 0) {
     impl_->Report(ErrorNumberOf(errno, true));
     return 0;
@@ -789,6 +793,7 @@ int DosFiles::CreateForWriting(std::string_view dosPath) {
   f.writing = true;
   f.fd = fd;
   f.temp = tmpl;
+  f.tempSlot = slot;
   f.target = target;
   int number = impl_->FreeNumber();
   impl_->files.emplace(number, std::move(f));
@@ -851,6 +856,7 @@ bool DosFiles::Close(int file) {
     impl_->Report(failure);
     return false;
   }
+  temporary_files::Unregister(std::exchange(f.tempSlot, -1));
   // The rename itself is made durable by syncing the folder.
   int dfd = ::open(f.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

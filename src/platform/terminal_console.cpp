@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/temporary_files.h"
 #include "platform/terminal_painter.h"
 
 // terminfo's header defines macros with everyday names; it stays down here, after all else.
@@ -76,15 +77,17 @@ void OnContinue(int) {
   Wake();
 }
 
-// Termination from outside: give the terminal back, write no file, go.
+// Termination from outside: give the terminal back, drop a file half written, go.
 void OnTerminate(int sig) {
   RestoreTerminal();
+  temporary_files::RemoveAll();
   ::_exit(128 + sig);
 }
 
 // A crash: give the terminal back, then die of the same signal.
 void OnCrash(int sig) {
   RestoreTerminal();
+  temporary_files::RemoveAll();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -252,6 +255,7 @@ struct TerminalConsole::Impl {
       if (!ReadInput()) {
         // The terminal hung up: like SIGHUP, leave without touching any file.
         RestoreTerminal();
+        temporary_files::RemoveAll();
         ::_exit(128 + SIGHUP);
       }
     }
@@ -314,6 +318,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   static bool atExitRegistered = false;
   if (!atExitRegistered) {
     std::atexit(RestoreTerminal);  // the program may end through exit()
+    std::atexit(temporary_files::RemoveAll);
     atExitRegistered = true;
   }
 

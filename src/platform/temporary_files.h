@@ -1,0 +1,19 @@
+// Temporary files that must not outlive the program, even when a signal ends it: the signal
+// handlers of the terminal console remove whatever is still registered here.
+#pragma once
+
+#include <string>
+
+namespace temporary_files {
+
+// Creates a file from a mkostemp template (the X's are replaced in templ) and registers it,
+// with termination signals held off in between so that no signal finds it unregistered.
+// Returns the descriptor, or -1 with errno set; slot is -1 when the table is full (the file
+// is then only removed the ordinary way).
+int Create(std::string& templ, int flags, int& slot);
+// The file has been renamed or removed: nothing left to clean up.
+void Unregister(int slot);
+// Removes every registered file; async-signal-safe.
+void RemoveAll();
+
+}  // namespace temporary_files
