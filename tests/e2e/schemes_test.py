@@ -372,6 +372,7 @@ class SchemeJourneys:
         app.press("Escape")
         app.wait_for(STATUS_TEXT, row=24)
         self.assertNotIn("Diese Buchung", app.text())
+        self.check_booking_screen(self.screen(app))  # the window gave back what it covered
 
         # Back to the last booking and delete it.
         app.press("Up")
@@ -512,7 +513,7 @@ class SchemeJourneys:
         self.assertIn("Falscher Dateiname", app.row(23))
         app.press("Enter")
         app.wait_for(" Dateiauswahl ")
-        app.settle()
+        self.check_title_screen(self.screen(app), "Datei löschen", "red")
         app.press("Escape")
         self.main_menu(app)
         self.assertTrue(app.host_path("SALDI15.INF").exists())
