@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,21 +151,6 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   return 0;
 }
 
-// An internal failure leaves like every other fatal error: its number at the foot of the
-// screen, the configuration file as it was. detail keeps the reason for standard error.
-void RunProgram(Program& p, std::string& detail) {
-  try {
-    StartProgram(p);
-  } catch (const FatalError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    HandleRuntimeError(p, OUT_OF_MEMORY_ERROR);
-  } catch (const std::exception& error) {
-    detail = error.what();
-    HandleRuntimeError(p, INTERNAL_ERROR);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,7 +186,8 @@ int main(int argc, char** argv) {
   try {
     TerminalConsole console;
     Program program(Platform{console, files, *printer, clock});
-    RunProgram(program, detail);
+    RunGuarded(
+        program, [&] { StartProgram(program); }, detail);
   } catch (const FatalError& error) {
     fatal = error.number;
   } catch (const std::exception& error) {

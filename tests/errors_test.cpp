@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "platform/cp437.h"
 #include "support/test_program.h"
 
@@ -64,4 +68,44 @@ TEST(ErrorHandling, FileErrorWindowWaitsForEnterOnlyAndRestoresTheScreen) {
   for (int r = 1; r <= SCREEN_ROWS; ++r)
     EXPECT_EQ(t.screen().text.RowCells(r), before.RowCells(r)) << r;
   EXPECT_EQ(t.screen().windowLevel, 0);
+}
+
+// Anything the program did not expect ends it like a fatal error: the number at the foot of the
+// screen, no key awaited. A fatal end already taken and a test's used-up script pass unchanged.
+TEST(ErrorHandling, InternalFailuresEndTheProgramWithTheirNumber) {
+  struct Case {
+    std::function<void()> body;
+    int number;
+    std::string shown;
+    std::string detail;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, OUT_OF_MEMORY_ERROR, "System Fehler  7 ", ""},
+      {[] { throw std::out_of_range("Tabelle"); }, INTERNAL_ERROR, "System Fehler  51 ", "Tabelle"},
+  };
+  for (const auto& c : cases) {
+    TestProgram t;
+    std::string detail;
+    try {
+      RunGuarded(t.p(), c.body, detail);
+      ADD_FAILURE() << "no FatalError for " << c.number;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.number, c.number);
+    }
+    EXPECT_EQ(t.Text(24, 4, 3 + static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(detail, c.detail);
+  }
+
+  TestProgram t;
+  std::string detail;
+  try {
+    RunGuarded(
+        t.p(), [&] { HandleRuntimeError(t.p(), 27); }, detail);
+    ADD_FAILURE() << "no FatalError";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.number, 27);
+  }
+  EXPECT_THROW(RunGuarded(
+                   t.p(), [] { throw ScriptExhausted(); }, detail),
+               ScriptExhausted);
+  EXPECT_EQ(detail, "");
 }

@@ -1,5 +1,7 @@
 #include "shell/errors.h"
 
+#include <new>
+
 #include "files/text_items.h"
 #include "platform/cp437.h"
 #include "program.h"
@@ -25,6 +27,21 @@ void HandleRuntimeError(Program& p, int number) {
   text.Write(message);
   p.platform.console.Show(text);
   throw FatalError(number);
+}
+
+void RunGuarded(Program& p, const std::function<void()>& body, std::string& detail) {
+  try {
+    body();
+  } catch (const FatalError&) {
+    throw;
+  } catch (const ScriptExhausted&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    HandleRuntimeError(p, OUT_OF_MEMORY_ERROR);
+  } catch (const std::exception& error) {
+    detail = error.what();
+    HandleRuntimeError(p, INTERNAL_ERROR);
+  }
 }
 
 void ShowFileError(Program& p) {
