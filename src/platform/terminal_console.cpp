@@ -148,6 +148,7 @@ struct TerminalConsole::Impl {
   int rows = SCREEN_ROWS;
   int cols = SCREEN_COLS;
   bool tooSmall = false;
+  bool noticeShown = false;  // the terminal shows the notice, not the screen
   struct sigaction oldActions[NSIG] = {};
   std::string buffer;
 
@@ -170,6 +171,7 @@ struct TerminalConsole::Impl {
     buffer += SmallNotice(cols);
     buffer += "\x1b[?25l";
     painter.Invalidate();
+    noticeShown = true;
     Flush();
   }
 
@@ -182,6 +184,7 @@ struct TerminalConsole::Impl {
     TextScreen shown = painter.Shown();
     painter.Invalidate();
     painter.Paint(shown, buffer);
+    noticeShown = false;
     Flush();
   }
 
@@ -368,7 +371,8 @@ void TerminalConsole::Show(const TextScreen& screen) {
   Impl& t = *impl_;
   t.HandleSignals();
   if (t.tooSmall) {
-    if (t.painter.Valid()) t.ShowNotice();
+    // Also on a start in a terminal that is too small already.
+    if (!t.noticeShown) t.ShowNotice();
     // Kept for the repaint once the terminal is large enough again.
     TextScreen copy = screen;
     t.painter.Paint(copy, t.buffer);
@@ -377,6 +381,7 @@ void TerminalConsole::Show(const TextScreen& screen) {
     return;
   }
   t.painter.Paint(screen, t.buffer);
+  t.noticeShown = false;
   t.Flush();
 }
 

@@ -230,6 +230,7 @@ class Saldimora:
 
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height  # rows are read at the new size
 
     # --- keys ----------------------------------------------------------------------------
 

@@ -224,6 +224,16 @@ class SizesTest(unittest.TestCase):
             app.wait_for("12.34", row=11)
 
 
+    def test_start_in_a_small_terminal_shows_the_notice_until_it_grows(self):
+        with Saldimora(files={"SALDI15.INF": configuration()}, width=70, height=20) as app:
+            app.wait_for("Bitte das Terminal auf mindestens 80 x 25 Zeichen", row=1)
+            app.resize(80, 25)
+            app.wait_for("1 = Neuen Monat anlegen", row=14)
+            app.wait_for(" V.1.5s", row=1)
+            app.type("5")
+            self.assertEqual(app.wait_exit(), 0)
+
+
 def run_on_pty(term, keys=b"", until=b"5 = Ende", send_signal=None, timeout=5.0):
     """Runs the program on a pseudo terminal of 80 x 25 under TERM=term; returns the bytes it
     wrote, its exit status, and the terminal modes before the start and after the end."""
