@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,22 +45,34 @@ void Fail(const char* what) {
   std::abort();
 }
 
-// tmpfs where there is one: every save syncs its file.
+// tmpfs where there is one: every save syncs its file. Kept for the life of the process (never
+// destroyed, so the removal at exit can still use it).
 const fs::path& Base() {
-  static const fs::path base = [] {
+  static const fs::path* const base = [] {
     const fs::path shm = "/dev/shm";
     std::error_code ec;
     const fs::path parent = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
-    fs::path dir = parent / ("saldimora-program-fuzz-" + std::to_string(getpid()));
-    fs::create_directories(dir / "outside");
-    std::ofstream(dir / "outside" / "KEEP.SAL", std::ios::binary) << "keep\r\n";
+    auto* dir = new fs::path(parent / ("saldimora-program-fuzz-" + std::to_string(getpid())));
+    fs::create_directories(*dir / "outside");
+    std::ofstream(*dir / "outside" / "KEEP.SAL", std::ios::binary) << "keep\r\n";
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(Base(), ignored);
+    });
     return dir;
   }();
-  return base;
+  return *base;
+}
+
+// What each input starts from, so that the files the program wrote can be told apart.
+std::map<fs::path, std::string>& Fixture() {
+  static std::map<fs::path, std::string> files;
+  return files;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+  Fixture()[path] = bytes;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -90,6 +104,7 @@ std::string Month(const std::string& header, int64_t opening, const std::vector<
 void FillDrive(const fs::path& drive, uint8_t choice) {
   std::error_code ec;
   fs::remove_all(drive, ec);
+  Fixture().clear();
   fs::create_directories(drive / "DATEN");
   if ((choice & 1) == 0) {
     const std::string dataDirectory = (choice & 4) ? "C:\\DATEN\\" : "";
@@ -137,6 +152,46 @@ void CheckProgram(const Program& p, bool betweenCommands) {
   }
 }
 
+// A month file the program wrote: whole lines, a full header, whole bookings whose balances
+// follow their amounts within the limits.
+void CheckWrittenMonth(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) Fail("written month ends inside a line");
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  if (lines.size() < 5 || (lines.size() - 5) % 4 != 0) Fail("written month is cut short");
+  if ((lines.size() - 5) / 4 > static_cast<std::size_t>(MAX_BOOKINGS)) Fail("too many bookings");
+  int64_t balance = std::strtoll(lines[4].c_str(), nullptr, 10);
+  for (std::size_t i = 5; i < lines.size(); i += 4) {
+    const int64_t amount = std::strtoll(lines[i].c_str(), nullptr, 10);
+    const int64_t written = std::strtoll(lines[i + 1].c_str(), nullptr, 10);
+    const int64_t day = std::strtoll(lines[i + 2].c_str(), nullptr, 10);
+    if (amount == 0) Fail("written booking without amount");
+    if (written != balance + amount) Fail("written balance does not follow");
+    if (written > BALANCE_LIMIT || written < -BALANCE_LIMIT) Fail("written balance beyond limit");
+    if (day < 1 || day > 31) Fail("written day");
+    if (lines[i + 3].size() > static_cast<std::size_t>(TEXT_LENGTH)) Fail("written text length");
+    balance = written;
+  }
+}
+
+void CheckWrittenMonths(const fs::path& drive) {
+  for (const auto& entry : fs::recursive_directory_iterator(drive)) {
+    if (!entry.is_regular_file()) continue;
+    std::string extension = entry.path().extension().string();
+    for (char& ch : extension) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (extension != ".SAL") continue;
+    const std::string bytes = ReadFile(entry.path());
+    auto known = Fixture().find(entry.path());
+    if (known != Fixture().end() && known->second == bytes) continue;
+    CheckWrittenMonth(bytes);
+  }
+}
+
 // Nothing beside the drive may appear or change.
 void CheckOutside() {
   for (const auto& entry : fs::directory_iterator(Base())) {
@@ -168,7 +223,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosFiles files(drives);
   files.StartIn(drive);
   Program p(Platform{console, files, printer, clock});
-  console.onWait = [&p](const TextScreen& screen) { CheckProgram(p, BetweenCommands(screen)); };
+  // SALDIMORA_FUZZ_TRACE=1 shows every screen the program waits on, to follow an input.
+  static const bool trace = std::getenv("SALDIMORA_FUZZ_TRACE") != nullptr;
+  console.onWait = [&p, &console](const TextScreen& screen) {
+    if (trace) {
+      std::fprintf(stderr, "%s\n-- next key:", screen.Utf8().c_str());
+      if (!console.script.empty())
+        for (char ch : console.script.front()) std::fprintf(stderr, " %02X", ch & 0xFF);
+      std::fprintf(stderr, "\n");
+    }
+    CheckProgram(p, BetweenCommands(screen));
+  };
 
   try {
     StartProgram(p);
@@ -178,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "fatal error %d\n", e.number);
     Fail("the run ended with a fatal error");
   }
+  CheckWrittenMonths(drive);
   CheckOutside();
   return 0;
 }
