@@ -100,7 +100,7 @@ std::string Month(const std::string& header, int64_t opening, const std::vector<
   return out;
 }
 
-// A fresh drive for each input; the first byte chooses the configuration.
+// A fresh drive for each input; the lower half of the first byte chooses the configuration.
 void FillDrive(const fs::path& drive, uint8_t choice) {
   std::error_code ec;
   fs::remove_all(drive, ec);
@@ -124,6 +124,39 @@ void FillDrive(const fs::path& drive, uint8_t choice) {
             Month("Sparen\r\n 2 \r\nApril\r\n1994\r\n", -99999999, {{5, 9, "Rest"}}));
   WriteFile(drive / "langer name.sal", Month("Lang\r\n 1 \r\nJuni\r\n1994\r\n", 0, {}));
   WriteFile(drive / "NOTIZ.TXT", "kein Monat\r\n");
+}
+
+// The upper half of the first byte may make one write fail, wherever the keys lead first.
+void InjectFault(DosFiles& files, CapturePrinter& printer, int choice) {
+  DosFiles::Faults& f = files.faults;
+  switch (choice) {
+    case 8:
+      f.create = 70;
+      break;
+    case 9:
+      f.create = 76;
+      break;
+    case 10:
+      f.write = 61;
+      break;
+    case 11:
+      f.write = 61, f.writesBeforeFault = 3;
+      break;
+    case 12:
+      f.close = 61;
+      break;
+    case 13:
+      f.remove = 70;
+      break;
+    case 14:
+      printer.writeError = 57;
+      break;
+    case 15:
+      printer.beginError = 57;
+      break;
+    default:
+      break;  // most runs write without a fault
+  }
 }
 
 // Whether the editor waits for its next command or at the leaving prompt, where no booking is
@@ -179,8 +212,10 @@ void CheckWrittenMonth(const std::string& bytes) {
   }
 }
 
+// Every month file the program wrote, and no temporary file left beside them.
 void CheckWrittenMonths(const fs::path& drive) {
   for (const auto& entry : fs::recursive_directory_iterator(drive)) {
+    if (entry.path().filename().string().front() == '.') Fail("a temporary file was left");
     if (!entry.is_regular_file()) continue;
     std::string extension = entry.path().extension().string();
     for (char& ch : extension) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -223,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosFiles files(drives);
   files.StartIn(drive);
   Program p(Platform{console, files, printer, clock});
+  InjectFault(files, printer, data[0] >> 4);
   // SALDIMORA_FUZZ_TRACE=1 shows every screen the program waits on, to follow an input.
   static const bool trace = std::getenv("SALDIMORA_FUZZ_TRACE") != nullptr;
   console.onWait = [&p, &console](const TextScreen& screen) {
