@@ -118,6 +118,21 @@ class Desk {
   std::unique_ptr<Program> program;
 };
 
+// A run that leaves through menu key 5; a failure when the keys run out first (the program
+// went another way than the keys expect) or it ends with a fatal error.
+template <typename Fn>
+bool RunsToTheEnd(Fn&& run) {
+  try {
+    run();
+    return true;
+  } catch (const ScriptExhausted&) {
+    ADD_FAILURE() << "the keys ran out before the end";
+  } catch (const FatalError& e) {
+    ADD_FAILURE() << "fatal error " << e.number;
+  }
+  return false;
+}
+
 enum class Target { Month, FunctionKeys, Configuration };
 
 // Keys up to the failing write, and from the message to a later write that succeeds and the end.
@@ -228,7 +243,8 @@ TEST(WriteFaults, EveryWriteReportsItsFailureKeepsTheOldFileAndSucceedsLater) {
         }
       };
 
-      StartProgram(p);  // returns only through menu key 5 with the configuration written
+      // Returns only through menu key 5 with the configuration written.
+      if (!RunsToTheEnd([&] { StartProgram(p); })) continue;
       EXPECT_TRUE(d.console.script.empty());
       EXPECT_EQ(messages, 1);
       EXPECT_TRUE(d.Leftovers().empty());
@@ -311,7 +327,7 @@ TEST(WriteFaults, PrinterErrorsShowTheMessageOrEndTheRunAndTouchNoFile) {
       d.Type("\r");  // the message
       PrintKeys(d);  // again, now that the printer works
       d.Type("5");
-      StartProgram(*d.program);
+      if (!RunsToTheEnd([&] { StartProgram(*d.program); })) continue;
       EXPECT_TRUE(d.console.script.empty());
       EXPECT_EQ(messages, 1);
       ASSERT_GE(d.printer.bytes.size(), statement.size());
