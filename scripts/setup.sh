@@ -30,8 +30,7 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python
 configure_and_build() {
   local dir="$1"
   shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$SALDIMORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  fi
+  # Configuring again is quick when nothing changed, and keeps the options of this script.
+  cmake -S "$SALDIMORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel
 }
