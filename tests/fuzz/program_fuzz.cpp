@@ -124,6 +124,7 @@ void FillDrive(const fs::path& drive, uint8_t choice) {
             Month("Sparen\r\n 2 \r\nApril\r\n1994\r\n", -99999999, {{5, 9, "Rest"}}));
   WriteFile(drive / "langer name.sal", Month("Lang\r\n 1 \r\nJuni\r\n1994\r\n", 0, {}));
   WriteFile(drive / "NOTIZ.TXT", "kein Monat\r\n");
+  WriteFile(drive / "ZUKURZ.SAL", "Haushalt\r\n 3 \r\nMai\r\n");  // ends inside the header
 }
 
 // The upper half of the first byte may make one write fail, wherever the keys lead first.
