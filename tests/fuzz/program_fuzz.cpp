@@ -1,7 +1,9 @@
 // The whole program from start-up under random key scripts, on a temporary drive that holds a
-// configuration, month files and function keys. After every key: at most two windows, a booking
-// count in range, balances within the limits that follow the amounts; and at the end nothing
-// outside the drive has changed.
+// configuration, month files and function keys; the first byte picks the configuration and may
+// make one write fail. After every key: at most two windows, a booking count in range, and
+// between commands balances within the limits that follow the amounts. At the end every month
+// file the program wrote is whole and follows the same rules, no temporary file is left and
+// nothing outside the drive has changed.
 #include <unistd.h>
 
 #include <array>
