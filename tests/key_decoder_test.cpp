@@ -31,6 +31,9 @@ struct Case {
   Keys expected;
 };
 
+// Names the case in test listings (the default prints the object's bytes, addresses included).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class KeyDecoderTable : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyDecoderTable, DecodesTo) {
