@@ -123,6 +123,8 @@ TEST_F(MonthFileTest, ReaderAcceptsTheLooserForms) {
       {"halves round to even",
        "H\r\n3\r\nMai\r\n1994\r\n0\r\n5\r\n5\r\n2.5\r\nA\r\n5\r\n10\r\n3.5\r\nB\r\n", 2, 2, "A",
        "1994"},
+      {"CR without LF", "Haushalt\r 3 \rMai\r1993\r 900 \r-250 \r 650 \r 4 \rMiete\r", 1, 4,
+       "Miete", "1993"},
       {"group cut short after the amount", "H\r\n3\r\nMai\r\n1994\r\n0\r\n-70 \r\n", 1, 0, "",
        "1994"},
   };
@@ -157,6 +159,8 @@ TEST_F(MonthFileTest, FilesTheLedgerCannotHoldAreRefusedWithNothingKept) {
       {"page beyond 16 bits", "H\r\n-32769 \r\nMai\r\n1994\r\n 0 \r\n"},
       {"empty file", ""},
       {"header cut short", "H\r\n 1 \r\nMai\r\n"},
+      // Without CR the header items run into each other until the file ends inside them.
+      {"LF without CR", "Haushalt\n 3 \nMai\n1993\n 900 \n-250 \n 650 \n 4 \nMiete\n"},
   };
   for (const auto& [what, bytes] : refused) {
     SCOPED_TRACE(what);
