@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "files/text_items.h"
 #include "ledger/booking_table.h"
 #include "platform/cp437.h"
@@ -190,6 +192,42 @@ TEST_F(MonthFlowsTest, AFileTheLedgerCannotHoldIsReportedAndTheMenuReturns) {
   EXPECT_EQ(t.console.beeps, 1);
   EXPECT_EQ(ledger().bookingCount, 0);
   EXPECT_EQ(ledger().amounts[1], 0);
+}
+
+// Opening a month and carrying one over both end at the menu after the red message when the
+// chosen file cannot be opened or ends inside its header; nothing of it stays in the ledger.
+TEST_F(MonthFlowsTest, AChosenFileThatCannotBeReadIsReportedAndTheMenuReturns) {
+  struct Flow {
+    const char* what;
+    void (*run)(Program&);
+    const char* keysBeforeTheDialog;
+  };
+  const Flow flows[] = {{"open", OpenMonth, ""}, {"carry over", CreateMonth, "j"}};
+  for (const Flow& flow : flows) {
+    for (const char* kind : {"vanished", "header cut short"}) {
+      SCOPED_TRACE(std::string(flow.what) + ", " + kind);
+      PrepareMenuPass(t.p());
+      std::filesystem::remove(t.root / "WEG.SAL");
+      if (std::string_view(kind) == "vanished") {
+        // Listed, but gone by the time it is opened.
+        std::filesystem::create_symlink(t.root / "nirgends", t.root / "WEG.SAL");
+      } else {
+        t.WriteHostFile("WEG.SAL", "Giro\r\n 3 \r\nMai\r\n");
+      }
+      t.p().shell.lastFileName = "WEG.SAL";
+      const int beeps = t.console.beeps;
+      t.console.Type(flow.keysBeforeTheDialog);
+      t.console.Press({keys::kEnter, keys::kEnter});  // the offered file, then the message
+      EXPECT_FALSE(UntilEditorWaits(flow.run)) << "the editor was started";
+      EXPECT_NE(t.console.lastShown.RowUtf8(23).find(
+                    "Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"),
+                std::string::npos);
+      EXPECT_EQ(t.console.beeps, beeps + 1);
+      EXPECT_EQ(ledger().bookingCount, 0);
+      EXPECT_EQ(ledger().accountName, "");
+      EXPECT_EQ(ledger().openingBalance(), 0);
+    }
+  }
 }
 
 TEST_F(MonthFlowsTest, CancelledDialogReturnsAtOnce) {
