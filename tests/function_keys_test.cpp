@@ -34,6 +34,9 @@ TEST(LoadDefaultFunctionKeys, ReadsStandardFileAtStartUp) {
       {"long line, lone LF, code page bytes",
        long40 + "\r\nB\nM\x84rz\r\n",
        {long40, "B", "M\x84rz"}},
+      {"binary bytes and a very long line",
+       std::string("\x00\x1b[2J\xff\r\n", 8) + std::string(100000, '\x01') + "\r\n\x7f\x0c\r\n",
+       {std::string("\x00\x1b[2J\xff", 6), std::string(100000, '\x01'), "\x7f\x0c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
