@@ -114,6 +114,25 @@ class PrintJourneys(unittest.TestCase):
         self.assertIn(b"SALDI15.INF", run.stderr)
         self.assertFalse(self.out.exists())
 
+    def test_printer_that_does_not_respond_ends_the_run_and_leaves_the_configuration(self):
+        configuration_before = (self.drive / "SALDI15.INF").read_bytes()
+        with Saldimora(drive=self.drive, args=["--printer", "/nonexistent/lp0"]) as app:
+            app.wait_for("3 = Saldimora ausdrucken", row=18)
+            app.type("3")
+            app.wait_for("Dateiauswahl")
+            app.press("Down", "Enter")
+            app.wait_for("Bitte geben Sie den oberen Rand ein.")
+            app.type("4")  # a margin that would reach SALDI15.INF at a normal end
+            app.press("Enter")
+            self.assertNotEqual(app.wait_exit(), 0)
+            # The number is printed on the normal screen, after the terminal is given back.
+            self.assertFalse(app.alternate_screen())
+            self.assertTrue(app.cursor()[2], "the cursor is shown again")
+            self.assertIn("icanon", app.terminal_modes().split())
+            self.assertIn("System Fehler 24", app.text())
+        self.assertEqual((self.drive / "SALDI15.INF").read_bytes(), configuration_before)
+        self.assertEqual((self.drive / "MAI93.SAL").read_bytes(), MONTH)
+
 
 if __name__ == "__main__":
     unittest.main()
