@@ -36,16 +36,36 @@ int FirstNumber(const std::string& params) {
   return n;
 }
 
-KeyCode Arrow(unsigned char final) {
+bool IsLowerArrow(unsigned char final) {
+  return final >= 'a' && final <= 'd';
+}
+bool IsFunctionFinal(unsigned char final) {
+  return final >= 'P' && final <= 'S';
+}
+
+// The keys that CSI and SS3 sequences share by their final byte: the arrows (in lower case the
+// shifted ones of some terminals), Home, End and F1 to F4. Empty for any other byte.
+KeyCode CursorKey(unsigned char final) {
   switch (final) {
     case 'A':
+    case 'a':
       return keys::kUp;
     case 'B':
+    case 'b':
       return keys::kDown;
     case 'C':
+    case 'c':
       return keys::kRight;
-    default:
+    case 'D':
+    case 'd':
       return keys::kLeft;
+    case 'H':
+      return keys::kHome;
+    case 'F':
+      return keys::kEnd;
+    default:
+      if (IsFunctionFinal(final)) return keys::F(final - 'P' + 1);
+      return {};
   }
 }
 
@@ -176,32 +196,15 @@ void KeyDecoder::Ground(unsigned char b) {
 void KeyDecoder::FinishCsi(unsigned char final) {
   // Private markers (<, =, >, ?) start reports and mouse events, never keys.
   if (!params_.empty() && params_[0] >= '<') return;
+  if (KeyCode key = CursorKey(final); !key.empty()) {
+    // Arrows come with or without modifiers (ESC [ 1 ; 5 A), shifted ones without. F1 to F4 may
+    // be modified (ESC [ 1 ; 2 P); other numbers make it a cursor report.
+    const bool parametersFit =
+        IsFunctionFinal(final) ? FirstNumber(params_) == 1 : !IsLowerArrow(final);
+    if (params_.empty() || parametersFit) Emit(key);
+    return;
+  }
   switch (final) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-      Emit(Arrow(final));  // with or without modifiers (ESC [ 1 ; 5 A)
-      return;
-    case 'a':
-    case 'b':
-    case 'c':
-    case 'd':
-      if (params_.empty()) Emit(Arrow(static_cast<unsigned char>(final - 'a' + 'A')));
-      return;
-    case 'H':
-      Emit(keys::kHome);
-      return;
-    case 'F':
-      Emit(keys::kEnd);
-      return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      // Modified F1 to F4 (ESC [ 1 ; 2 P); other numbers make it a cursor report.
-      if (params_.empty() || FirstNumber(params_) == 1) Emit(keys::F(final - 'P' + 1));
-      return;
     case '~':
     case '$':
     case '^':
@@ -245,31 +248,11 @@ void KeyDecoder::FinishSs3(unsigned char final) {
     Emit(KeyCode(1, static_cast<char>('0' + (final - 'p'))));
     return;
   }
+  if (KeyCode key = CursorKey(final); !key.empty()) {
+    Emit(key);
+    return;
+  }
   switch (final) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-      Emit(Arrow(final));
-      return;
-    case 'a':
-    case 'b':
-    case 'c':
-    case 'd':
-      Emit(Arrow(static_cast<unsigned char>(final - 'a' + 'A')));
-      return;
-    case 'H':
-      Emit(keys::kHome);
-      return;
-    case 'F':
-      Emit(keys::kEnd);
-      return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      Emit(keys::F(final - 'P' + 1));
-      return;
     case 'M':
       Emit(keys::kEnter);
       return;
