@@ -170,29 +170,16 @@ void Screen::DrawWindow(int top, int left, int height, int width, int fg, int bg
   if (height >= 3 && width >= 3) {
     FillBox(top, left, height, width, ' ', fg, bg);
     int bottom = top + height - 1, right = left + width - 1;
-    switch (frameStyle) {
-      case 1:
-        FillBox(top, left, 1, width, kUpperHalf, fg, bg);
-        FillBox(bottom, left, 1, width, kLowerHalf, fg, bg);
-        break;
-      case 2:
-        FillBox(top, left, 1, width, kFull, fg, bg);
-        FillBox(bottom, left, 1, width, kFull, fg, bg);
-        break;
-      case 3:
-        FillBox(top, left, 1, width, kUpperHalf, fg, bg);
-        FillBox(bottom, left, 1, width, kLowerHalf, fg, bg);
+    // Odd styles draw the top and bottom in half blocks, even ones in full blocks; 3 and 4 add
+    // sides.
+    if (frameStyle >= 1 && frameStyle <= 4) {
+      const bool half = frameStyle % 2 == 1;
+      FillBox(top, left, 1, width, half ? kUpperHalf : kFull, fg, bg);
+      FillBox(bottom, left, 1, width, half ? kLowerHalf : kFull, fg, bg);
+      if (frameStyle >= 3) {
         FillBox(top, left, height, 1, kFull, fg, bg);
         FillBox(top, right, height, 1, kFull, fg, bg);
-        break;
-      case 4:
-        FillBox(top, left, 1, width, kFull, fg, bg);
-        FillBox(bottom, left, 1, width, kFull, fg, bg);
-        FillBox(top, left, height, 1, kFull, fg, bg);
-        FillBox(top, right, height, 1, kFull, fg, bg);
-        break;
-      default:
-        break;
+      }
     }
   }
   int shadowFg = shadow < 0 ? 7 : 0;
