@@ -31,24 +31,25 @@ ReadResult ReadNumberInto(Program& p, int file, Field& field) {
   return ReadResult::Read;
 }
 
-ReadResult ReadLineInto(Program& p, int file, std::string& field) {
+// One string through the given reader; on a refusal the field keeps what it held.
+using StringReader = bool (DosFiles::*)(int, std::string&);
+
+ReadResult ReadStringInto(Program& p, int file, std::string& field, StringReader read) {
   DosFiles& files = p.files();
   if (files.AtEnd(file)) return ReadResult::AtEnd;
-  std::string line;
+  std::string value;
   p.fileErrorFlag = 0;
-  if (!files.ReadLine(file, line) || p.fileErrorFlag != 0) return ReadResult::Refused;
-  field = std::move(line);
+  if (!(files.*read)(file, value) || p.fileErrorFlag != 0) return ReadResult::Refused;
+  field = std::move(value);
   return ReadResult::Read;
 }
 
+ReadResult ReadLineInto(Program& p, int file, std::string& field) {
+  return ReadStringInto(p, file, field, &DosFiles::ReadLine);
+}
+
 ReadResult ReadTextItemInto(Program& p, int file, std::string& field) {
-  DosFiles& files = p.files();
-  if (files.AtEnd(file)) return ReadResult::AtEnd;
-  std::string text;
-  p.fileErrorFlag = 0;
-  if (!files.ReadTextItem(file, text) || p.fileErrorFlag != 0) return ReadResult::Refused;
-  field = std::move(text);
-  return ReadResult::Read;
+  return ReadStringInto(p, file, field, &DosFiles::ReadTextItem);
 }
 
 void ClearLedger(Ledger& ledger) {
