@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
 
+#include "fuzz/fuzz_support.h"
 #include "ledger/booking_table.h"
 #include "ledger/editor.h"
 #include "platform/clock.h"
@@ -16,20 +16,6 @@
 #include "screen/layouts.h"
 
 namespace {
-
-class ScriptConsole : public Console {
- public:
-  KeyCode WaitForKey(const TextScreen&) override {
-    if (script.empty()) throw ScriptExhausted();
-    KeyCode key = script.front();
-    script.pop_front();
-    return key;
-  }
-  KeyCode PollKey() override { return {}; }
-  void Show(const TextScreen&) override {}
-  void Beep() override {}
-  std::deque<KeyCode> script;
-};
 
 void EnterFirstOf998(benchmark::State& state) {
   namespace fs = std::filesystem;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "files/month_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -50,21 +51,6 @@ void FillFullMonth(Ledger& l) {
     l.texts[i].resize(TEXT_LENGTH, '.');
   }
   l.bookingCount = MAX_BOOKINGS;
-}
-
-std::string MonthFile(const Ledger& l) {
-  auto number = [](long v) {
-    std::string item(v < 0 ? "" : " ");
-    item += std::to_string(v);
-    item += " \r\n";
-    return item;
-  };
-  std::string out = l.accountName + "\r\n" + number(l.firstPage) + l.monthName + "\r\n" + l.year +
-                    "\r\n" + number(l.openingBalance());
-  for (int i = 1; i <= l.bookingCount; ++i) {
-    out += number(l.amounts[i]) + number(l.balances[i]) + number(l.days[i]) + l.texts[i] + "\r\n";
-  }
-  return out;
 }
 
 void BM_StatementBytes(benchmark::State& state) {
@@ -106,7 +92,7 @@ void BM_PrintProcess(benchmark::State& state) {
     FixedClock clock{Date{7, 3, 1994}};
     Program p(Platform{console, files, printer, clock});
     FillFullMonth(p.ledger);
-    std::ofstream(dir / "DEZ93.SAL", std::ios::binary) << MonthFile(p.ledger);
+    std::ofstream(dir / "DEZ93.SAL", std::ios::binary) << MonthFileBytes(p);
     std::ofstream(dir / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n3\r\n";
   }
   const fs::path out = dir / "LPT1.PRN";
