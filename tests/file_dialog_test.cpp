@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -281,6 +282,47 @@ TEST_F(FileDialogTest, MissingDirectoryListsOnlyWhatItCan) {
   o = Run(1, "C:\\WEG\\", "SAL", "", {"2", keys::kEnter, "2", keys::kEnter});
   EXPECT_EQ(o.directory, "C:\\");
   EXPECT_EQ(o.fileName, "A.SAL");
+}
+
+// The test console with a hook that runs before each key is handed out.
+class HookedConsole : public TestConsole {
+ public:
+  KeyCode WaitForKey(const TextScreen& screen) override {
+    if (beforeKey) beforeKey(waits);
+    return TestConsole::WaitForKey(screen);
+  }
+  std::function<void(int)> beforeKey;  // gets the number of keys already waited for
+};
+
+TEST_F(FileDialogTest, DirectoryRemovedWhileShownStillLeadsUpAndOut) {
+  MakeDir("DATEN/SUB");
+  MakeFiles("DATEN", {"A.SAL"});
+  MakeFiles("", {"ROOT.SAL"});
+  HookedConsole console;
+  t.program = std::make_unique<Program>(Platform{console, *t.files, t.printer, t.clock});
+  t.screen().SetPalette(1);
+  std::vector<std::string> afterEnter;
+  std::string shownDirectory;
+  console.beforeKey = [&](int waited) {
+    if (waited == 0) fs::remove_all(t.root / "DATEN");  // gone once the list is on screen
+    if (waited == 3) {
+      afterEnter = ShownEntries();
+      shownDirectory = Trim(t.Text(TOP + 1, LEFT + 1, LEFT + 29));
+    }
+  };
+  // Down twice to "SUB\" and Enter; the list below shows only the way out, and "..\" twice
+  // leads up through the vanished folder to the root, where the file is.
+  console.Press({keys::kDown, keys::kDown, keys::kEnter, keys::kDown, keys::kEnter, keys::kDown,
+                 keys::kEnter, keys::kDown, keys::kEnter});
+  std::string directory = "C:\\DATEN\\";
+  std::string fileName;
+  EXPECT_FALSE(t.RunUntilScriptEnds(
+      [&] { SelectFile(t.p(), TOP, LEFT, 6, 2, 15, 0, 0, 7, 1, directory, "SAL", fileName); }));
+  EXPECT_EQ(afterEnter, (std::vector<std::string>{"[ Laufwerk ]", "..\\"}));
+  EXPECT_EQ(shownDirectory, "C:\\DATEN\\SUB\\");
+  EXPECT_EQ(directory, "C:\\");
+  EXPECT_EQ(fileName, "ROOT.SAL");
+  t.program.reset();  // it refers to the console of this test
 }
 
 TEST_F(FileDialogTest, StopsAt512EntriesDroppingFilesNotDirectories) {
