@@ -235,6 +235,16 @@ TEST_F(SaveLedgerTest, ExistingFileAsksAndNoBringsTheDialogBackWithTheName) {
   EXPECT_EQ(t.ReadHostFile("MAI93.SAL"), kExample);
 }
 
+// A host name that does not fit 8.3 is offered under its alias; saving under the alias
+// replaces that host file instead of writing a second one beside it.
+TEST_F(SaveLedgerTest, SavingUnderAnAliasReplacesItsHostFile) {
+  t.WriteHostFile("mai 93.sal", "alt");
+  t.console.Type("MAI93~1\rj");
+  EXPECT_EQ(Save(), EditorExit::Saved);
+  EXPECT_EQ(t.ReadHostFile("mai 93.sal"), kExample);
+  EXPECT_FALSE(t.HostFileExists("MAI93~1.SAL"));
+}
+
 TEST_F(SaveLedgerTest, OverwriteQuestionWindow) {
   t.WriteHostFile("MAI93.SAL", "alt");
   t.console.Type("MAI93\r");
