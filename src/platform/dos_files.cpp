@@ -394,14 +394,16 @@ struct DosFiles::Impl {
   // Finds the host entry of a normalized DOS name in a folder; the exact upper-case host name
   // is tried first, so only unusual names need the folder listed.
   static bool FindInFolder(const fs::path& folder, const std::string& dos, Entry& found, int& err) {
-    if (FitsDosName(dos)) {
+    auto foundAs = [&](const std::string& host) {
       struct stat st {};
-      if (::stat((folder / dos).c_str(), &st) == 0) {
-        found.host = dos;
-        found.dos = dos;
-        found.attr = S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0;
-        return true;
-      }
+      if (::stat((folder / host).c_str(), &st) != 0) return false;
+      found.host = host;
+      found.dos = dos;
+      found.attr = S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0;
+      return true;
+    };
+    if (FitsDosName(dos)) {
+      if (foundAs(dos)) return true;
       if (errno == ENOTDIR) {
         err = ENOTDIR;
         return false;
@@ -416,16 +418,7 @@ struct DosFiles::Impl {
       }
     }
     // A name with code page 437 letters was created as UTF-8; find it under that name.
-    std::string host = HostNameFor(dos);
-    if (host != dos) {
-      struct stat st {};
-      if (::stat((folder / host).c_str(), &st) == 0) {
-        found.host = host;
-        found.dos = dos;
-        found.attr = S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0;
-        return true;
-      }
-    }
+    if (std::string host = HostNameFor(dos); host != dos && foundAs(host)) return true;
     err = ENOENT;
     return false;
   }
@@ -510,6 +503,14 @@ struct DosFiles::Impl {
     return 0;
   }
 
+  // Resolves the path of an existing file, not a directory; 0 or the error number.
+  int ResolveFile(std::string_view path, Resolved& r) const {
+    if (int e = Resolve(path, r)) return e;
+    if (!r.exists) return ERR_FILE_NOT_FOUND;
+    if (r.isDir) return ERR_ACCESS;
+    return 0;
+  }
+
   OpenFile* Find(int file) {
     auto it = files.find(file);
     return it == files.end() ? nullptr : &it->second;
@@ -520,6 +521,16 @@ struct DosFiles::Impl {
     OpenFile* f = Find(file);
     if (!f || f->writing) {
       Report(ERR_BAD_FILE_NUMBER);
+      return nullptr;
+    }
+    return f;
+  }
+
+  // A file open for reading with something left to read, or nullptr after reporting 52 or 62.
+  OpenFile* ReaderBeforeEnd(int file) {
+    OpenFile* f = Reader(file);
+    if (f && f->pos >= f->end) {
+      Report(ERR_PAST_END);
       return nullptr;
     }
     return f;
@@ -541,9 +552,7 @@ struct DosFiles::Impl {
   // Skips the separators after an item: blanks, tabs and LF, then one comma or one CR with the
   // LF after it.
   static void FinishItem(OpenFile& f) {
-    while (f.pos < f.end &&
-           (f.data[f.pos] == ' ' || f.data[f.pos] == '\t' || f.data[f.pos] == '\n'))
-      ++f.pos;
+    SkipLeading(f);
     if (f.pos < f.end && f.data[f.pos] == ',') {
       ++f.pos;
     } else if (f.pos < f.end && f.data[f.pos] == '\r') {
@@ -561,13 +570,8 @@ struct DosFiles::Impl {
 
 DosFiles::DosFiles(DriveMap drives) : impl_(std::make_unique<Impl>()) {
   impl_->drives = std::move(drives);
-  for (char d = 'C'; d <= 'G'; ++d) {
-    if (impl_->drives[d]) {
-      impl_->currentDrive = d;
-      return;
-    }
-  }
-  for (char d = 'A'; d <= 'B'; ++d) {
+  // The first hard disk mapped, the floppy drives only when there is none.
+  for (char d : std::string_view("CDEFGAB")) {
     if (impl_->drives[d]) {
       impl_->currentDrive = d;
       return;
@@ -713,16 +717,8 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
 
 int DosFiles::OpenForReading(std::string_view dosPath) {
   Impl::Resolved r;
-  if (int e = impl_->Resolve(dosPath, r)) {
+  if (int e = impl_->ResolveFile(dosPath, r)) {
     impl_->Report(e);
-    return 0;
-  }
-  if (!r.exists) {
-    impl_->Report(ERR_FILE_NOT_FOUND);
-    return 0;
-  }
-  if (r.isDir) {
-    impl_->Report(ERR_ACCESS);
     return 0;
   }
   fs::path host = r.folder / r.host;
@@ -879,12 +875,8 @@ bool DosFiles::AtEnd(int file) {
 }
 
 bool DosFiles::ReadLine(int file, std::string& line) {
-  Impl::OpenFile* f = impl_->Reader(file);
+  Impl::OpenFile* f = impl_->ReaderBeforeEnd(file);
   if (!f) return false;
-  if (f->pos >= f->end) {
-    impl_->Report(ERR_PAST_END);
-    return false;
-  }
   std::size_t stop = f->pos;
   while (stop < f->end && f->data[stop] != '\r' && f->data[stop] != '\n') ++stop;
   line.assign(f->data, f->pos, stop - f->pos);
@@ -895,12 +887,8 @@ bool DosFiles::ReadLine(int file, std::string& line) {
 }
 
 bool DosFiles::ReadTextItem(int file, std::string& text) {
-  Impl::OpenFile* f = impl_->Reader(file);
+  Impl::OpenFile* f = impl_->ReaderBeforeEnd(file);
   if (!f) return false;
-  if (f->pos >= f->end) {
-    impl_->Report(ERR_PAST_END);
-    return false;
-  }
   Impl::SkipLeading(*f);
   std::string item;
   if (f->pos < f->end && f->data[f->pos] == '"') {
@@ -920,12 +908,8 @@ bool DosFiles::ReadTextItem(int file, std::string& text) {
 }
 
 bool DosFiles::ReadNumberItem(int file, double& value) {
-  Impl::OpenFile* f = impl_->Reader(file);
+  Impl::OpenFile* f = impl_->ReaderBeforeEnd(file);
   if (!f) return false;
-  if (f->pos >= f->end) {
-    impl_->Report(ERR_PAST_END);
-    return false;
-  }
   Impl::SkipLeading(*f);
   std::size_t start = f->pos;
   while (f->pos < f->end) {
@@ -945,16 +929,8 @@ bool DosFiles::Delete(std::string_view dosPath) {
     return false;
   }
   Impl::Resolved r;
-  if (int e = impl_->Resolve(dosPath, r)) {
+  if (int e = impl_->ResolveFile(dosPath, r)) {
     impl_->Report(e);
-    return false;
-  }
-  if (!r.exists) {
-    impl_->Report(ERR_FILE_NOT_FOUND);
-    return false;
-  }
-  if (r.isDir) {
-    impl_->Report(ERR_ACCESS);
     return false;
   }
   if (::unlink((r.folder / r.host).c_str()) != 0) {
