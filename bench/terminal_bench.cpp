@@ -20,7 +20,10 @@ TextScreen Busy() {
   return s;
 }
 
-void BM_PaintOneChangedCell(benchmark::State& state) {
+// Paints after each change(screen, n), n counting the iterations from 0, and reports the bytes
+// one paint sends; the first, whole paint is not measured.
+template <typename Change>
+void PaintAfterEachChange(benchmark::State& state, Change change) {
   TerminalPainter painter({16});
   TextScreen screen = Busy();
   std::string out;
@@ -28,7 +31,7 @@ void BM_PaintOneChangedCell(benchmark::State& state) {
   int i = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    screen.Put(12, 40, Cell{static_cast<std::uint8_t>('0' + (i++ % 10)), 0x1F});
+    change(screen, i++);
     out.clear();
     painter.Paint(screen, out);
     bytes += out.size();
@@ -37,25 +40,19 @@ void BM_PaintOneChangedCell(benchmark::State& state) {
   state.counters["bytes/paint"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
+
+void BM_PaintOneChangedCell(benchmark::State& state) {
+  PaintAfterEachChange(state, [](TextScreen& screen, int i) {
+    screen.Put(12, 40, Cell{static_cast<std::uint8_t>('0' + i % 10), 0x1F});
+  });
+}
 BENCHMARK(BM_PaintOneChangedCell);
 
 void BM_PaintBookingRow(benchmark::State& state) {
-  TerminalPainter painter({16});
-  TextScreen screen = Busy();
-  std::string out;
-  painter.Paint(screen, out);
-  int i = 0;
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    ++i;
+  PaintAfterEachChange(state, [](TextScreen& screen, int i) {
     for (int c = 2; c <= 78; ++c)
-      screen.Put(13, c, Cell{static_cast<std::uint8_t>('a' + (c + i) % 26), 0x1E});
-    out.clear();
-    painter.Paint(screen, out);
-    bytes += out.size();
-  }
-  state.counters["bytes/paint"] =
-      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+      screen.Put(13, c, Cell{static_cast<std::uint8_t>('a' + (c + i + 1) % 26), 0x1E});
+  });
 }
 BENCHMARK(BM_PaintBookingRow);
 
