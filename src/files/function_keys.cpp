@@ -26,14 +26,6 @@ void BlankStatusLine(Program& p) {
   p.screen.PrintCentred(24, 1, 80, std::string(70, ' '), c.brightWhite, c.green);
 }
 
-// A directory from the dialog or the settings with the name appended.
-std::string InDirectory(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory.back() == '\\' || directory.back() == ':') {
-    return directory + name;
-  }
-  return directory + "\\" + name;
-}
-
 // Up to ten lines into the texts; lines the file does not have leave their texts as they were.
 void ReadFunctionKeyLines(Program& p, int file) {
   DosFiles& files = p.files();
@@ -44,13 +36,9 @@ void ReadFunctionKeyLines(Program& p, int file) {
   }
 }
 
-// "NAME.TXT" -> "NAME.FTS"; a first "." beyond position 10 is kept and ".FTS" appended.
-std::string FunctionKeyFileName(const std::string& typed) {
-  std::string name = typed;
-  std::size_t dot = name.find('.');
-  if (dot != std::string::npos && dot < 10) name.resize(dot);
-  return name + ".FTS";
-}
+// A typed name is cut at a "." among its first ten characters ("NAME.TXT" -> "NAME.FTS"); a
+// later "." is kept and ".FTS" appended.
+constexpr int NAME_CUT_WITHIN = 10;
 
 }  // namespace
 
@@ -133,44 +121,16 @@ void EditFunctionKeys(Program& p) {
 
 void SaveFunctionKeys(Program& p, std::string& name) {
   const Palette& c = p.screen.palette;
-  DosFiles& files = p.files();
   std::string directory = p.settings.dataDirectory;
   const int mode = c.shadow < 0 ? -2 : 2;
   for (;;) {
     SelectFile(p, 4, 4, c.brown, c.green, c.brightWhite, c.black, c.black, c.white, mode, directory,
                "FTS", name);
     if (name.empty()) return;
-    name = FunctionKeyFileName(name);
-    const std::string path = InDirectory(directory, name);
-
-    p.fileErrorFlag = 0;
-    int existing = files.OpenForReading(path);
-    if (p.fileErrorFlag == 0 && existing != 0) {
-      files.Close(existing);
-      if (ConfirmOverwrite(p) == 1) continue;
-    }
-
-    p.fileErrorFlag = 0;
-    int file = files.CreateForWriting(path);
-    if (p.fileErrorFlag != 0 || file == 0) {
-      ShowFileError(p);
-      continue;
-    }
-    bool written = true;
-    for (const std::string& text : p.functionKeyText) {
-      if (!files.Write(file, text + "\r\n") || p.fileErrorFlag != 0) {
-        written = false;
-        break;
-      }
-    }
-    // A half-written file is abandoned so that the old one stays as it was.
-    if (!written) {
-      files.CloseAll();
-    } else {
-      written = files.Close(file) && p.fileErrorFlag == 0;
-    }
-    if (written) return;
-    ShowFileError(p);
+    name = WithExtension(name, NAME_CUT_WITHIN, "FTS");
+    std::string bytes;
+    for (const std::string& text : p.functionKeyText) bytes += text + "\r\n";
+    if (WriteFileAsking(p, PathInDirectory(directory, name), bytes)) return;
   }
 }
 
@@ -184,7 +144,7 @@ void LoadFunctionKeys(Program& p, std::string& name) {
                "FTS", name);
     if (name.empty()) return;
     p.fileErrorFlag = 0;
-    int file = files.OpenForReading(InDirectory(directory, name));
+    int file = files.OpenForReading(PathInDirectory(directory, name));
     if (p.fileErrorFlag != 0 || file == 0) {
       ShowFileError(p);
       continue;

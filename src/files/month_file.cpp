@@ -83,18 +83,15 @@ bool ReadMonth(Program& p, int file) {
   return true;
 }
 
-bool WriteMonth(Program& p, int file) {
+// Line by line, so that a failure part-way is caught at the line it hit.
+bool WriteLines(Program& p, int file, std::string_view bytes) {
   DosFiles& files = p.files();
-  const std::string bytes = MonthFileBytes(p);
-  // Line by line, so that a failure part-way is caught at the line it hit.
-  size_t start = 0;
-  while (start < bytes.size()) {
-    const size_t end = bytes.find("\r\n", start) + 2;
+  while (!bytes.empty()) {
+    const size_t crlf = bytes.find("\r\n");
+    const size_t length = crlf == std::string_view::npos ? bytes.size() : crlf + 2;
     p.fileErrorFlag = 0;
-    if (!files.Write(file, std::string_view(bytes).substr(start, end - start)) ||
-        p.fileErrorFlag != 0)
-      return false;
-    start = end;
+    if (!files.Write(file, bytes.substr(0, length)) || p.fileErrorFlag != 0) return false;
+    bytes.remove_prefix(length);
   }
   return true;
 }
@@ -158,7 +155,6 @@ int ConfirmOverwrite(Program& p) {
 EditorExit SaveLedger(Program& p) {
   Screen& s = p.screen;
   const Palette& c = s.palette;
-  DosFiles& files = p.files();
   ShellState& shell = p.shell;
   std::string directory;  // the dialog's; kept across the repetitions
   for (;;) {
@@ -170,32 +166,36 @@ EditorExit SaveLedger(Program& p) {
 
     const std::string name = WithExtension(shell.chosenFileName, NAME_CUT_WITHIN, "SAL");
     shell.lastFileName = name;
-    const std::string path = PathInDirectory(directory, name);
-
-    p.fileErrorFlag = 0;
-    const int probe = files.OpenForReading(path);
-    if (probe != 0 && p.fileErrorFlag == 0) {
-      files.Close(probe);
-      if (ConfirmOverwrite(p) == 1) continue;
-    }
-
-    p.fileErrorFlag = 0;
-    const int file = files.CreateForWriting(path);
-    if (file == 0 || p.fileErrorFlag != 0) {
-      ShowFileError(p);
-      continue;
-    }
-    if (!WriteMonth(p, file)) {
-      // Closing a file whose write failed abandons it: the old version stays in place.
-      files.Close(file);
-      ShowFileError(p);
-      continue;
-    }
-    p.fileErrorFlag = 0;
-    if (!files.Close(file) || p.fileErrorFlag != 0) {
-      ShowFileError(p);
-      continue;
-    }
-    return EditorExit::Saved;
+    if (WriteFileAsking(p, PathInDirectory(directory, name), MonthFileBytes(p)))
+      return EditorExit::Saved;
   }
+}
+
+bool WriteFileAsking(Program& p, const std::string& path, std::string_view bytes) {
+  DosFiles& files = p.files();
+  p.fileErrorFlag = 0;
+  const int probe = files.OpenForReading(path);
+  if (probe != 0 && p.fileErrorFlag == 0) {
+    files.Close(probe);
+    if (ConfirmOverwrite(p) == 1) return false;
+  }
+
+  p.fileErrorFlag = 0;
+  const int file = files.CreateForWriting(path);
+  if (file == 0 || p.fileErrorFlag != 0) {
+    ShowFileError(p);
+    return false;
+  }
+  if (!WriteLines(p, file, bytes)) {
+    // Closing a file whose write failed abandons it: the old version stays in place.
+    files.Close(file);
+    ShowFileError(p);
+    return false;
+  }
+  p.fileErrorFlag = 0;
+  if (!files.Close(file) || p.fileErrorFlag != 0) {
+    ShowFileError(p);
+    return false;
+  }
+  return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ledger/editor.h"
 
@@ -16,6 +17,10 @@ bool LoadLedger(Program& p, int file);
 EditorExit SaveLedger(Program& p);
 // 0 when the user allows overwriting, 1 when not.
 int ConfirmOverwrite(Program& p);
+// Writes bytes, line by line, as the whole new content of path, asking first when the file
+// exists. True when it was written and closed completely; false when the user would not
+// overwrite, or after a failure has been shown (the old file then stays as it was).
+bool WriteFileAsking(Program& p, const std::string& path, std::string_view bytes);
 // The month file's bytes for the ledger as it stands.
 std::string MonthFileBytes(const Program& p);
 // "MAI93" -> "MAI93.SAL": cut at the first "." among the first `cutWithin` characters, then
