@@ -81,7 +81,7 @@ class DevicePrinter : public PrinterPort {
 };
 
 // Each job is a new run of the command through /bin/sh, reading the job on its standard input.
-class CommandPrinter : public PrinterPort {
+class CommandPrinter final : public PrinterPort {
  public:
   CommandPrinter(std::string command, bool quiet) : command_(std::move(command)), quiet_(quiet) {}
   ~CommandPrinter() override {
