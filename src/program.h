@@ -34,8 +34,8 @@ struct Settings {
 struct ShellState {
   std::string versionText;
   std::string textExitKeys;
-  std::string startDrive;      // "C:"
-  std::string startDirectory;  // "C:\BUCH"
+  std::string startDrive;                  // "C:"
+  std::string startDirectory;              // "C:\BUCH"
   std::array<std::string, 13> monthNames;  // 1..12
   std::string lastFileName;
   std::string chosenFileName;

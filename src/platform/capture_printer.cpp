@@ -12,4 +12,6 @@ int CapturePrinter::Write(std::string_view data) {
   return 0;
 }
 
-int CapturePrinter::EndJob() { return endError; }
+int CapturePrinter::EndJob() {
+  return endError;
+}

@@ -6,14 +6,19 @@
 
 using KeyCode = std::string;
 
-inline KeyCode ExtendedKey(unsigned char scanCode) { return KeyCode{'\0', static_cast<char>(scanCode)}; }
+inline KeyCode ExtendedKey(unsigned char scanCode) {
+  return KeyCode{'\0', static_cast<char>(scanCode)};
+}
 
 namespace keys {
 inline const KeyCode kEnter = "\r";
 inline const KeyCode kEsc = "\x1b";
 inline const KeyCode kBackspace = "\b";
 inline const KeyCode kTab = "\t";
-inline KeyCode F(int n) { return ExtendedKey(static_cast<unsigned char>(58 + n)); }  // F1..F10
+// F1..F10
+inline KeyCode F(int n) {
+  return ExtendedKey(static_cast<unsigned char>(58 + n));
+}
 inline const KeyCode kAltF = ExtendedKey(0x21);
 inline const KeyCode kUp = ExtendedKey(0x48);
 inline const KeyCode kPgUp = ExtendedKey(0x49);
