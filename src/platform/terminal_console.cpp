@@ -77,6 +77,33 @@ void OnContinue(int) {
   Wake();
 }
 
+// Stopped from outside (the terminal is raw, so Ctrl-Z sends nothing): give the terminal back,
+// stop by the default action, and once continued have the main loop take it again and repaint.
+void OnStop(int) {
+  int keep = errno;
+  RestoreTerminal();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp, old;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  continuePending = 0;
+  ::raise(SIGTSTP);  // held until unblocked below, since the handler runs with it blocked
+  ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
+  // Not stopped: in a process group without a job-control shell the kernel drops it. The sender
+  // asked for a stop and can send SIGCONT, so stop anyway.
+  if (!continuePending) ::raise(SIGSTOP);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  continuePending = 1;
+  resizePending = 1;
+  Wake();
+  errno = keep;
+}
+
 // Termination from outside: give the terminal back, drop a file half written, go.
 void OnTerminate(int sig) {
   RestoreTerminal();
@@ -193,6 +220,7 @@ struct TerminalConsole::Impl {
     resizePending = 0;
     if (continuePending) {
       continuePending = 0;
+      terminalTaken = true;
       TakeTerminal();
     }
     MeasureSize();
@@ -336,6 +364,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   for (int sig : kCrashSignals) install(sig, OnCrash, SA_RESETHAND);
   install(SIGWINCH, OnResize, SA_RESTART);
   install(SIGCONT, OnContinue, SA_RESTART);
+  install(SIGTSTP, OnStop, SA_RESTART);
 
   terminalTaken = true;
   t.TakeTerminal();
@@ -349,6 +378,7 @@ TerminalConsole::~TerminalConsole() {
   for (int sig : kCrashSignals) ::sigaction(sig, &t.oldActions[sig], nullptr);
   ::sigaction(SIGWINCH, &t.oldActions[SIGWINCH], nullptr);
   ::sigaction(SIGCONT, &t.oldActions[SIGCONT], nullptr);
+  ::sigaction(SIGTSTP, &t.oldActions[SIGTSTP], nullptr);
   if (t.ownFd) ::close(t.in);
 }
 

@@ -1,5 +1,6 @@
 """SIGTERM and SIGHUP wherever the user may be: the terminal comes back and the folder is
-left exactly as it was, with no half-written or temporary file in it."""
+left exactly as it was, with no half-written or temporary file in it. SIGTSTP gives the
+terminal back while stopped; SIGCONT takes it again with the screen as it was."""
 
 import os
 import shutil
@@ -87,10 +88,36 @@ def save_dialog(app):
     app.settle()
 
 
+def save_under_the_same_name(app):
+    """From the open month: saved over its file, back at the menu."""
+    app.press("Escape")
+    app.wait_for("S = Speichern", row=24)
+    app.type("s")
+    app.wait_for("Name:")
+    app.settle()
+    app.press("Enter")
+    app.wait_for("berschreiben")
+    app.type("J")
+    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
+
+
 def overwrite_question(app):
     save_dialog(app)
     app.press("Enter")
     app.wait_for("berschreiben")
+
+
+def process_state(pid) -> str:
+    """The state letter of /proc/<pid>/stat: "T" while stopped."""
+    stat = Path(f"/proc/{pid}/stat").read_text()
+    return stat[stat.rindex(")") + 2]
+
+
+def pane_modes(app) -> list:
+    """`stty -a` of the pane's terminal, read from outside while the program runs or waits."""
+    tty = app._tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
+    return subprocess.run(["stty", "-a", "-F", tty], capture_output=True, text=True,
+                          check=True).stdout.split()
 
 
 class SignalsTest(unittest.TestCase):
@@ -108,6 +135,40 @@ class SignalsTest(unittest.TestCase):
                     self.assertEqual(app.wait_exit(), 128 + sig)
                     assert_restored(self, app)
                     self.assertEqual(folder(app), before)
+
+    def test_stop_and_continue_from_outside(self):
+        files = {"SALDI15.INF": configuration(), "HAUS.SAL": MONTH, "STANDARD.FTS": KEYS}
+        with Saldimora(files=files) as app:
+            editing(app)
+            before = app.settle()
+            pid = app.pid()
+            self.assertIn("-icanon", pane_modes(app))
+            # Twice: the second stop shows that the first continue set everything up again.
+            for round in (1, 2):
+                with self.subTest(round=round):
+                    os.kill(pid, signal.SIGTSTP)
+                    app.wait_until(lambda: process_state(pid) == "T", what="the stop")
+                    self.assertFalse(app.alternate_screen(), "back on the normal screen")
+                    self.assertTrue(app.cursor()[2], "the cursor is shown")
+                    modes = pane_modes(app)
+                    for mode in ("icanon", "echo", "isig", "icrnl", "opost"):
+                        self.assertIn(mode, modes, "line mode while stopped")
+
+                    os.kill(pid, signal.SIGCONT)
+                    app.wait_until(app.alternate_screen, what="the program's screen again")
+                    app.wait_for("Neu", row=11)
+                    self.assertEqual(app.settle(), before)
+                    self.assertFalse(app.cursor()[2])
+                    modes = pane_modes(app)
+                    for mode in ("-icanon", "-echo", "-isig", "-icrnl", "-opost"):
+                        self.assertIn(mode, modes, "raw mode again")
+            # Keys still reach it, the booking made before is saved, and leaving gives the
+            # terminal back once more.
+            save_under_the_same_name(app)
+            self.assertIn(b"Neu", app.host_file("HAUS.SAL"))
+            app.type("5")
+            self.assertEqual(app.wait_exit(), 0)
+            assert_restored(self, app)
 
     def test_signal_while_the_month_is_written_leaves_the_old_file_and_no_temporary(self):
         compiler = shutil.which("cc") or shutil.which("gcc")

@@ -1,0 +1,175 @@
+// Random STANDARD.FTS bytes through both readers of function-key files (at start-up and from
+// the file dialog): no crash, no sanitizer report, the ten texts are the file's first ten lines
+// up to the first Ctrl-Z (texts the file has no line for stay as they were), nothing after a
+// Ctrl-Z changes what is read, and the block on the booking screen then stays inside its rows
+// and ends at column 80.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files/function_keys.h"
+#include "fuzz_support.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/keys.h"
+#include "platform/printer_port.h"
+#include "program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "function key check failed: %s\n", what);
+  std::abort();
+}
+
+// Lines of a text file as the month and key files are read: CR, LF or CR LF end a line, the
+// first Ctrl-Z ends the file, and a last line without an ending still counts.
+FunctionKeyTexts Expected(std::string_view bytes, const FunctionKeyTexts& before) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  FunctionKeyTexts texts = before;
+  std::size_t pos = 0;
+  for (std::string& text : texts) {
+    if (pos >= bytes.size()) break;
+    std::size_t stop = bytes.find_first_of("\r\n", pos);
+    if (stop == std::string_view::npos) stop = bytes.size();
+    text.assign(bytes.substr(pos, stop - pos));
+    pos = stop;
+    if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
+    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+  }
+  return texts;
+}
+
+struct Harness {
+  Harness() {
+    std::string dir = (fs::temp_directory_path() / "saldimora-fkeys-fuzz-XXXXXX").string();
+    if (!mkdtemp(dir.data())) std::abort();
+    root = dir;
+    DriveMap drives;
+    drives['C'] = root;
+    files = std::make_unique<DosFiles>(drives);
+    files->StartIn(root);
+    program = std::make_unique<Program>(Platform{console, *files, printer, clock});
+  }
+  ~Harness() {
+    program.reset();
+    files.reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  void Write(std::string_view bytes) {
+    std::ofstream out(root / DEFAULT_FUNCTION_KEY_FILE, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // The reader at start-up, from empty texts.
+  FunctionKeyTexts LoadDefault(std::string_view bytes) {
+    Write(bytes);
+    program->functionKeyText = {};
+    LoadDefaultFunctionKeys(*program);
+    files->CloseAll();
+    return program->functionKeyText;
+  }
+
+  // The reader behind the menu: the dialog's list holds the drive entry, then the one file.
+  FunctionKeyTexts LoadChosen(std::string_view bytes, const FunctionKeyTexts& before) {
+    Write(bytes);
+    program->functionKeyText = before;
+    program->fileErrorFlag = 0;
+    console.script = {keys::kDown, "\r"};
+    std::string name;
+    try {
+      LoadFunctionKeys(*program, name);
+    } catch (const ScriptExhausted&) {
+      Fail("the dialog wanted more keys than the choice of the file");
+    }
+    files->CloseAll();
+    while (program->screen.windowLevel > 0) program->screen.CloseWindow();
+    if (name != DEFAULT_FUNCTION_KEY_FILE) Fail("the dialog chose another file");
+    return program->functionKeyText;
+  }
+
+  fs::path root;
+  ScriptConsole console;
+  CapturePrinter printer;
+  FixedClock clock{Date{7, 3, 1994}};
+  std::unique_ptr<DosFiles> files;
+  std::unique_ptr<Program> program;
+};
+
+// Draws the block over a screen full of marks: only the ten key lines may change, each as
+// "Fk =" and its text, which is cut at column 80. A long text of the left half runs on into the
+// right half until that is drawn over it.
+void CheckBlock(Program& p) {
+  TextScreen& text = p.screen.text;
+  const Cell mark{'#', 0x5e};
+  for (int r = 1; r <= SCREEN_ROWS; ++r) text.RowCells(r).fill(mark);
+  const FunctionKeyTexts texts = p.functionKeyText;
+  ShowFunctionKeys(p);
+  if (p.functionKeyText != texts) Fail("showing the block changed the texts");
+  if (text.cursorCol > SCREEN_COLS + 1) Fail("the cursor left the screen");
+  auto expect = [&](int row, int col, char want) {
+    if (text.At(row, col).ch != static_cast<unsigned char>(want)) {
+      std::fprintf(stderr, "row %d column %d: '%c' instead of '%c'\n", row, col,
+                   text.At(row, col).ch, want);
+      Fail("the block drew outside its place or not its text");
+    }
+  };
+  for (int r = 1; r <= SCREEN_ROWS; ++r) {
+    const bool blockRow = r >= 18 && r <= 22;
+    for (int c = 1; c <= (blockRow ? 3 : SCREEN_COLS); ++c) expect(r, c, '#');
+    if (!blockRow) continue;
+    for (int half = 0; half < 2; ++half) {
+      const int key = r - 17 + 5 * half;
+      const int col = half == 0 ? 4 : 42;
+      std::string label = "F  = ";
+      const std::string number = std::to_string(key);
+      label.replace(1, number.size(), number);
+      for (int i = 0; i < 5; ++i) expect(r, col + i, label[static_cast<std::size_t>(i)]);
+      const std::string& t = texts[static_cast<std::size_t>(key - 1)];
+      // The left text shows up to column 41; the right one up to 80, blank to 78 after it.
+      const int last = half == 0 ? 41 : SCREEN_COLS;
+      for (int c = col + 5; c <= last; ++c) {
+        const auto i = static_cast<std::size_t>(c - col - 5);
+        if (i < t.size()) {
+          expect(r, c, t[i]);
+        } else if (c <= col + 36) {
+          expect(r, c, ' ');
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Harness h;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  const FunctionKeyTexts atStart = h.LoadDefault(bytes);
+  if (atStart != Expected(bytes, {})) Fail("the texts at start-up are not the file's lines");
+  const FunctionKeyTexts before = {"eins",  "zwei",   "drei", "vier", "fuenf",
+                                   "sechs", "sieben", "acht", "neun", "zehn"};
+  if (h.LoadChosen(bytes, before) != Expected(bytes, before)) {
+    Fail("the texts loaded from the menu are not the file's lines");
+  }
+  if (auto end = bytes.find('\x1a'); end != std::string_view::npos) {
+    if (h.LoadDefault(bytes.substr(0, end)) != atStart)
+      Fail("bytes after Ctrl-Z changed the texts");
+  }
+
+  h.program->functionKeyText = atStart;
+  CheckBlock(*h.program);
+  return 0;
+}
