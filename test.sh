@@ -25,7 +25,13 @@ if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
 echo "== build and test"
 configure_and_build "$SALDIMORA_ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALDIMORA_WERROR=$werror
-ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs" | tee "$log"
+ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs" -E '^e2e_' | tee "$log"
+count
+
+echo "== terminal journeys"
+# One at a time: each drives a real terminal with timed waits, and a loaded machine makes them
+# race each other.
+ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -R '^e2e_' | tee "$log"
 count
 
 echo "== install and package"
