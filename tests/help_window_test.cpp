@@ -6,20 +6,10 @@
 
 #include "platform/cp437.h"
 #include "screen/layouts.h"
+#include "support/golden_screen.h"
 #include "support/test_console.h"
 
 namespace {
-
-// The screen as 25 lines of text, trailing blanks dropped, for comparing with a golden screen.
-std::string Lines(const TextScreen& t) {
-  std::string out;
-  for (int r = 1; r <= SCREEN_ROWS; ++r) {
-    std::string row = t.RowUtf8(r);
-    row.erase(row.find_last_not_of(' ') + 1);
-    out += row + "\n";
-  }
-  return out;
-}
 
 const char* const kHelpWindow = 1 + R"(
 
@@ -84,11 +74,11 @@ TEST_F(HelpWindowTest, GoldenWindowInMonochrome) {
   s.ClearScreen();
   console.Press({keys::kEsc});
   ShowKeyHelp(s);
-  EXPECT_EQ(Lines(console.lastShown), kHelpWindow);
+  EXPECT_EQ(ScreenLines(console.lastShown), kHelpWindow);
   EXPECT_EQ(console.lastShown.At(10, 10).attr, 0x0F);
   EXPECT_EQ(console.lastShown.At(6, 20).attr, 0x70);
   EXPECT_EQ(console.lastShown.At(15, 56), (Cell{0xB1, 0x07}));
-  EXPECT_EQ(Lines(s.text), std::string(25, '\n'));
+  EXPECT_EQ(ScreenLines(s.text), std::string(25, '\n'));
 }
 
 }  // namespace

@@ -5,20 +5,10 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "support/golden_screen.h"
 #include "support/test_console.h"
 
 namespace {
-
-// The screen as 25 lines of text, trailing blanks dropped, for comparing with a golden screen.
-std::string Lines(const TextScreen& t) {
-  std::string out;
-  for (int r = 1; r <= SCREEN_ROWS; ++r) {
-    std::string row = t.RowUtf8(r);
-    row.erase(row.find_last_not_of(' ') + 1);
-    out += row + "\n";
-  }
-  return out;
-}
 
 const Date kToday{7, 3, 1994};
 
@@ -122,7 +112,7 @@ TEST_F(LayoutsTest, MainScreenGoldenAndColours) {
   s.SetPalette(1);
   s.text.cursorVisible = true;
   DrawMainScreen(s, "V.1.5s", kToday);
-  EXPECT_EQ(Lines(s.text), kMainScreen);
+  EXPECT_EQ(ScreenLines(s.text), kMainScreen);
   EXPECT_FALSE(s.text.cursorVisible);
   EXPECT_EQ(Attr(1, 1), 0x1F);
   EXPECT_EQ(Attr(1, 79), 0x1F);
@@ -140,7 +130,7 @@ TEST_F(LayoutsTest, MainScreenGoldenAndColours) {
 
   s.SetPalette(0);
   DrawMainScreen(s, "V.1.5s", kToday);
-  EXPECT_EQ(Lines(s.text), kMainScreen);
+  EXPECT_EQ(ScreenLines(s.text), kMainScreen);
   EXPECT_EQ(Attr(1, 1), 0x0F);  // bright white on black title bar
   EXPECT_EQ(Attr(6, 7), 0x70);  // black on light grey
   EXPECT_EQ(Attr(12, 1), 0x70);
@@ -174,7 +164,7 @@ TEST_F(LayoutsTest, LedgerScreenGoldenAndColours) {
   s.SetPalette(1);
   s.PrintAt(25, 1, std::string(80, 'x'), 15, 4);
   DrawLedgerScreen(s, "V.1.5s", kToday);
-  EXPECT_EQ(Lines(s.text), kLedgerScreen);
+  EXPECT_EQ(ScreenLines(s.text), kLedgerScreen);
   EXPECT_EQ(s.text.RowUtf8(1).substr(26 * 3, 1), " ");  // title starts in column 27
   EXPECT_EQ(Attr(1, 1), 0x64);
   EXPECT_EQ(Attr(1, 27), 0x4F);
@@ -196,7 +186,7 @@ TEST_F(LayoutsTest, TitleScreenGoldenCoversEveryCell) {
   s.SetPalette(1);
   for (int r = 1; r <= SCREEN_ROWS; ++r) s.PrintAt(r, 1, std::string(80, 'x'), 15, 4);
   DrawTitleScreen(s, "Vorhandenen Monat laden", s.palette.blue, kToday);
-  EXPECT_EQ(Lines(s.text), kTitleScreen);
+  EXPECT_EQ(ScreenLines(s.text), kTitleScreen);
   EXPECT_EQ(Attr(1, 1), 0x10);
   EXPECT_EQ(Attr(1, 4), 0x1F);
   EXPECT_EQ(Attr(1, 78), 0x1F);
