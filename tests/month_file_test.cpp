@@ -18,6 +18,16 @@ void AddBooking(Ledger& ledger, int32_t amount, int16_t day, std::string_view te
   RecomputeBalances(ledger, n);
 }
 
+// The month kExample holds.
+void FillExample(Ledger& l) {
+  l.accountName = "Haushalt";
+  l.firstPage = 3;
+  l.monthName = "Mai";
+  l.year = "1993";
+  l.openingBalance() = 900;
+  AddBooking(l, -250, 4, "Miete");
+}
+
 // Loads host file name from drive C:; the result of LoadLedger.
 bool LoadHostFile(TestProgram& t, const std::string& name, const std::string& bytes) {
   t.WriteHostFile(name, bytes);
@@ -38,12 +48,7 @@ class MonthFileTest : public ::testing::Test {
 
 TEST_F(MonthFileTest, ExampleMonthWritesAndReadsByteForByte) {
   Ledger& l = ledger();
-  l.accountName = "Haushalt";
-  l.firstPage = 3;
-  l.monthName = "Mai";
-  l.year = "1993";
-  l.openingBalance() = 900;
-  AddBooking(l, -250, 4, "Miete");
+  FillExample(l);
   EXPECT_EQ(MonthFileBytes(t.p()), kExample);
 
   ASSERT_TRUE(LoadHostFile(t, "EXAMPLE.SAL", kExample));
@@ -186,13 +191,7 @@ class SaveLedgerTest : public MonthFileTest {
  protected:
   void SetUp() override {
     MonthFileTest::SetUp();
-    Ledger& l = ledger();
-    l.accountName = "Haushalt";
-    l.firstPage = 3;
-    l.monthName = "Mai";
-    l.year = "1993";
-    l.openingBalance() = 900;
-    AddBooking(l, -250, 4, "Miete");
+    FillExample(ledger());
   }
   // Runs SaveLedger over the keys; its result, or nullopt when the keys ran out first.
   std::optional<EditorExit> Save() {
