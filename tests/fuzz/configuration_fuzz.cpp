@@ -2,15 +2,11 @@
 // nothing after the first Ctrl-Z may change what is read.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "platform/clock.h"
+#include "fuzz_support.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/printer_port.h"
 #include "program.h"
 #include "shell/configuration.h"
 
@@ -25,41 +21,21 @@ struct NoKeys : Console {
 };
 
 struct Harness {
-  Harness() {
-    std::string dir = (std::filesystem::temp_directory_path() / "saldimora-fuzz-XXXXXX").string();
-    if (!mkdtemp(dir.data())) std::abort();
-    root = dir;
-    DriveMap drives;
-    drives['C'] = root;
-    files = std::make_unique<DosFiles>(drives);
-    files->StartIn(root);
-    program = std::make_unique<Program>(Platform{console, *files, printer, clock});
-  }
-  ~Harness() {
-    program.reset();
-    files.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-
   Settings Read(std::string_view bytes) {
     {
-      std::ofstream out(root / "SALDI15.INF", std::ios::binary | std::ios::trunc);
+      std::ofstream out(drive.root / "SALDI15.INF", std::ios::binary | std::ios::trunc);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    program->settings = Settings{};
-    program->fileErrorFlag = 0;
-    ReadConfiguration(*program);
-    files->CloseAll();
-    return program->settings;
+    Program& program = *run.program;
+    program.settings = Settings{};
+    program.fileErrorFlag = 0;
+    ReadConfiguration(program);
+    run.files->CloseAll();
+    return program.settings;
   }
 
-  std::filesystem::path root;
-  NoKeys console;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  std::unique_ptr<DosFiles> files;
-  std::unique_ptr<Program> program;
+  TemporaryDrive drive{"saldimora-fuzz"};
+  ProgramOnDrive<NoKeys> run{drive.root};
 };
 
 bool Same(const Settings& a, const Settings& b) {

@@ -16,10 +16,7 @@
 #include "fuzz_support.h"
 #include "ledger/booking_table.h"
 #include "ledger/editor.h"
-#include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/printer_port.h"
 #include "program.h"
 #include "screen/help_window.h"
 #include "screen/layouts.h"
@@ -110,14 +107,9 @@ void RemoveMonthFiles() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  ScriptConsole console;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  DriveMap drives;
-  drives['C'] = Root();
-  DosFiles files(drives);
-  files.StartIn(Root());
-  Program p(Platform{console, files, printer, clock});
+  ProgramOnDrive<> run(Root());
+  ScriptConsole& console = run.console;
+  Program& p = *run.program;
   StartUp(p);
 
   // The first two bytes choose the month the editor starts on.

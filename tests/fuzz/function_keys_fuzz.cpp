@@ -3,28 +3,19 @@
 // up to the first Ctrl-Z (texts the file has no line for stay as they were), nothing after a
 // Ctrl-Z changes what is read, and the block on the booking screen then stays inside its rows
 // and ends at column 80.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "files/function_keys.h"
 #include "fuzz_support.h"
-#include "platform/clock.h"
-#include "platform/dos_files.h"
 #include "platform/keys.h"
-#include "platform/printer_port.h"
 #include "program.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 void Fail(const char* what) {
   std::fprintf(stderr, "function key check failed: %s\n", what);
@@ -50,25 +41,8 @@ FunctionKeyTexts Expected(std::string_view bytes, const FunctionKeyTexts& before
 }
 
 struct Harness {
-  Harness() {
-    std::string dir = (fs::temp_directory_path() / "saldimora-fkeys-fuzz-XXXXXX").string();
-    if (!mkdtemp(dir.data())) std::abort();
-    root = dir;
-    DriveMap drives;
-    drives['C'] = root;
-    files = std::make_unique<DosFiles>(drives);
-    files->StartIn(root);
-    program = std::make_unique<Program>(Platform{console, *files, printer, clock});
-  }
-  ~Harness() {
-    program.reset();
-    files.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-
   void Write(std::string_view bytes) {
-    std::ofstream out(root / DEFAULT_FUNCTION_KEY_FILE, std::ios::binary | std::ios::trunc);
+    std::ofstream out(drive.root / DEFAULT_FUNCTION_KEY_FILE, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
@@ -77,7 +51,7 @@ struct Harness {
     Write(bytes);
     program->functionKeyText = {};
     LoadDefaultFunctionKeys(*program);
-    files->CloseAll();
+    run.files->CloseAll();
     return program->functionKeyText;
   }
 
@@ -86,25 +60,22 @@ struct Harness {
     Write(bytes);
     program->functionKeyText = before;
     program->fileErrorFlag = 0;
-    console.script = {keys::kDown, "\r"};
+    run.console.script = {keys::kDown, "\r"};
     std::string name;
     try {
       LoadFunctionKeys(*program, name);
     } catch (const ScriptExhausted&) {
       Fail("the dialog wanted more keys than the choice of the file");
     }
-    files->CloseAll();
+    run.files->CloseAll();
     while (program->screen.windowLevel > 0) program->screen.CloseWindow();
     if (name != DEFAULT_FUNCTION_KEY_FILE) Fail("the dialog chose another file");
     return program->functionKeyText;
   }
 
-  fs::path root;
-  ScriptConsole console;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  std::unique_ptr<DosFiles> files;
-  std::unique_ptr<Program> program;
+  TemporaryDrive drive{"saldimora-fkeys-fuzz"};
+  ProgramOnDrive<> run{drive.root};
+  Program* const program = run.program.get();
 };
 
 // Draws the block over a screen full of marks: only the ten key lines may change, each as

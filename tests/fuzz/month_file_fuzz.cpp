@@ -12,10 +12,6 @@
 
 #include "files/month_file.h"
 #include "fuzz_support.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/printer_port.h"
 #include "program.h"
 
 namespace {
@@ -66,14 +62,8 @@ void CheckLedger(const Ledger& l) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ScriptConsole console;  // no keys: reading a file must not wait
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  DriveMap drives;
-  drives['C'] = Root();
-  DosFiles files(drives);
-  files.StartIn(Root());
-  Program p(Platform{console, files, printer, clock});
+  ProgramOnDrive<> run(Root());  // no keys: reading a file must not wait
+  Program& p = *run.program;
 
   std::ofstream(Root() / "IN.SAL", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
 #include "program.h"
@@ -252,16 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path drive = Base() / "drive";
   FillDrive(drive, data[0]);
 
-  ScriptConsole console;
+  ProgramOnDrive<> run(drive);
+  ScriptConsole& console = run.console;
   for (size_t i = 1; i < size; ++i) console.script.push_back(kKeys[data[i] % kKeys.size()]);
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  DriveMap drives;
-  drives['C'] = drive;
-  DosFiles files(drives);
-  files.StartIn(drive);
-  Program p(Platform{console, files, printer, clock});
-  InjectFault(files, printer, data[0] >> 4);
+  Program& p = *run.program;
+  InjectFault(*run.files, run.printer, data[0] >> 4);
   // SALDIMORA_FUZZ_TRACE=1 shows every screen the program waits on, to follow an input.
   static const bool trace = std::getenv("SALDIMORA_FUZZ_TRACE") != nullptr;
   console.onWait = [&p, &console](const TextScreen& screen) {
