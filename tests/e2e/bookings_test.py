@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Saldimora, configuration  # noqa: E402
+from harness import Saldimora, configuration, save_under_the_same_name  # noqa: E402
 
 MONTH = b"Haushalt\r\n 1 \r\nMai\r\n1993\r\n 10000 \r\n" b" 2000 \r\n 12000 \r\n 3 \r\nStart\r\n"
 KEYS = b"Miete*\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
@@ -34,17 +34,6 @@ def book(app, sign, amount, day, text, end="Enter"):
     app.type(text)
     app.press(end)
     app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
-
-
-def save_under_the_same_name(app):
-    app.press("Escape")
-    app.wait_for("S = Speichern", row=24)
-    app.type("s")
-    app.wait_for("Name:")
-    app.press("Enter")
-    app.wait_for("berschreiben")
-    app.type("J")
-    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
 
 
 class BookingJourneys(unittest.TestCase):

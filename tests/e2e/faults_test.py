@@ -7,7 +7,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, configuration
+from harness import Saldimora, configuration, save_as
 
 RED, BRIGHT_WHITE = 4, 15
 
@@ -35,13 +35,7 @@ class WriteFaultsTest(unittest.TestCase):
                 app.press("Enter")
                 app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
 
-                app.press("Escape")
-                app.wait_for("S = Speichern", row=24)
-                app.type("s")
-                app.wait_for("Dateiauswahl")
-                app.settle()
-                app.type("MAI93")
-                app.press("Enter")
+                save_as(app, "MAI93")
                 app.wait_for("ist schon vorhanden.")
                 shutil.rmtree(folder)
                 app.type("j")
@@ -67,13 +61,7 @@ class WriteFaultsTest(unittest.TestCase):
                 app.type("Neu")
                 app.press("Enter")
                 app.wait_for("Neu")
-                app.press("Escape")
-                app.wait_for("S = Speichern", row=24)
-                app.type("s")
-                app.wait_for("Dateiauswahl")
-                app.settle()
-                app.type("MAI93")
-                app.press("Enter")
+                save_as(app, "MAI93")
                 app.wait_for("5 = Ende")
 
                 data = (folder / "MAI93.SAL").read_bytes()

@@ -356,6 +356,47 @@ def answer_first_run(app: Saldimora, colour: bool = True, printer: str = "1"):
     app.type(printer)
 
 
+# Saving from the booking screen: Esc, then S at the leaving prompt, until the save dialog
+# shows the given text and has settled.
+def open_save_dialog(app: Saldimora, shown: str = "Dateiauswahl"):
+    app.press("Escape")
+    app.wait_for("S = Speichern", row=24)
+    app.type("s")
+    app.wait_for(shown)
+    app.settle()
+
+
+# From the booking screen: the month saved under the name typed into the save dialog.
+def save_as(app: Saldimora, name: str):
+    open_save_dialog(app)
+    app.type(name)
+    app.press("Enter")
+
+
+# From the booking screen of an opened month: saved over its file, back at the menu.
+def save_under_the_same_name(app: Saldimora):
+    open_save_dialog(app, shown="Name:")
+    app.press("Enter")
+    app.wait_for("berschreiben")
+    app.type("J")
+    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
+
+
 def configuration(colour: bool = True, printer: int = 1) -> bytes:
     """SALDI15.INF contents that skip the first run."""
     return f"\r\n {1 if colour else 0} \r\n {printer} \r\n\r\n".encode("ascii")
+
+
+def number(value: int) -> str:
+    """A number as a month file holds it: sign or blank, digits, a blank."""
+    return ("-" if value < 0 else " ") + str(abs(value)) + " "
+
+
+def month_file(name, page, month, year, opening, bookings) -> bytes:
+    """A month file as the program writes it; bookings are (amount, day, text)."""
+    lines = [name, number(page), month, year, number(opening)]
+    balance = opening
+    for amount, day, text in bookings:
+        balance += amount
+        lines += [number(amount), number(balance), number(day), text]
+    return "".join(line + "\r\n" for line in lines).encode("cp437")

@@ -3,22 +3,15 @@ over from December, paging through a full month, and the overwrite question."""
 
 import unittest
 
-from harness import Saldimora, configuration
+from harness import Saldimora, configuration, month_file, save_as
 
 BLACK, BLUE, LIGHT_RED, BRIGHT_WHITE = 0, 1, 12, 15
 
 
-def number(value: int) -> str:
-    return ("-" if value < 0 else " ") + str(abs(value)) + " "
-
-
-def month_file(month: str, year: str, first_page: int, opening: int, count: int) -> bytes:
-    lines = ["Giro", number(first_page), month, year, number(opening)]
-    balance = opening
-    for i in range(1, count + 1):
-        balance += 100
-        lines += [number(100), number(balance), number(i % 31 + 1), f"Buchung {i}"]
-    return "".join(line + "\r\n" for line in lines).encode("cp437")
+def giro_month(month: str, year: str, first_page: int, opening: int, count: int) -> bytes:
+    """Account Giro with count bookings of 1.00, numbered in their texts."""
+    bookings = [(100, i % 31 + 1, f"Buchung {i}") for i in range(1, count + 1)]
+    return month_file("Giro", first_page, month, year, opening, bookings)
 
 
 def configured(**files) -> Saldimora:
@@ -55,15 +48,6 @@ class MonthsTest(unittest.TestCase):
         app.press("Enter")
         app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
 
-    def save_as(self, app, name):
-        app.press("Escape")
-        app.wait_for("S = Speichern", row=24)
-        app.type("s")
-        app.wait_for("Dateiauswahl")
-        app.settle()
-        app.type(name)
-        app.press("Enter")
-
     def test_create_save_and_open_again(self):
         with configured() as app:
             self.enter_header(app)
@@ -75,7 +59,7 @@ class MonthsTest(unittest.TestCase):
             self.assertEqual((app.colours(6, 70).fg, app.colours(6, 70).bg), (LIGHT_RED, BLACK))
             self.assertEqual(app.row(11)[1:6], "[+/-]")
 
-            self.save_as(app, "JUNI94.TXT")
+            save_as(app, "JUNI94.TXT")
             app.wait_for("5 = Ende")
             self.assertEqual(app.host_file("JUNI94.SAL"), b"Giro\r\n 2 \r\nJuni\r\n1994\r\n-500 \r\n")
 
@@ -88,7 +72,7 @@ class MonthsTest(unittest.TestCase):
             self.assertEqual(app.row(6)[62:73], "      -5.00")
 
     def test_carry_over_from_december(self):
-        with configured(**{"DEZ93.SAL": month_file("Dezember", "1993", 9, 1000, 3)}) as app:
+        with configured(**{"DEZ93.SAL": giro_month("Dezember", "1993", 9, 1000, 3)}) as app:
             app.wait_for("5 = Ende")
             app.type("1")
             app.wait_for("[J/N]")
@@ -105,7 +89,7 @@ class MonthsTest(unittest.TestCase):
             self.assertEqual(app.row(11)[1:6], "[+/-]")
 
     def test_full_month_pages(self):
-        with configured(**{"VOLL.SAL": month_file("Mai", "1994", 1, 0, 999)}) as app:
+        with configured(**{"VOLL.SAL": giro_month("Mai", "1994", 1, 0, 999)}) as app:
             app.wait_for("5 = Ende")
             app.type("2")
             app.wait_for("VOLL")
@@ -137,7 +121,7 @@ class MonthsTest(unittest.TestCase):
     def test_overwrite_question_no_then_yes(self):
         with configured() as app:
             self.enter_header(app)
-            self.save_as(app, "JUNI94")
+            save_as(app, "JUNI94")
             app.wait_for("5 = Ende")
 
             app.type("1")
@@ -150,7 +134,7 @@ class MonthsTest(unittest.TestCase):
             app.type("+")
             app.press("Enter")                   # the balance typed last time
             app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
-            self.save_as(app, "JUNI94")
+            save_as(app, "JUNI94")
             app.wait_for("ist schon vorhanden.")
             app.type("n")
             app.wait_for("Dateiauswahl")

@@ -9,7 +9,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, configuration
+from harness import Saldimora, configuration, month_file
 
 # Both colour schemes, slot by slot; "shadow" is the value dialogs pass for their shadow.
 COLOUR = dict(black=0, blue=1, green=2, cyan=3, red=4, magenta=5, brown=6, white=7, grey=8,
@@ -20,20 +20,6 @@ MONOCHROME = dict(black=0, blue=0, green=0, cyan=7, red=0, magenta=0, brown=7, w
                   yellow=15, brightWhite=15, shadow=-2)
 
 STATUS_TEXT = "Esc = Ende       F1 = Hilfe"
-
-
-def number(value: int) -> str:
-    return ("-" if value < 0 else " ") + str(abs(value)) + " "
-
-
-def month_file(name, page, month, year, opening, bookings) -> bytes:
-    """A month file as the program writes it; bookings are (amount, day, text)."""
-    lines = [name, number(page), month, year, number(opening)]
-    balance = opening
-    for amount, day, text in bookings:
-        balance += amount
-        lines += [number(amount), number(balance), number(day), text]
-    return "".join(line + "\r\n" for line in lines).encode("cp437")
 
 
 def table_line(n, income, expense, balance, day, text) -> str:

@@ -11,7 +11,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, configuration
+from harness import Saldimora, configuration, open_save_dialog, save_under_the_same_name
 from terminal_test import assert_restored
 
 MONTH = b"Haushalt\r\n 1 \r\nMai\r\n1993\r\n 10000 \r\n 2000 \r\n 12000 \r\n 3 \r\nStart\r\n"
@@ -81,24 +81,7 @@ def function_key_menu(app):
 
 def save_dialog(app):
     editing(app)
-    app.press("Escape")
-    app.wait_for("S = Speichern", row=24)
-    app.type("s")
-    app.wait_for("Name:")
-    app.settle()
-
-
-def save_under_the_same_name(app):
-    """From the open month: saved over its file, back at the menu."""
-    app.press("Escape")
-    app.wait_for("S = Speichern", row=24)
-    app.type("s")
-    app.wait_for("Name:")
-    app.settle()
-    app.press("Enter")
-    app.wait_for("berschreiben")
-    app.type("J")
-    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
+    open_save_dialog(app, shown="Name:")
 
 
 def overwrite_question(app):

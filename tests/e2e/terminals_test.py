@@ -14,22 +14,17 @@ import fcntl
 import time
 import unittest
 
-from harness import Saldimora, binary, configuration
+from harness import Saldimora, binary, configuration, month_file, save_as
 
 TERMS = ["xterm-256color", "tmux-256color", "screen-256color", "linux", "xterm"]
 YELLOW, BLUE, BRIGHT_WHITE = 14, 1, 15
 STATUS = "Esc = Ende       F1 = Hilfe"
 
 
-def number(value: int) -> str:
-    return ("-" if value < 0 else " ") + str(value if value >= 0 else -value) + " "
-
-
-def month_file(count: int) -> bytes:
-    lines = ["Giro", number(1), "Mai", "1994", number(0)]
-    for i in range(1, count + 1):
-        lines += [number(100), number(100 * i), number(i), f"Buchung {i}"]
-    return "".join(line + "\r\n" for line in lines).encode("cp437")
+def giro_month(count: int) -> bytes:
+    """Account Giro, May 1994 from 0.00, with count bookings of 1.00 on the day of their number."""
+    return month_file("Giro", 1, "Mai", "1994", 0,
+                      [(100, i, f"Buchung {i}") for i in range(1, count + 1)])
 
 
 def marker_row(app) -> int:
@@ -118,13 +113,7 @@ class JourneyUnderEveryTerminal(unittest.TestCase):
             app.press("Down")
             app.wait_until(lambda: marker_row(app) == 12, what="marker down")
 
-            app.press("Escape")
-            app.wait_for("S = Speichern", row=24)
-            app.type("s")
-            app.wait_for("Dateiauswahl")
-            app.settle()
-            app.type("KASSE")
-            app.press("Enter")
+            save_as(app, "KASSE")
             app.wait_for("5 = Ende")
             self.assertEqual(app.host_file("KASSE.SAL"),
                              b"B\x81cher\r\n 2 \r\nM\x84rz\r\n1994\r\n 500 \r\n"
@@ -151,7 +140,7 @@ class JourneyUnderEveryTerminal(unittest.TestCase):
     def test_paging_keys_and_keypad_move_the_cursor(self):
         for term in TERMS:
             with self.subTest(term=term), Saldimora(
-                    files={"SALDI15.INF": configuration(), "MAI.SAL": month_file(12)},
+                    files={"SALDI15.INF": configuration(), "MAI.SAL": giro_month(12)},
                     env={"TERM": term}) as app:
                 app.wait_for("5 = Ende")
                 app.type("2")
