@@ -147,6 +147,14 @@ class SchemeJourneys:
         self.assert_text(rows, 2, 1, "─┼" * 40, "black", "cyan", what="grid")
         self.assert_text(rows, 25, 1, "▀" * 80, colour, "black", what="bottom line")
 
+    def check_menu_dialog(self, app, title, colour, top=5):
+        """The file dialog a menu choice opens over its title screen; returns the screen."""
+        app.wait_for(" Dateiauswahl ")
+        rows = self.screen(app)
+        self.check_title_screen(rows, title, colour)
+        self.check_file_dialog(rows, top, 14)
+        return rows
+
     def check_file_dialog(self, rows, top, left, listing=True):
         self.assert_window(rows, top, left, 16, 31, "brown", "green", style=4, what="file dialog")
         title_col = left + 8
@@ -292,10 +300,7 @@ class SchemeJourneys:
         app.type("1")
         app.wait_for("[J/N]")
         app.type("j")
-        app.wait_for(" Dateiauswahl ")
-        rows = self.screen(app)
-        self.check_title_screen(rows, "Vormonat auswählen", "blue")
-        self.check_file_dialog(rows, 5, 14)
+        rows = self.check_menu_dialog(app, "Vormonat auswählen", "blue")
         self.assert_text(rows, 9, 22, " [ Laufwerk ] ", "black", "white", what="selection bar")
         self.assert_text(rows, 10, 23, "APR94   .SAL", "brightWhite", "green", what="list entry")
         self.assert_text(rows, 20, 16, " wählen mit ↑ ↓  und Enter ", "black", "brown",
@@ -328,10 +333,7 @@ class SchemeJourneys:
         app = self.run_app({"JUNI94.SAL": month_file("Giro", 4, "Juni", "1994", opening, bookings)})
         self.main_menu(app)
         app.type("2")
-        app.wait_for(" Dateiauswahl ")
-        rows = self.screen(app)
-        self.check_title_screen(rows, "Vorhandenen Monat laden", "blue")
-        self.check_file_dialog(rows, 5, 14)
+        self.check_menu_dialog(app, "Vorhandenen Monat laden", "blue")
         self.choose(app, 5, 14, "JUNI94  .SAL")
         app.wait_for(STATUS_TEXT, row=24)
         rows = self.screen(app)
@@ -403,10 +405,7 @@ class SchemeJourneys:
         app = self.run_app({"MAI93.SAL": month}, args=["--printer", str(printed)])
         self.main_menu(app)
         app.type("3")
-        app.wait_for(" Dateiauswahl ")
-        rows = self.screen(app)
-        self.check_title_screen(rows, "Saldimora ausdrucken", "red")
-        self.check_file_dialog(rows, 5, 14)
+        self.check_menu_dialog(app, "Saldimora ausdrucken", "red")
         self.choose(app, 5, 14, "MAI93   .SAL")
 
         app.wait_for("Bitte geben Sie den oberen Rand ein.")
@@ -456,10 +455,7 @@ class SchemeJourneys:
         app = self.run_app({"ALT.SAL": b"alt\r\n", "WEG.TXT": b"weg\r\n"})
         self.main_menu(app)
         app.type("4")
-        app.wait_for(" Dateiauswahl ")
-        rows = self.screen(app)
-        self.check_title_screen(rows, "Datei löschen", "red")
-        self.check_file_dialog(rows, 4, 14)
+        self.check_menu_dialog(app, "Datei löschen", "red", top=4)
 
         def question(name):
             app.wait_for("wirklich löschen ?")
