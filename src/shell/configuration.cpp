@@ -4,7 +4,7 @@
 
 #include "files/text_items.h"
 #include "platform/cp437.h"
-#include "program.h"
+#include "shell/program.h"
 
 namespace {
 

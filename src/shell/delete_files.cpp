@@ -4,9 +4,10 @@
 
 #include "files/file_dialog.h"
 #include "platform/cp437.h"
-#include "program.h"
+#include "screen/file_error.h"
 #include "screen/layouts.h"
 #include "shell/errors.h"
+#include "shell/program.h"
 
 void DeleteFiles(Program& p) {
   Screen& s = p.screen;
@@ -18,8 +19,8 @@ void DeleteFiles(Program& p) {
 
   DrawTitleScreen(s, "Datei löschen"_cp, c.red, p.Today());
   for (;;) {
-    SelectFile(p, 4, 14, c.brown, c.green, c.brightWhite, c.black, c.black, c.white,
-               c.shadow >= 0 ? 1 : -1, deleteDirectory, "*", deleteFileName);
+    SelectFile(p.filesDesk(), 4, 14, FileDialogColours(c), WithPaletteShadow(SelectMode::Pick, c),
+               deleteDirectory, "*", deleteFileName);
     if (deleteFileName.empty()) return;
 
     const std::string path = deleteDirectory + deleteFileName;
@@ -36,6 +37,6 @@ void DeleteFiles(Program& p) {
     p.fileErrorFlag = 0;
     bool failed = false;
     if (choice <= 2) failed = !p.files().Delete(path);
-    if (failed || p.fileErrorFlag != 0) ShowFileError(p);
+    if (failed || p.fileErrorFlag != 0) ShowFileError(p.screen);
   }
 }
