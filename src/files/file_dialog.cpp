@@ -191,15 +191,15 @@ void ChooseFromList(const FilesDesk& desk, std::vector<std::string>& list, std::
 }
 
 void DrawHead(Screen& s, const std::string& directory, const DialogColours& c) {
-  s.PrintWindowTitle(2, Repeated("─"_cp, 29), c.title, c.frame);
-  s.PrintWindowTitle(2, " Dateiauswahl ", c.title, c.frame);
+  s.PrintWindowTitle(TITLE_TOP_CENTRE, Repeated("─"_cp, 29), c.title, c.frame);
+  s.PrintWindowTitle(TITLE_TOP_CENTRE, " Dateiauswahl ", c.title, c.frame);
   s.PrintCentredInWindow(1, LastChars(directory, 27), c.text, c.back);
   s.PrintCentredInWindow(3, Repeated("▀"_cp, 29), c.frame, c.back);
 }
 
 void SetHint(Screen& s, std::string_view hint, const DialogColours& c) {
-  s.PrintWindowTitle(5, Repeated("─"_cp, 29), c.title, c.frame);
-  s.PrintWindowTitle(5, hint, c.title, c.frame);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, Repeated("─"_cp, 29), c.title, c.frame);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, hint, c.title, c.frame);
 }
 
 // Asks for a drive letter inside the dialog window; there is no way out but a valid letter.
@@ -279,7 +279,7 @@ void SelectFile(const FilesDesk& desk, int top, int left, const DialogColours& c
   DosFiles& files = desk.files;
   int mode = static_cast<int>(selectMode);
 
-  int shadow = mode < 0 ? -2 : 2;
+  const Shadow shadow = mode < 0 ? SHADOW_RIGHT_GREY : SHADOW_RIGHT;
   mode = mode < 0 ? -mode : mode;
 
   if (directory.empty()) directory = files.CurrentDirectory();
@@ -292,7 +292,7 @@ void SelectFile(const FilesDesk& desk, int top, int left, const DialogColours& c
 
   if (!desk.dialog.drivesKnown) FindDrives(desk);
 
-  s.OpenWindow(top, left, DIALOG_HEIGHT, DIALOG_WIDTH, c.frame, c.back, 4, shadow);
+  s.OpenWindow(top, left, DIALOG_HEIGHT, DIALOG_WIDTH, c.frame, c.back, FRAME_FULL_SIDES, shadow);
   std::vector<std::string> list;
   for (;;) {
     ReadDirectoryList(desk, list, directory, extension);

@@ -75,9 +75,9 @@ void FunctionKeyMenu(const FilesDesk& desk, const std::string& dataDirectory,
   BlankStatusLine(s);
   std::string name;
   for (;;) {
-    s.OpenWindow(6, 20, 11, 45, c.red, c.cyan, 3, c.shadow);
-    s.PrintWindowTitle(2, " Funktionstastenbelegung ", c.brightWhite, c.black);
-    s.PrintWindowTitle(5, " Zurück mit Esc "_cp, c.brightWhite, c.black);
+    s.OpenWindow(6, 20, 11, 45, c.red, c.cyan, FRAME_HALF_SIDES, c.shadow);
+    s.PrintWindowTitle(TITLE_TOP_CENTRE, " Funktionstastenbelegung ", c.brightWhite, c.black);
+    s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Zurück mit Esc "_cp, c.brightWhite, c.black);
     s.PrintInWindow(3, 8, "1 = Tastenbelegung ändern"_cp, c.black, c.cyan);
     s.PrintInWindow(5, 8, "2 = Tastenbelegung speichern", c.black, c.cyan);
     s.PrintInWindow(7, 8, "3 = Tastenbelegung laden", c.black, c.cyan);

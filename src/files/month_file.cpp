@@ -138,7 +138,7 @@ std::string PathInDirectory(const std::string& directory, const std::string& nam
 
 int ConfirmOverwrite(Screen& s) {
   const Palette& c = s.palette;
-  s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, 3, c.shadow);
+  s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Eine Datei mit diesem Namen", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(4, "ist schon vorhanden.", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(6, "überschreiben ?  [J/N]"_cp, c.brightWhite, c.magenta);

@@ -14,10 +14,10 @@ void DeleteBooking(const EditorDesk& desk) {
 
   // Only the user's own Del asks; the booking entry takes back a refused new booking silently.
   if (e.editorCommand == CMD_DELETE) {
-    s.OpenWindow(16, 11, 4, 60, c.cyan, c.black, 3, c.shadow);
+    s.OpenWindow(16, 11, 4, 60, c.cyan, c.black, FRAME_HALF_SIDES, c.shadow);
     s.PrintCentredInWindow(1, "Wollen Sie diese Buchung wirklich löschen ?"_cp, c.brightWhite,
                            c.black);
-    s.PrintWindowTitle(5, " Ja / Nein ", c.black, c.cyan);
+    s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Ja / Nein ", c.black, c.cyan);
     int answer = s.WaitKey("\x1bnNjJ");
     s.CloseWindow();
     if (answer <= 3) return;

@@ -13,12 +13,12 @@ void ShowBalanceRefusal(const EditorDesk& desk, std::string_view firstLine,
                         std::string_view secondLine) {
   Screen& s = desk.screen;
   const Palette& c = s.palette;
-  s.OpenWindow(16, 11, 8, 60, c.cyan, c.black, 3, c.shadow);
+  s.OpenWindow(16, 11, 8, 60, c.cyan, c.black, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(1, firstLine, c.brightWhite, c.black);
   s.PrintCentredInWindow(3, secondLine, c.brightWhite, c.black);
   s.PrintCentredInWindow(5, "um den Betrag von " + ExcessText(desk.editor.balanceExcess),
                          c.brightWhite, c.black);
-  s.PrintWindowTitle(5, " weiter mit Esc ", c.black, c.cyan);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " weiter mit Esc ", c.black, c.cyan);
   s.Beep();
   s.WaitKey("\x1b");
   s.CloseWindow();

@@ -26,11 +26,11 @@ void DeleteFiles(Program& p) {
     const std::string path = deleteDirectory + deleteFileName;
     // The end of a long path is what tells the files apart.
     const std::string shownPath = path.size() > 38 ? path.substr(path.size() - 38) : path;
-    s.OpenWindow(7, 20, 11, 40, c.white, c.red, 3, c.shadow);
+    s.OpenWindow(7, 20, 11, 40, c.white, c.red, FRAME_HALF_SIDES, c.shadow);
     s.PrintCentredInWindow(2, "Wollen Sie die Datei", c.yellow, c.red);
     s.PrintCentredInWindow(4, shownPath, c.brightWhite, c.red);
     s.PrintCentredInWindow(6, "wirklich löschen ?"_cp, c.yellow, c.red);
-    s.PrintWindowTitle(5, " Ja / Nein ", c.brightWhite, c.black);
+    s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Ja / Nein ", c.brightWhite, c.black);
     int choice = s.WaitKey("jJnN\x1b");
     s.CloseWindow();
 

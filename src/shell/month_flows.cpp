@@ -72,8 +72,8 @@ void ShowOpeningBalance(Program& p, int fg, int bg) {
 
 // Offers the field until accept() takes its text; a refused text stays in the field.
 template <typename Accept>
-void EditUntilAccepted(Program& p, int row, int firstCol, int lastCol, std::string& text, int mode,
-                       Accept accept) {
+void EditUntilAccepted(Program& p, int row, int firstCol, int lastCol, std::string& text,
+                       InputMode mode, Accept accept) {
   Screen& s = p.screen;
   for (;;) {
     KeyCode exitKeys = keys::kEnter;
@@ -106,7 +106,7 @@ void CreateMonth(Program& p) {
   Screen& s = p.screen;
   const Palette& c = s.palette;
   DrawTitleScreen(s, "Vormonat auswählen"_cp, c.blue, p.Today());
-  s.OpenWindow(8, 20, 9, 40, c.brightWhite, c.magenta, 3, c.shadow);
+  s.OpenWindow(8, 20, 9, 40, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Wollen Sie die Endwerte des ", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(4, "Vormonats laden.", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(6, "[J/N]", c.brightWhite, c.magenta);

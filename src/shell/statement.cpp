@@ -262,7 +262,7 @@ void PrintStatement(Program& p) {
     return;
   }
 
-  s.OpenWindow(8, 15, 5, 50, c.brightWhite, c.magenta, 3, c.shadow);
+  s.OpenWindow(8, 15, 5, 50, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintInWindow(2, 4, "Bitte geben Sie den oberen Rand ein.", c.brightWhite, c.magenta);
   s.PrintInWindow(2, 41, "   ", c.brightWhite, c.black);
   KeyCode exitKeys = keys::kEnter;
@@ -270,7 +270,7 @@ void PrintStatement(Program& p) {
             1);
   s.CloseWindow();
 
-  s.OpenWindow(10, 15, 5, 50, c.yellow, c.black, 3, c.shadow);
+  s.OpenWindow(10, 15, 5, 50, c.yellow, c.black, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Bitte warten es wird gedruckt", c.yellow, c.black);
   p.platform.console.Show(s.text);  // the job is synchronous: show the window before it runs
 
