@@ -17,26 +17,12 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/error_numbers.h"
 #include "platform/temporary_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Error numbers of the program's error table.
-constexpr int ERR_BAD_FILE_NUMBER = 52;
-constexpr int ERR_FILE_NOT_FOUND = 53;
-constexpr int ERR_DEVICE_IO = 57;
-constexpr int ERR_DISK_FULL = 61;
-constexpr int ERR_PAST_END = 62;
-constexpr int ERR_BAD_NAME = 64;
-constexpr int ERR_TOO_MANY_FILES = 67;
-constexpr int ERR_NO_DRIVE = 68;
-constexpr int ERR_WRITE_PROTECTED = 70;
-constexpr int ERR_NOT_READY = 71;
-constexpr int ERR_RENAME_ACROSS = 74;
-constexpr int ERR_ACCESS = 75;
-constexpr int ERR_PATH_NOT_FOUND = 76;
 
 constexpr char CTRL_Z = 0x1A;
 
