@@ -49,7 +49,7 @@ void PrintUsage(std::ostream& out) {
 }
 
 struct Options {
-  std::vector<std::pair<char, std::filesystem::path>> drives;
+  std::vector<DriveSetting> drives;
   std::optional<std::string> printer;
   std::optional<std::filesystem::path> print;
 };
@@ -151,6 +151,18 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   return 0;
 }
 
+// The drives that SALDIMORA_DRIVE_A to SALDIMORA_DRIVE_G name (those set and not empty).
+std::vector<DriveSetting> DrivesOfEnvironment() {
+  std::vector<DriveSetting> drives;
+  for (char d = 'A'; d <= 'G'; ++d) {
+    std::string name = "SALDIMORA_DRIVE_";
+    name += d;
+    if (const char* value = std::getenv(name.c_str()); value && *value)
+      drives.emplace_back(d, value);
+  }
+  return drives;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,7 +174,7 @@ int main(int argc, char** argv) {
     std::cerr << "saldimora: das Arbeitsverzeichnis ist nicht lesbar\n";
     return 2;
   }
-  DosFiles files(DrivesFromEnvironment(options.drives));
+  DosFiles files(BuildDriveMap(DrivesOfEnvironment(), options.drives));
   if (!files.StartIn(startDirectory)) {
     std::cerr << "saldimora: das Arbeitsverzeichnis " << startDirectory.string()
               << " liegt auf keinem Laufwerk (siehe --drive)\n";

@@ -142,15 +142,11 @@ TEST_F(DosFilesTest, EachDriveKeepsItsOwnCurrentDirectory) {
 }
 
 TEST_F(DosFilesTest, DrivesFromOptionsWinOverEnvironment) {
-  setenv("SALDIMORA_DRIVE_D", "/env/d", 1);
-  setenv("SALDIMORA_DRIVE_E", "/env/e", 1);
-  DriveMap m = DrivesFromEnvironment({{'d', "/opt/d"}});
-  unsetenv("SALDIMORA_DRIVE_D");
-  unsetenv("SALDIMORA_DRIVE_E");
+  DriveMap m = BuildDriveMap({{'D', "/env/d"}, {'E', "/env/e"}}, {{'d', "/opt/d"}});
   EXPECT_EQ(m['D'], fs::path("/opt/d"));
   EXPECT_EQ(m['E'], fs::path("/env/e"));
   EXPECT_FALSE(m['C'].has_value());
-  DriveMap none = DrivesFromEnvironment({});
+  DriveMap none = BuildDriveMap({}, {});
   EXPECT_EQ(none['C'], fs::path("/"));
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 constexpr int ATTR_DIRECTORY = 16;
@@ -107,6 +108,9 @@ class DosFiles {
   std::unique_ptr<Impl> impl_;
 };
 
-// Drives from --drive X=DIR options and SALDIMORA_DRIVE_X variables (options win); C: is the
-// host root when nothing is given.
-DriveMap DrivesFromEnvironment(const std::vector<std::pair<char, std::filesystem::path>>& options);
+// A drive letter and the host folder it stands for.
+using DriveSetting = std::pair<char, std::filesystem::path>;
+// The drives of the program: those of the environment, then the --drive options over them
+// (letters in either case, outside A to G ignored); C: is the host root when neither names one.
+DriveMap BuildDriveMap(const std::vector<DriveSetting>& environment,
+                       const std::vector<DriveSetting>& options);

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "files/text_items.h"
 #include "platform/cp437.h"
+#include "platform/text_items.h"
 #include "shell/program.h"
 
 bool IsRecoverableError(int number) {
