@@ -21,6 +21,8 @@
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
 #include "support/test_console.h"
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "support/file_faults.h"
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -42,6 +44,7 @@ class DosFilesTest : public ::testing::Test {
       files = std::make_unique<DosFiles>(drives);
       files->SetErrorHandler([this](int n) { errors.push_back(n); });
       files->StartIn(root / "c");
+      files->SetFaultSeam(&faults);
     }
     return *files;
   }
@@ -82,6 +85,7 @@ class DosFilesTest : public ::testing::Test {
   }
 
   fs::path root;
+  FileFaults faults;
   std::unique_ptr<DosFiles> files;
   std::vector<int> errors;
 };
@@ -413,21 +417,21 @@ TEST_F(ReplaceTest, SuccessfulCloseReplacesTheFile) {
 TEST_F(ReplaceTest, InjectedFailuresKeepTheOldFileAndLeaveNoTemporary) {
   struct Case {
     const char* what;
-    std::function<void(DosFiles::Faults&)> arm;
+    std::function<void(FileFaults&)> arm;
     int number;
   } cases[] = {
-      {"create", [](DosFiles::Faults& x) { x.create = 70; }, 70},
+      {"create", [](FileFaults& x) { x.create = 70; }, 70},
       {"second write",
-       [](DosFiles::Faults& x) {
+       [](FileFaults& x) {
          x.write = 61;
          x.writesBeforeFault = 1;
        },
        61},
-      {"close", [](DosFiles::Faults& x) { x.close = 57; }, 57},
+      {"close", [](FileFaults& x) { x.close = 57; }, 57},
   };
   for (auto& c : cases) {
     errors.clear();
-    c.arm(Files().faults);
+    c.arm(faults);
     EXPECT_FALSE(WriteNewVersion()) << c.what;
     EXPECT_THAT(errors, ElementsAre(c.number)) << c.what;
     EXPECT_EQ(HostText("c/KASSE.SAL"), "alt\r\n") << c.what;
@@ -462,7 +466,7 @@ TEST_F(ReplaceTest, ReadOnlyFolderRefusesTheCreate) {
 
 TEST_F(ReplaceTest, DeleteRemovesAndInjectedFaultKeeps) {
   DosFiles& f = Files();
-  f.faults.remove = 70;
+  faults.remove = 70;
   EXPECT_FALSE(f.Delete("kasse.sal"));
   EXPECT_THAT(errors, ElementsAre(70));
   EXPECT_TRUE(fs::exists(root / "c" / "KASSE.SAL"));

@@ -108,6 +108,7 @@ bool ListFolder(const fs::path& dir, std::vector<Entry>& entries, int& err) {
 struct DosFiles::Impl {
   DriveMap drives;
   ErrorHandler handler;
+  FileFaultSeam* faults = nullptr;
   char currentDrive = 'C';
   // Current directory of each drive as host names below the drive's folder.
   std::array<std::vector<std::string>, 7> currentDirs;
@@ -323,6 +324,10 @@ void DosFiles::SetErrorHandler(ErrorHandler handler) {
   impl_->handler = std::move(handler);
 }
 
+void DosFiles::SetFaultSeam(FileFaultSeam* seam) {
+  impl_->faults = seam;
+}
+
 bool DosFiles::StartIn(const fs::path& hostDirectory) {
   std::error_code ec;
   fs::path target = fs::weakly_canonical(fs::absolute(hostDirectory, ec), ec);
@@ -486,8 +491,7 @@ int DosFiles::OpenForReading(std::string_view dosPath) {
 }
 
 int DosFiles::CreateForWriting(std::string_view dosPath) {
-  if (faults.create) {
-    int e = std::exchange(faults.create, 0);
+  if (int e = impl_->faults ? impl_->faults->OnCreate() : 0) {
     impl_->Report(e);
     return 0;
   }
@@ -539,14 +543,10 @@ bool DosFiles::Write(int file, std::string_view bytes) {
     return false;
   }
   if (f->failure) return false;  // reported when it happened; the file is lost anyway
-  if (faults.write) {
-    if (faults.writesBeforeFault > 0) {
-      --faults.writesBeforeFault;
-    } else {
-      f->failure = std::exchange(faults.write, 0);
-      impl_->Report(f->failure);
-      return false;
-    }
+  if (int e = impl_->faults ? impl_->faults->OnWrite() : 0) {
+    f->failure = e;
+    impl_->Report(f->failure);
+    return false;
   }
   while (!bytes.empty()) {
     ssize_t n = ::write(f->fd, bytes.data(), bytes.size());
@@ -575,8 +575,7 @@ bool DosFiles::Close(int file) {
     Impl::Abandon(f);
     return false;
   }
-  int failure = 0;
-  if (faults.close) failure = std::exchange(faults.close, 0);
+  int failure = impl_->faults ? impl_->faults->OnClose() : 0;
   if (!failure && ::fsync(f.fd) != 0) failure = ErrorNumberOf(errno);
   if (!failure) {
     int fd = std::exchange(f.fd, -1);
@@ -641,8 +640,8 @@ bool DosFiles::ReadNumberItem(int file, double& value) {
 }
 
 bool DosFiles::Delete(std::string_view dosPath) {
-  if (faults.remove) {
-    impl_->Report(std::exchange(faults.remove, 0));
+  if (int e = impl_->faults ? impl_->faults->OnDelete() : 0) {
+    impl_->Report(e);
     return false;
   }
   Impl::Resolved r;

@@ -37,6 +37,18 @@ struct DriveMap {
   }
 };
 
+// Where tests make file operations fail. Each hook is asked as its operation begins (OnClose
+// only for a file being written that has not failed yet) and returns 0 to let it run, or the
+// error number it fails with: reported like a real failure, and the operation has no effect.
+class FileFaultSeam {
+ public:
+  virtual ~FileFaultSeam() = default;
+  virtual int OnCreate() = 0;
+  virtual int OnWrite() = 0;
+  virtual int OnClose() = 0;
+  virtual int OnDelete() = 0;
+};
+
 class DosFiles {
  public:
   using ErrorHandler = std::function<void(int errorNumber)>;
@@ -93,15 +105,8 @@ class DosFiles {
   // Host path a DOS path resolves to (for tools and tests); nullopt when it does not resolve.
   std::optional<std::filesystem::path> HostPathOf(std::string_view dosPath) const;
 
-  // Fault injection for tests: the next matching operation fails with the given number.
-  struct Faults {
-    int create = 0;  // CreateForWriting
-    int write = 0;   // Write (after writesBeforeFault successful writes)
-    int writesBeforeFault = 0;
-    int close = 0;   // Close of a file being written
-    int remove = 0;  // Delete
-  };
-  Faults faults;
+  // Lets tests make operations fail (nullptr: none; the seam must outlive its use here).
+  void SetFaultSeam(FileFaultSeam* seam);
 
  private:
   struct Impl;
