@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,9 +22,9 @@ std::vector<std::string> Cut(std::string_view text, std::string_view kinds) {
       pos = cut.next;
     } else {
       NumberItemCut cut = CutNumberItem(text, pos);
-      char value[32];
-      std::snprintf(value, sizeof value, "%g", cut.value);
-      out.push_back(value + ("@" + std::to_string(cut.next)));
+      char value[64];
+      std::snprintf(value, sizeof value, "%g@%zu", cut.value, cut.next);
+      out.push_back(value);
       pos = cut.next;
     }
   }
