@@ -143,6 +143,15 @@ struct DosFiles::Impl {
   void Report(int number) const {
     if (handler) handler(number);
   }
+  // Reports a failure; false, or 0 for "no file", for the caller to return.
+  bool Failed(int number) const {
+    Report(number);
+    return false;
+  }
+  int NoFile(int number) const {
+    Report(number);
+    return 0;
+  }
 
   static int Index(char letter) { return letter - 'A'; }
 
@@ -405,28 +414,16 @@ std::string DosFiles::CurrentDirectory() const {
 
 bool DosFiles::ChangeDrive(char letter) {
   letter = static_cast<char>(UpperDos(static_cast<unsigned char>(letter)));
-  if (int e = impl_->DriveState(letter)) {
-    impl_->Report(e);
-    return false;
-  }
+  if (int e = impl_->DriveState(letter)) return impl_->Failed(e);
   impl_->currentDrive = letter;
   return true;
 }
 
 bool DosFiles::ChangeDirectory(std::string_view dosPath) {
-  if (dosPath.empty()) {
-    impl_->Report(ERR_PATH_NOT_FOUND);
-    return false;
-  }
+  if (dosPath.empty()) return impl_->Failed(ERR_PATH_NOT_FOUND);
   Impl::Resolved r;
-  if (int e = impl_->Resolve(dosPath, r)) {
-    impl_->Report(e);
-    return false;
-  }
-  if (!r.exists || !r.isDir) {
-    impl_->Report(ERR_PATH_NOT_FOUND);
-    return false;
-  }
+  if (int e = impl_->Resolve(dosPath, r)) return impl_->Failed(e);
+  if (!r.exists || !r.isDir) return impl_->Failed(ERR_PATH_NOT_FOUND);
   std::vector<std::string> dirs = r.dirs;
   if (!r.isRoot) dirs.push_back(r.host);
   impl_->currentDirs[static_cast<std::size_t>(Impl::Index(r.drive))] = std::move(dirs);
@@ -458,16 +455,10 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
 
 int DosFiles::OpenForReading(std::string_view dosPath) {
   Impl::Resolved r;
-  if (int e = impl_->ResolveFile(dosPath, r)) {
-    impl_->Report(e);
-    return 0;
-  }
+  if (int e = impl_->ResolveFile(dosPath, r)) return impl_->NoFile(e);
   fs::path host = r.folder / r.host;
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    impl_->Report(ErrorNumberOf(errno));
-    return 0;
-  }
+  if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno));
   Impl::OpenFile f;
   char buffer[65536];
   for (;;) {
@@ -491,31 +482,17 @@ int DosFiles::OpenForReading(std::string_view dosPath) {
 }
 
 int DosFiles::CreateForWriting(std::string_view dosPath) {
-  if (int e = impl_->faults ? impl_->faults->OnCreate() : 0) {
-    impl_->Report(e);
-    return 0;
-  }
+  if (int e = impl_->faults ? impl_->faults->OnCreate() : 0) return impl_->NoFile(e);
   Impl::Resolved r;
-  if (int e = impl_->Resolve(dosPath, r)) {
-    impl_->Report(e);
-    return 0;
-  }
-  if (r.isDir || r.isRoot) {
-    impl_->Report(ERR_ACCESS);
-    return 0;
-  }
+  if (int e = impl_->Resolve(dosPath, r)) return impl_->NoFile(e);
+  if (r.isDir || r.isRoot) return impl_->NoFile(ERR_ACCESS);
   fs::path target = r.folder / r.host;
-  if (r.exists && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT) {
-    impl_->Report(ErrorNumberOf(errno));
-    return 0;
-  }
+  if (r.exists && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
+    return impl_->NoFile(ErrorNumberOf(errno));
   std::string tmpl = (r.folder / ".saldimora-XXXXXX").string();
   int slot = -1;
   int fd = temporary_files::Create(tmpl, O_CLOEXEC, slot);
-  if (fd < 0) {
-    impl_->Report(ErrorNumberOf(errno, true));
-    return 0;
-  }
+  if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno, true));
   // The new file gets the permissions a plain create would give it, or those of the old file.
   struct stat st {};
   if (r.exists && ::stat(target.c_str(), &st) == 0) {
@@ -538,10 +515,7 @@ int DosFiles::CreateForWriting(std::string_view dosPath) {
 
 bool DosFiles::Write(int file, std::string_view bytes) {
   Impl::OpenFile* f = impl_->Find(file);
-  if (!f || !f->writing) {
-    impl_->Report(ERR_BAD_FILE_NUMBER);
-    return false;
-  }
+  if (!f || !f->writing) return impl_->Failed(ERR_BAD_FILE_NUMBER);
   if (f->failure) return false;  // reported when it happened; the file is lost anyway
   if (int e = impl_->faults ? impl_->faults->OnWrite() : 0) {
     f->failure = e;
@@ -563,10 +537,7 @@ bool DosFiles::Write(int file, std::string_view bytes) {
 
 bool DosFiles::Close(int file) {
   auto it = impl_->files.find(file);
-  if (it == impl_->files.end()) {
-    impl_->Report(ERR_BAD_FILE_NUMBER);
-    return false;
-  }
+  if (it == impl_->files.end()) return impl_->Failed(ERR_BAD_FILE_NUMBER);
   Impl::OpenFile f = std::move(it->second);
   impl_->files.erase(it);
   if (!f.writing) return true;
@@ -640,19 +611,10 @@ bool DosFiles::ReadNumberItem(int file, double& value) {
 }
 
 bool DosFiles::Delete(std::string_view dosPath) {
-  if (int e = impl_->faults ? impl_->faults->OnDelete() : 0) {
-    impl_->Report(e);
-    return false;
-  }
+  if (int e = impl_->faults ? impl_->faults->OnDelete() : 0) return impl_->Failed(e);
   Impl::Resolved r;
-  if (int e = impl_->ResolveFile(dosPath, r)) {
-    impl_->Report(e);
-    return false;
-  }
-  if (::unlink((r.folder / r.host).c_str()) != 0) {
-    impl_->Report(ErrorNumberOf(errno));
-    return false;
-  }
+  if (int e = impl_->ResolveFile(dosPath, r)) return impl_->Failed(e);
+  if (::unlink((r.folder / r.host).c_str()) != 0) return impl_->Failed(ErrorNumberOf(errno));
   return true;
 }
 
