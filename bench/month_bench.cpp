@@ -18,9 +18,10 @@
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_painter.h"
-#include "program.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
+#include "shell/program.h"
+#include "support/test_console.h"
 
 namespace fs = std::filesystem;
 
@@ -123,11 +124,12 @@ void BM_MovementKey(benchmark::State& state) {
   size_t next = 0;
   b.console.changedCells = 0;
   b.console.bytesSent = 0;
+  MonthEditorHost host(*b.program);
   for (auto _ : state) {
     b.console.script.push_back(cycle[next]);
     next = (next + 1) % cycle.size();
     try {
-      RunLedgerEditor(*b.program);
+      RunLedgerEditor(b.program->editorDesk(host));
     } catch (const ScriptExhausted&) {
     }
   }
@@ -148,7 +150,9 @@ void BM_SaveFullMonth(benchmark::State& state) {
   for (auto _ : state) {
     b.program->shell.lastFileName = "VOLL.SAL";
     b.console.script = {keys::kEnter, KeyCode("j")};
-    if (SaveLedger(*b.program) != EditorExit::Saved || !b.console.script.empty()) {
+    if (SaveLedger(b.program->filesDesk(), b.program->ledger, b.program->shell.lastFileName) !=
+            SaveResult::Saved ||
+        !b.console.script.empty()) {
       state.SkipWithError("the month was not saved");
       break;
     }

@@ -13,10 +13,10 @@
 #include "platform/dos_files.h"
 #include "platform/printer_device.h"
 #include "platform/terminal_console.h"
-#include "program.h"
 #include "shell/configuration.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
+#include "shell/program.h"
 #include "shell/statement.h"
 #include "version.h"
 
@@ -153,7 +153,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
 
   std::string name = DosNameOf(files, monthFile);
   int file = name.empty() ? 0 : files.OpenForReading(name);
-  bool loaded = file != 0 && LoadLedger(p, file);
+  bool loaded = file != 0 && LoadLedger(p.fileAccess(), p.ledger, file);
   if (file != 0) files.Close(file);
   if (!loaded) PrintFailure(monthFile.string() + " ist keine lesbare Monatsdatei");
 

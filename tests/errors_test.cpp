@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "screen/file_error.h"
 #include "support/test_program.h"
 
 TEST(ErrorHandling, RecoverableRangeIsInclusive) {
@@ -52,7 +53,7 @@ TEST(ErrorHandling, FileErrorWindowWaitsForEnterOnlyAndRestoresTheScreen) {
 
   t.console.Press({keys::kEsc, "a", keys::F(1), keys::kEnter});
   int waitsBefore = t.console.waits;
-  ShowFileError(t.p());
+  ShowFileError(t.screen());
   EXPECT_EQ(t.console.waits - waitsBefore, 4);  // Esc, a and F1 were ignored
   EXPECT_EQ(t.console.beeps, 1);
 

@@ -13,9 +13,9 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
-#include "program.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
+#include "shell/program.h"
 #include "support/test_console.h"
 
 namespace {

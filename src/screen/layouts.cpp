@@ -66,7 +66,7 @@ void DrawMainScreen(Screen& screen, std::string_view versionText, const Date& to
 
   screen.PrintAt(11, 1, std::string(SCREEN_COLS, '\xDC'), c.black, c.white);
   PrintGridRows(screen, 12, 25);
-  screen.DrawWindow(13, 20, 11, 40, c.yellow, c.blue, 3, c.shadow);
+  screen.DrawWindow(13, 20, 11, 40, c.yellow, c.blue, FRAME_HALF_SIDES, c.shadow);
 }
 
 void DrawLedgerScreen(Screen& screen, std::string_view versionText, const Date& today) {
@@ -79,7 +79,7 @@ void DrawLedgerScreen(Screen& screen, std::string_view versionText, const Date& 
                       c.brightWhite, c.red);
   screen.PrintAt(2, 1, std::string(79, '\xDF'), c.yellow, c.black);
 
-  screen.DrawWindow(3, 1, 5, 79, c.white, c.blue, 3, 0);
+  screen.DrawWindow(3, 1, 5, 79, c.white, c.blue, FRAME_HALF_SIDES, SHADOW_NONE);
   screen.PrintAt(4, 4, "Konto :", c.brightWhite, c.blue);
   screen.PrintAt(4, 60, DateText(today), c.brightWhite, c.blue);
   screen.PrintAt(5, 2, std::string(77, '\xCD'), c.white, c.blue);
@@ -92,7 +92,7 @@ void DrawLedgerScreen(Screen& screen, std::string_view versionText, const Date& 
   for (int r = 11; r <= 15; ++r) screen.PrintAt(r, 1, kTableRow, c.yellow, c.black);
   screen.PrintAt(16, 1, kTableBottom, c.yellow, c.black);
 
-  screen.DrawWindow(17, 1, 7, 79, c.white, c.red, 3, 0);
+  screen.DrawWindow(17, 1, 7, 79, c.white, c.red, FRAME_HALF_SIDES, SHADOW_NONE);
   screen.PrintCentred(24, 1, 79, std::string(79, ' '), c.brightWhite, c.green);
 }
 

@@ -25,9 +25,7 @@ struct FatalError : std::runtime_error {
 
 bool IsRecoverableError(int number);
 void HandleRuntimeError(Program& p, int number);
-// Runs body; an internal failure thrown from it (anything but a fatal end already taken or a
-// used-up key script) takes the fatal path with OUT_OF_MEMORY_ERROR or INTERNAL_ERROR, and its
+// Runs body; an internal failure thrown from it (a std::exception other than a fatal end
+// already taken) takes the fatal path with OUT_OF_MEMORY_ERROR or INTERNAL_ERROR, and its
 // reason goes to detail.
 void RunGuarded(Program& p, const std::function<void()>& body, std::string& detail);
-// The red one-line message window; waits for Enter.
-void ShowFileError(Program& p);

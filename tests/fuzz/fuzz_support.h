@@ -13,7 +13,8 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
-#include "program.h"
+#include "shell/program.h"
+#include "support/test_console.h"
 
 // Keys come from the fuzz input; when they run out the run ends (ScriptExhausted). With an
 // empty script it is a console that no run may wait on for long.

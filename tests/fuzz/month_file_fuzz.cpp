@@ -12,7 +12,7 @@
 
 #include "files/month_file.h"
 #include "fuzz_support.h"
-#include "program.h"
+#include "shell/program.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "fuzz_support.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
-#include "program.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
+#include "shell/program.h"
 
 namespace {
 

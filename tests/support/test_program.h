@@ -9,7 +9,8 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
-#include "program.h"
+#include "shell/month_flows.h"
+#include "shell/program.h"
 #include "support/test_console.h"
 
 class TestProgram {
@@ -24,8 +25,12 @@ class TestProgram {
   FixedClock clock{Date{7, 3, 1994}};
   std::unique_ptr<DosFiles> files;
   std::unique_ptr<Program> program;
+  std::unique_ptr<MonthEditorHost> host;
 
   Program& p() { return *program; }
+  // What the booking editor works on, with the program's month flow as its host.
+  EditorDesk desk() { return program->editorDesk(*host); }
+  FilesDesk filesDesk() { return program->filesDesk(); }
   Screen& screen() { return program->screen; }
 
   // Host files in the temporary drive.
