@@ -35,3 +35,20 @@ configure_and_build() {
   cmake -S "$SALDIMORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel
 }
+
+# Like configure_and_build, but the output goes to the log file LOG and is shown only when
+# configuring or building fails; then the last lines and the path of the log are printed.
+build_quietly() {
+  local dir="$1" log="$2"
+  shift 2
+  mkdir -p "$dir"
+  if [ ! -x "$dir/saldimora" ]; then
+    echo "Saldimora wird gebaut (nur beim ersten Mal) ..." >&2
+  fi
+  if ! { cmake -S "$SALDIMORA_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" --parallel; } \
+    >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "Bauen fehlgeschlagen; das ganze Protokoll steht in $log" >&2
+    return 1
+  fi
+}
