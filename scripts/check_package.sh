@@ -37,7 +37,7 @@ echo "package: $(basename "$deb"), Depends: $depends"
 upstream="${version%-*}"
 first_line="$("$installed/bin/saldimora" --version | head -n 1)"
 [ "$first_line" = "saldimora (Saldimora) $upstream" ] || fail "version: '$first_line' for package $version"
-zcat "$installed/share/man/man1/saldimora.1.gz" | head -n 1 | grep -q "\"Saldimora $upstream\"" ||
+zcat "$installed/share/man/man1/saldimora.1.gz" | grep "^\.TH " | grep -q "\"Saldimora $upstream\"" ||
   fail "man page: not version $upstream"
 zcat "$installed/share/doc/saldimora/changelog.Debian.gz" | head -n 1 | grep -q "^saldimora ($version)" ||
   fail "changelog: the first entry is not $version"
@@ -69,7 +69,7 @@ dpkg-deb -x "$deb" "$stage/unpacked"
 file "$stage/unpacked/usr/bin/saldimora" | grep -q ", stripped" || fail "package: binary not stripped"
 
 # Lintian: errors fail the check, warnings and notes are shown.
-report="$(lintian --fail-on none --tag-display-limit 0 "$deb" 2>&1 | grep -v "running with root privileges" || true)"
+report="$(lintian --fail-on none --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v "running with root privileges" || true)"
 if [ -n "$report" ]; then echo "lintian:" && sed 's/^/  /' <<<"$report"; fi
 if grep -q "^E:" <<<"$report"; then fail "lintian: errors in the package"; fi
 echo "install and package: ok"

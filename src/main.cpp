@@ -178,9 +178,10 @@ int main(int argc, char** argv) {
   std::filesystem::path startDirectory = std::filesystem::current_path(ec);
   if (ec) {
     std::cerr << "saldimora: das Arbeitsverzeichnis ist nicht lesbar\n";
-    return 2;
+    return 1;
   }
   DosFiles files(DrivesFromEnvironment(options.drives));
+  // Started outside every drive: the call has to map one (--drive), so this is wrong usage.
   if (!files.StartIn(startDirectory)) {
     std::cerr << "saldimora: das Arbeitsverzeichnis " << startDirectory.string()
               << " liegt auf keinem Laufwerk (siehe --drive)\n";
