@@ -211,6 +211,14 @@ def function_key_save(app):
     app.wait_for("Name:")
 
 
+def function_key_load(app):
+    function_key_menu(app)
+    app.settle()
+    app.type("3")
+    app.wait_for(" Dateiauswahl ")
+    app.wait_for("STANDARD.FTS")
+
+
 def end_booking(app):
     new_giro(app)
     book(app, "+", "250000", "1", "Gehalt")
@@ -222,6 +230,13 @@ def save_dialog(app):
     end_booking(app)
     app.type("s")
     app.wait_for("Name:")
+
+
+def save_list(app):
+    save_dialog(app)
+    app.settle()
+    app.press("Escape")
+    app.wait_for("MAI94   .SAL")
 
 
 def overwrite_question(app):
@@ -291,9 +306,11 @@ PICTURES = [
     ("buchung-loeschen", delete_question, {}),
     ("buchung-einfuegen", insert_booking, {}),
     ("funktionstastenmenue", function_key_menu, {}),
+    ("funktionstasten-laden", function_key_load, {}),
     ("funktionstasten-speichern", function_key_save, {}),
     ("buchen-beenden", end_booking, {}),
     ("speichern", save_dialog, {}),
+    ("speichern-auswahl", save_list, {}),
     ("ueberschreiben", overwrite_question, {}),
     ("dateiauswahl", delete_dialog, {"args": "drive-a"}),
     ("laufwerk", drive_change, {"args": "drive-a"}),
