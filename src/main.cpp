@@ -145,7 +145,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   p.fileErrorFlag = 0;
   int configuration = files.OpenForReading(CONFIGURATION_FILE);
   if (configuration == 0 || p.fileErrorFlag) {
-    PrintFailure(std::string("im Arbeitsverzeichnis fehlt ") + CONFIGURATION_FILE +
+    PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
   }
   files.Close(configuration);
