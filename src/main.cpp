@@ -122,18 +122,11 @@ class NoConsole : public Console {
   std::exit(1);
 }
 
-// The DOS name under which the dialog would show the host file, made current on its drive.
+// The DOS path under which the dialog would show the host file.
 std::string DosNameOf(DosFiles& files, const std::filesystem::path& hostFile) {
   std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(hostFile, ec);
-  if (ec || !std::filesystem::is_regular_file(absolute, ec)) return {};
-  if (!files.StartIn(absolute.parent_path())) return {};
-  for (const DirEntry& entry : files.FindEntries("*.*")) {
-    if (entry.attr & ATTR_DIRECTORY) continue;
-    auto host = files.HostPathOf(entry.name);
-    if (host && std::filesystem::equivalent(*host, absolute, ec)) return entry.name;
-  }
-  return {};
+  if (!std::filesystem::is_regular_file(hostFile, ec)) return {};
+  return files.DosPathOf(hostFile).value_or("");
 }
 
 // --print FILE.SAL: the statement of one month file with the settings of the working

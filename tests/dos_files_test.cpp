@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -157,7 +159,7 @@ TEST_F(DosFilesTest, DrivesFromOptionsWinOverEnvironment) {
 
 TEST_F(DosFilesTest, UnfitHostNamesGetStableAliasesThatResolveBack) {
   Host("c/Langer Name.txt", "lang\r\n");
-  Host("c/m\xc3\xbcller.sal", "umlaut\r\n");
+  Host("c/M\xc3\xbcller Konto.sal", "umlaut\r\n");
   Host("c/a.b.c", "dots\r\n");
   Host("c/verylongname.sal", "long\r\n");
   Host("c/mai93.sal", "small\r\n");
@@ -175,16 +177,16 @@ TEST_F(DosFilesTest, UnfitHostNamesGetStableAliasesThatResolveBack) {
                                 std::pair<std::string, int>{"KASSE.SAL", 0},
                                 std::pair<std::string, int>{"LANGER~1.TXT", 0},
                                 std::pair<std::string, int>{"MAI93.SAL", 0},
+                                std::pair<std::string, int>{"M\x9aLLER~1.SAL", 0},
                                 std::pair<std::string, int>{"AB~1.C", 0},
                                 std::pair<std::string, int>{"MAI93~1.SAL", 0},
-                                std::pair<std::string, int>{"M_LLER~1.SAL", 0},
                                 std::pair<std::string, int>{"VERYLO~1.SAL", 0}));
 
   struct Case {
     std::string_view dos;
     std::string_view content;
-  } cases[] = {{"langer~1.txt", "lang|"}, {"M_LLER~1.SAL", "umlaut|"}, {"AB~1.C", "dots|"},
-               {"VERYLO~1.SAL", "long|"}, {"MAI93.SAL", "capital|"},   {"mai93~1.sal", "small|"},
+  } cases[] = {{"langer~1.txt", "lang|"}, {"m\x81ller~1.sal", "umlaut|"}, {"AB~1.C", "dots|"},
+               {"VERYLO~1.SAL", "long|"}, {"MAI93.SAL", "capital|"},      {"mai93~1.sal", "small|"},
                {"kasse.SAL", "kasse|"}};
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.dos), c.content) << c.dos;
 
@@ -236,10 +238,18 @@ TEST_F(DosFilesTest, NamesWithUmlautsRoundTrip) {
   f.Write(w, "M\x84rz\r\n");
   ASSERT_TRUE(f.Close(w));
   EXPECT_THAT(HostNames("c"), ElementsAre("M\xc3\x84RZ94.SAL"));  // UTF-8 on the host
+  // Listed under its own name, which opens it again in either case.
+  ASSERT_THAT(Names(), ElementsAre("M\x8eRZ94.SAL"));
   EXPECT_EQ(ReadAll("M\x8eRZ94.SAL"), "M\x84rz|");
-  // Listed under an alias, which resolves to the same file.
-  ASSERT_THAT(Names(), ElementsAre("M_RZ94~1.SAL"));
-  EXPECT_EQ(ReadAll("M_RZ94~1.SAL"), "M\x84rz|");
+  EXPECT_EQ(ReadAll("m\x84rz94.sal"), "M\x84rz|");
+  // Written on the host in small letters, it is found and listed the same way; beside the
+  // capital one it is the case twin that gets the alias.
+  Host("c/m\xc3\xa4rz95.sal", "klein\r\n");
+  EXPECT_EQ(ReadAll("M\x8eRZ95.SAL"), "klein|");
+  Host("c/m\xc3\xa4rz94.sal", "Zwilling\r\n");
+  ASSERT_THAT(Names(), ElementsAre("M\x8eRZ94.SAL", "M\x8eRZ94~1.SAL", "M\x8eRZ95.SAL"));
+  EXPECT_EQ(ReadAll("M\x8eRZ94.SAL"), "M\x84rz|");
+  EXPECT_EQ(ReadAll("M\x8eRZ94~1.SAL"), "Zwilling|");
   EXPECT_THAT(errors, IsEmpty());
 }
 
@@ -315,6 +325,97 @@ TEST_F(DosFilesTest, TenThousandEntriesGetDistinctAliases) {
   std::set<std::string> unique;
   for (auto& e : entries) unique.insert(e.name);
   EXPECT_EQ(unique.size(), 10000u);
+}
+
+// --- crowded folders: how often a folder is read ---
+
+// Each operation with the passes over host folders it may cost: none when the host name that
+// holds the DOS name exists, one for any other lookup and for a listing.
+TEST_F(DosFilesTest, LookupsReadAFolderOnlyWhenTheExactHostNameIsMissing) {
+  Host("c/MAI93.SAL", "Mai\r\n");
+  Host("c/M\xc3\x84RZ94.SAL", "M\x84rz\r\n");
+  Host("c/juni94.sal", "Juni\r\n");
+  Host("c/Langer Name.txt", "lang\r\n");
+  Host("c/DATEN/ALT/X.SAL", "x\r\n");
+  Host("c/Meine Daten/Konto 1994/mai94.sal", "tief\r\n");
+  DosFiles& f = Files();
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    int reads;
+  } cases[] = {
+      {"open in capitals", [&] { EXPECT_EQ(ReadAll("MAI93.SAL"), "Mai|"); }, 0},
+      {"open typed small", [&] { EXPECT_EQ(ReadAll("mai93.sal"), "Mai|"); }, 0},
+      {"open with umlaut", [&] { EXPECT_EQ(ReadAll("m\x84rz94.sal"), "M\x84rz|"); }, 0},
+      {"open through folders", [&] { EXPECT_EQ(ReadAll("\\DATEN\\ALT\\X.SAL"), "x|"); }, 0},
+      {"open small on the host", [&] { EXPECT_EQ(ReadAll("JUNI94.SAL"), "Juni|"); }, 1},
+      {"open an alias", [&] { EXPECT_EQ(ReadAll("LANGER~1.TXT"), "lang|"); }, 1},
+      {"open a missing name", [&] { EXPECT_EQ(ReadAll("FEHLT.SAL"), "<error 53>"); }, 1},
+      {"create a new file", [&] { EXPECT_TRUE(f.Close(f.CreateForWriting("NEU.SAL"))); }, 1},
+      {"list", [&] { EXPECT_EQ(Names().size(), 7u); }, 1},
+      {"directory in capitals",
+       [&] {
+         ASSERT_TRUE(f.ChangeDirectory("\\DATEN\\ALT"));
+         EXPECT_EQ(f.CurrentDirectory(), "C:\\DATEN\\ALT");
+         ASSERT_TRUE(f.ChangeDirectory("\\"));
+       },
+       0},
+      {"aliased directories, one look each",
+       [&] { EXPECT_EQ(ReadAll("\\MEINED~1\\KONTO1~1\\MAI94.SAL"), "tief|"); }, 3},
+      {"DOS path of a name in capitals",
+       [&] { EXPECT_EQ(f.DosPathOf(root / "c" / "MAI93.SAL"), "C:\\MAI93.SAL"); }, 0},
+      {"DOS path of an alias",
+       [&] { EXPECT_EQ(f.DosPathOf(root / "c" / "Langer Name.txt"), "C:\\LANGER~1.TXT"); }, 1},
+      {"DOS path below aliased folders",
+       [&] {
+         EXPECT_EQ(f.DosPathOf(root / "c" / "Meine Daten" / "Konto 1994" / "mai94.sal"),
+                   "C:\\MEINED~1\\KONTO1~1\\MAI94.SAL");
+       },
+       3},
+  };
+  for (auto& c : cases) {
+    int before = f.FolderReads();
+    c.run();
+    EXPECT_EQ(f.FolderReads() - before, c.reads) << c.what;
+  }
+}
+
+TEST_F(DosFilesTest, DosPathOfAHostFileIsTheOneThatOpensIt) {
+  Host("c/Kasse M\xc3\xa4rz 1994.sal", "Kasse\r\n");
+  Host("c/DATEN/m\xc3\xa4rz94.sal", "M\x84rz\r\n");
+  Host("d/ARCHIV/ALT.SAL", "alt\r\n");
+  fs::create_directory_symlink(root / "c" / "DATEN", root / "c" / "VERWEIS");
+  DosFiles& f = Files();
+  struct Case {
+    fs::path host;
+    std::optional<std::string> dos;
+    std::string_view content;
+  } cases[] = {
+      {root / "c" / "Kasse M\xc3\xa4rz 1994.sal", "C:\\KASSEM~1.SAL", "Kasse|"},
+      {root / "c" / "DATEN" / "m\xc3\xa4rz94.sal", "C:\\DATEN\\M\x8eRZ94.SAL", "M\x84rz|"},
+      {root / "c" / "DATEN" / ".." / "DATEN" / "m\xc3\xa4rz94.sal", "C:\\DATEN\\M\x8eRZ94.SAL",
+       "M\x84rz|"},
+      // The folders on the way are followed: the file is where its folder really is.
+      {root / "c" / "VERWEIS" / "m\xc3\xa4rz94.sal", "C:\\DATEN\\M\x8eRZ94.SAL", "M\x84rz|"},
+      {root / "d" / "ARCHIV" / "ALT.SAL", "D:\\ARCHIV\\ALT.SAL", "alt|"},
+      {root / "c" / "DATEN", "C:\\DATEN", ""},
+      {root / "c", "C:\\", ""},
+      {root / "c" / "FEHLT.SAL", std::nullopt, ""},
+      {root / "c" / "FEHLT" / "A.SAL", std::nullopt, ""},
+      {root / "anderswo.sal", std::nullopt, ""},  // on no drive
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.DosPathOf(c.host), c.dos) << c.host;
+    if (!c.content.empty()) {
+      EXPECT_EQ(ReadAll(*c.dos), c.content) << c.host;
+    }
+  }
+  // A relative host path counts from the working directory.
+  fs::path previous = fs::current_path();
+  fs::current_path(root / "d");
+  EXPECT_EQ(f.DosPathOf("ARCHIV/ALT.SAL"), "D:\\ARCHIV\\ALT.SAL");
+  fs::current_path(previous);
+  EXPECT_THAT(errors, IsEmpty());
 }
 
 // --- error numbers ---

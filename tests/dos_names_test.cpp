@@ -42,12 +42,63 @@ TEST(DosNames, GivenNamesAreCutTo83AndUpperCased) {
   }
 }
 
-TEST(DosNames, OnlyPlainAscii83HostNamesFit) {
-  for (std::string_view fits : {"MAI93.SAL", "mai93.sal", "LIESMICH", "A.B", "12345678.123"})
-    EXPECT_TRUE(FitsDosName(fits)) << fits;
-  for (std::string_view unfit : {"", ".versteckt", "123456789", "A.BCDE", "A.", ".SAL", "A.B.C",
-                                 "Langer Name.txt", "m\xc3\xbcller.sal", "A+B", "A~B\x01"})
-    EXPECT_FALSE(FitsDosName(unfit)) << unfit;
+TEST(DosNames, HostNamesFitWhenTheyAre83InCodePage437) {
+  struct Case {
+    std::string_view host;
+    std::string_view dos;
+  } fitting[] = {
+      {"MAI93.SAL", "MAI93.SAL"},
+      {"mai93.sal", "MAI93.SAL"},
+      {"LIESMICH", "LIESMICH"},
+      {"12345678.123", "12345678.123"},
+      {"M\xc3\x84RZ94.SAL", "M\x8eRZ94.SAL"},  // MÄRZ94.SAL as the program writes it
+      {"m\xc3\xa4rz94.sal", "M\x8eRZ94.SAL"},  // märz94.sal
+      {"m\xc3\xbcller.sal", "M\x9aLLER.SAL"},  // müller.sal
+      {"STRA\xc3\x9f"
+       "E.TXT",
+       "STRA\xe1"
+       "E.TXT"},                               // ß has no capital
+      {"ABCDEFG\xc3\x96.X", "ABCDEFG\x99.X"},  // eight characters, nine bytes
+      {"\xe2\x94\x80.\xc2\xa0", "\xc4.\xff"},  // any glyph of the upper half
+  };
+  for (const auto& c : fitting) {
+    EXPECT_EQ(FittingDosName(c.host), c.dos) << c.host;
+    EXPECT_TRUE(FitsDosName(c.host)) << c.host;
+  }
+  for (std::string_view unfit :
+       {"", ".versteckt", "123456789", "A.BCDE", "A.", ".SAL", "A.B.C", "Langer Name.txt", "A+B",
+        "A~B\x01", "ABCDEFGH\xc3\x84.SAL",         // nine characters
+        "\xe2\x82\xac.SAL",                        // the euro sign has no code page 437 form
+        "\xe2\x98\xba.SAL",                        // the picture of 0x01 stands for a control byte
+        "\xce\xbc.SAL",                            // Greek mu: code page 437 shows the micro sign
+        "M\xc3RZ.SAL", "\xc3", "\xc1\x81.SAL"}) {  // broken and overlong UTF-8
+    EXPECT_EQ(FittingDosName(unfit), std::nullopt) << unfit;
+  }
+}
+
+TEST(DosNames, NamesInCapitalsHoldTheirDosNameWithoutAListing) {
+  for (std::string_view holds : {"MAI93.SAL", "M\xc3\x84RZ94.SAL", "LANGER~1.TXT", "A1"})
+    EXPECT_TRUE(HoldsItsDosName(holds)) << holds;
+  for (std::string_view not_ : {"mai93.sal", "Mai93.SAL", "M\xc3\xa4RZ94.SAL", "Langer Name.txt"})
+    EXPECT_FALSE(HoldsItsDosName(not_)) << not_;
+  // What makes that true: the capital of every letter sorts before the small letter on the
+  // host, in ASCII and among the accented letters alike.
+  for (int b = 0; b < 256; ++b) {
+    auto small = static_cast<unsigned char>(b);
+    unsigned char capital = UpperDos(small);
+    if (capital == small) continue;
+    EXPECT_LT(HostNameFor(std::string(1, static_cast<char>(capital))),
+              HostNameFor(std::string(1, static_cast<char>(small))))
+        << b;
+  }
+}
+
+TEST(DosNames, AliasCharactersKeepCodePageLetters) {
+  EXPECT_EQ(AliasChars("M\xc3\xbcller Konto"), "M\x9aLLERKONTO");
+  EXPECT_EQ(AliasChars("\xe2\x82\xac uro.a+b"), "_UROA_B");
+  EXPECT_EQ(AliasChars("a\xe2\x98\xba"
+                       "b\xc3"),
+            "A_B_");  // control picture, broken end
 }
 
 // DOS names of a folder listing, given its host names in any order.
@@ -62,7 +113,11 @@ TEST(DosNames, UnfitHostNamesGetAliasesNumberedInHostOrder) {
   EXPECT_THAT(Listing({"Langer Name.txt", "m\xc3\xbcller.sal", "a.b.c", "verylongname.sal",
                        "mai93.sal", "MAI93.SAL", "Kasse.sal", ".versteckt", "Daten"}),
               ElementsAre("VERSTE~1", "DATEN", "KASSE.SAL", "LANGER~1.TXT", "MAI93.SAL", "AB~1.C",
-                          "MAI93~1.SAL", "M_LLER~1.SAL", "VERYLO~1.SAL"));
+                          "MAI93~1.SAL", "M\x9aLLER.SAL", "VERYLO~1.SAL"));
+  // Case twins with umlauts: the one in capitals keeps the name, whatever the listing order.
+  EXPECT_THAT(Listing({"m\xc3\xa4rz94.sal", "M\xc3\xa4RZ94.SAL", "M\xc3\x84RZ94.SAL",
+                       "Kasse M\xc3\xa4rz.sal"}),
+              ElementsAre("KASSEM~1.SAL", "M\x8eRZ94.SAL", "M\x8eRZ94~1.SAL", "M\x8eRZ94~2.SAL"));
   EXPECT_THAT(Listing({"Meine Daten", "Konto 1994", "..."}),
               ElementsAre("_~1", "KONTO1~1", "MEINED~1"));
   // An alias never takes a name that a fitting host name holds.

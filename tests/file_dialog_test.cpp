@@ -117,6 +117,18 @@ TEST_F(FileDialogTest, ExtensionFilterKeepsDirectoriesAndDropsOtherFiles) {
   EXPECT_EQ(ShownEntries(), expected);
 }
 
+// A crowded folder costs one pass per display, however the list is filtered.
+TEST_F(FileDialogTest, EachDisplayReadsItsFolderOnce) {
+  MakeDir("DATEN/ALT");
+  MakeFiles("DATEN", {"MAI93.SAL", "X.FTS"});
+  const int before = t.files->FolderReads();
+  // [ Laufwerk ], ..\, ALT\, MAI93.SAL: into ALT, the second display.
+  Outcome o = Run(1, "C:\\DATEN", "SAL", "", {keys::kDown, keys::kDown, keys::kEnter});
+  ASSERT_TRUE(o.stillWaiting);
+  EXPECT_EQ(Trim(t.Text(TOP + 1, LEFT + 1, LEFT + 29)), "C:\\DATEN\\ALT\\");
+  EXPECT_EQ(t.files->FolderReads() - before, 2);
+}
+
 TEST_F(FileDialogTest, RootHasNoParentEntryAndDownStopsAtTheEnd) {
   // The test drive's root holds nothing: only the drive entry, and Down stays on it.
   Outcome o = Run(1, "C:\\", "SAL", "", {keys::kDown, keys::kDown});

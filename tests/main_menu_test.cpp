@@ -56,6 +56,19 @@ TEST(Configuration, ReadSettingsSkipTheSetupAndChooseThePalette) {
   EXPECT_EQ(t.ReadHostFile("SALDI15.INF"), "C:\\BUCH\\\r\n 1 \r\n 3 \r\n3\r\n");
 }
 
+// The start-up looks for STANDARD.FTS without listing the data folder when it is there, and
+// with one pass when it is missing.
+TEST(StartUp, ReadsTheDataFolderOnlyForAMissingFunctionKeyFile) {
+  for (bool present : {true, false}) {
+    TestProgram t;
+    t.WriteHostFile("SALDI15.INF", "\r\n 1 \r\n 1 \r\n3\r\n");
+    if (present) t.WriteHostFile("STANDARD.FTS", "Miete\r\n");
+    StartUp(t.p());
+    EXPECT_EQ(t.files->FolderReads(), present ? 0 : 1) << present;
+    EXPECT_EQ(t.p().functionKeyText[0], present ? "Miete" : "") << present;
+  }
+}
+
 TEST(MainMenu, ShowsTheFiveCommandsInBrightWhiteOnBlue) {
   TestProgram t;
   t.StartLikeConfigured(1);

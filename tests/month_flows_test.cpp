@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "files/month_file.h"
 #include "ledger/booking_table.h"
 #include "platform/cp437.h"
 #include "platform/text_items.h"
@@ -228,6 +229,40 @@ TEST_F(MonthFlowsTest, AChosenFileThatCannotBeReadIsReportedAndTheMenuReturns) {
       EXPECT_EQ(ledger().openingBalance(), 0);
     }
   }
+}
+
+// A name typed with an umlaut: saved as MÄRZ94.SAL, listed under that name with the bar on
+// it when the month is opened next, and opened again with Enter.
+TEST_F(MonthFlowsTest, AMonthSavedUnderAnUmlautNameIsOfferedAndOpensAgain) {
+  t.WriteHostFile("APRIL.SAL", MonthFile("April", "1994", 1, 0, 1));
+  t.WriteHostFile("MAI94.SAL", MonthFile("Mai", "1994", 1, 0, 1));
+  ledger().accountName = "Giro";
+  ledger().monthName = "März"_cp;
+  ledger().year = "1994";
+  ledger().firstPage = 1;
+  t.console.Type("m\x84rz94\r");
+  SaveResult saved = SaveResult::Cancelled;
+  t.RunUntilScriptEnds(
+      [&] { saved = SaveLedger(t.filesDesk(), ledger(), t.p().shell.lastFileName); });
+  ASSERT_EQ(saved, SaveResult::Saved);
+  ASSERT_TRUE(t.HostFileExists("MÄRZ94.SAL"));
+
+  ClearBookings(ledger());
+  ledger().monthName.clear();
+  EXPECT_TRUE(UntilEditorWaits(OpenMonth));  // waits in the dialog
+  const Palette& c = t.p().screen.palette;
+  int barRow = 0;
+  for (int row = 9; row <= 18; ++row) {
+    if (t.Text(row, 23, 34) == "MÄRZ94  .SAL" && t.Attr(row, 23) == MakeAttribute(c.black, c.white))
+      barRow = row;
+  }
+  EXPECT_NE(barRow, 0) << "the saved month is not listed under its name with the bar on it";
+
+  t.console.Press(keys::kEnter);
+  EXPECT_TRUE(UntilEditorWaits(OpenMonth));
+  EXPECT_EQ(t.p().shell.chosenFileName, "M\x8eRZ94.SAL");
+  EXPECT_EQ(ledger().monthName, "März"_cp);
+  EXPECT_EQ(ledger().accountName, "Giro");
 }
 
 TEST_F(MonthFlowsTest, CancelledDialogReturnsAtOnce) {

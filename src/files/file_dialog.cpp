@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "platform/text.h"
 #include "screen/edit_field.h"
 
@@ -239,14 +240,17 @@ void ReadDirectoryList(const FilesDesk& desk, std::vector<std::string>& list,
   if (directory.size() > 3) list[++count] = PARENT_ENTRY;
   if (!current) return;
 
-  for (const DirEntry& e : files.FindEntries("*.*")) {
+  // One listing serves both passes: a crowded folder is read once per display.
+  const std::vector<DirEntry> entries = files.FindEntries("*.*");
+  for (const DirEntry& e : entries) {
     if (count >= MAX_LIST_ENTRIES) return;
     if (e.attr != ATTR_DIRECTORY || e.name == "." || e.name == "..") continue;
     list[++count] = e.name + "\\";
   }
-  for (const DirEntry& e : files.FindEntries("*." + extension)) {
+  const std::string pattern = "*." + extension;
+  for (const DirEntry& e : entries) {
     if (count >= MAX_LIST_ENTRIES) return;
-    if (e.attr == ATTR_DIRECTORY) continue;
+    if (e.attr == ATTR_DIRECTORY || !MatchDosPattern(pattern, e.name)) continue;
     list[++count] = SortForm(e.name);
   }
 }
@@ -275,9 +279,10 @@ void SelectFile(const FilesDesk& desk, int top, int left, const DialogColours& c
   directory = Absolute(files, directory);
   if (extension.empty()) extension = "*";
   if (directory.back() != '\\') directory += '\\';
-  const std::string initialName = UpperAscii(fileName);
-  directory = UpperAscii(directory);
-  extension = UpperAscii(extension);
+  // Upper case as the list shows names, umlauts included ("märz94.sal" is "MÄRZ94.SAL").
+  const std::string initialName = UpperDos(fileName);
+  directory = UpperDos(directory);
+  extension = UpperDos(extension);
 
   if (!desk.dialog.drivesKnown) FindDrives(desk);
 

@@ -51,17 +51,30 @@ int ErrorNumberOf(int err, bool missingMeansPath = false) {
   }
 }
 
+// One host entry found for a DOS name.
 struct Entry {
   std::string host;
   std::string dos;
   std::uint8_t attr = 0;
-  bool hidden = false;
 };
 
-// The DOS view of one host folder: every entry but "." and "..", sorted by host name, with
-// its DOS name (a ~N alias for a host name that does not fit).
-bool ListFolder(const fs::path& dir, std::vector<Entry>& entries, int& err) {
-  entries.clear();
+// Whether a listed entry is a directory. The type comes with the listing; only links and file
+// systems that do not report it need a stat. Files are not stat'ed for a read-only bit: nothing
+// in the program uses it, and a stat per entry would make a crowded folder list several times
+// slower.
+std::uint8_t AttrOf(int dfd, const dirent* e) {
+  bool isDir = e->d_type == DT_DIR;
+  if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, 0) == 0) isDir = S_ISDIR(st.st_mode);
+  }
+  return isDir ? ATTR_DIRECTORY : 0;
+}
+
+// One readdir pass over a host folder: visit(dfd, entry) for every entry but "." and "..".
+// False with err set when the folder cannot be read.
+template <typename Visit>
+bool EachEntry(const fs::path& dir, int& err, Visit visit) {
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) {
     err = errno;
@@ -73,34 +86,132 @@ bool ListFolder(const fs::path& dir, std::vector<Entry>& entries, int& err) {
     ::close(dfd);
     return false;
   }
-  errno = 0;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    Entry entry;
-    entry.host = std::string(name);
-    entry.hidden = name.front() == '.';
-    // The entry type comes with the listing; only links and file systems that do not report
-    // it need a stat. Files are not stat'ed for a read-only bit: nothing in the program uses
-    // it, and a stat per entry would make a crowded folder list several times slower.
-    bool isDir = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      struct stat st {};
-      if (::fstatat(dfd, e->d_name, &st, 0) == 0) isDir = S_ISDIR(st.st_mode);
-    }
-    if (isDir) entry.attr = ATTR_DIRECTORY;
-    entries.push_back(std::move(entry));
+  while (const dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    visit(dfd, e);
   }
   ::closedir(d);
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.host < b.host; });
-
-  std::vector<std::string_view> hosts;
-  hosts.reserve(entries.size());
-  for (const Entry& e : entries) hosts.push_back(e.host);
-  std::vector<std::string> names = DosNamesOf(hosts);
-  for (std::size_t i = 0; i < entries.size(); ++i) entries[i].dos = std::move(names[i]);
   return true;
+}
+
+// The first eight bytes of a name as one number, so that most comparisons of a sort are one
+// integer comparison (names hold no NUL: a shorter name padded with zeros sorts first, as it
+// does byte by byte).
+std::uint64_t SortPrefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < name.size()) prefix |= static_cast<unsigned char>(name[i]);
+  }
+  return prefix;
+}
+
+// The DOS view of one host folder: every entry but "." and "..", sorted by host name, each
+// with its DOS name (a ~N alias for a host name that does not fit). The host names sit in one
+// block, so that a crowded folder costs a few allocations, not a few per entry.
+struct Listing {
+  struct Item {
+    std::uint64_t prefix;  // SortPrefix of the host name
+    std::uint32_t offset;  // of the host name in hostNames
+    std::uint16_t length;
+    std::uint8_t attr;
+  };
+  std::string hostNames;
+  std::vector<Item> items;
+  std::vector<std::string> dos;
+  // Room for the work of a listing, kept with it so that the next one reuses it.
+  std::vector<Item> spare;
+  std::vector<std::string_view> hostViews;
+
+  std::size_t Size() const { return items.size(); }
+  std::string_view Host(std::size_t i) const {
+    return {hostNames.data() + items[i].offset, items[i].length};
+  }
+  bool Hidden(std::size_t i) const { return hostNames[items[i].offset] == '.'; }
+  // The index of a host name, or Size() when it is not there.
+  std::size_t IndexOf(std::string_view host) const {
+    auto it = std::lower_bound(
+        items.begin(), items.end(), host, [this](const Item& item, std::string_view h) {
+          return std::string_view(hostNames.data() + item.offset, item.length) < h;
+        });
+    std::size_t i = static_cast<std::size_t>(it - items.begin());
+    return i < Size() && Host(i) == host ? i : Size();
+  }
+};
+
+// Puts a listing in host-name order: a radix sort over the first eight bytes of each name
+// (passes over a byte that all names share are skipped), then the rare runs of names that
+// share those eight bytes sorted by the whole name. A crowded folder sorts in a fraction of
+// the time a comparison sort takes.
+void SortByHostName(Listing& listing) {
+  std::vector<Listing::Item>& items = listing.items;
+  std::vector<Listing::Item>& spare = listing.spare;
+  spare.resize(items.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> start{};
+    for (const Listing::Item& item : items) ++start[((item.prefix >> shift) & 0xFF) + 1];
+    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const Listing::Item& item : items) spare[start[(item.prefix >> shift) & 0xFF]++] = item;
+    items.swap(spare);
+  }
+  const std::string& names = listing.hostNames;
+  auto byName = [&names](const Listing::Item& a, const Listing::Item& b) {
+    return std::string_view(names.data() + a.offset, a.length) <
+           std::string_view(names.data() + b.offset, b.length);
+  };
+  for (std::size_t i = 0; i < items.size();) {
+    std::size_t j = i + 1;
+    while (j < items.size() && items[j].prefix == items[i].prefix) ++j;
+    if (j - i > 1)
+      std::sort(items.begin() + static_cast<std::ptrdiff_t>(i),
+                items.begin() + static_cast<std::ptrdiff_t>(j), byName);
+    i = j;
+  }
+}
+
+// Reads a folder into a listing (its room reused): one pass over it.
+bool ListFolder(const fs::path& dir, Listing& listing, int& err) {
+  listing.hostNames.clear();
+  listing.items.clear();
+  bool read = EachEntry(dir, err, [&](int dfd, const dirent* e) {
+    std::string_view name = e->d_name;
+    listing.items.push_back({SortPrefix(name), static_cast<std::uint32_t>(listing.hostNames.size()),
+                             static_cast<std::uint16_t>(name.size()), AttrOf(dfd, e)});
+    listing.hostNames += name;
+  });
+  if (!read) return false;
+  SortByHostName(listing);
+  listing.hostViews.resize(listing.Size());
+  for (std::size_t i = 0; i < listing.Size(); ++i) listing.hostViews[i] = listing.Host(i);
+  DosNamesOf(listing.hostViews, listing.dos);
+  return true;
+}
+
+// Finds the host entry of a DOS name that no alias can have (aliases carry a "~"): among the
+// host names that fit and upper-case to it, the first in host-name order holds it. One pass
+// over the folder without a sort; ENOENT in err when there is none.
+bool FindFittingEntry(const fs::path& dir, const std::string& dos, Entry& found, int& err) {
+  bool any = false;
+  const auto first = static_cast<unsigned char>(dos.front());
+  bool read = EachEntry(dir, err, [&](int dfd, const dirent* e) {
+    // Most names differ in their first character already: a capital matches itself or its
+    // small letter, an accented one only a UTF-8 sequence.
+    auto c = static_cast<unsigned char>(e->d_name[0]);
+    if (first < 0x80 ? UpperDos(c) != first : c < 0x80) return;
+    std::string_view host = e->d_name;
+    if (any && found.host <= host) return;
+    auto fit = FittingDosName(host);
+    if (!fit || *fit != dos) return;
+    found.host = host;
+    found.dos = dos;
+    found.attr = AttrOf(dfd, e);
+    any = true;
+  });
+  if (!read) return false;
+  if (!any) err = ENOENT;
+  return any;
 }
 
 }  // namespace
@@ -169,36 +280,94 @@ struct DosFiles::Impl {
     return p;
   }
 
-  // Finds the host entry of a normalized DOS name in a folder; the exact upper-case host name
-  // is tried first, so only unusual names need the folder listed.
-  static bool FindInFolder(const fs::path& folder, const std::string& dos, Entry& found, int& err) {
-    auto foundAs = [&](const std::string& host) {
-      struct stat st {};
-      if (::stat((folder / host).c_str(), &st) != 0) return false;
-      found.host = host;
+  // Each readdir pass over a folder, counted for the tests of crowded folders.
+  mutable int folderReads = 0;
+  // The listing of a folder, read afresh into room kept from the last one; nullptr with err
+  // set when the folder cannot be read. Valid until the next listing.
+  mutable Listing listing;
+  Listing* List(const fs::path& folder, int& err) const {
+    ++folderReads;
+    return ListFolder(folder, listing, err) ? &listing : nullptr;
+  }
+
+  // Finds the host entry of a normalized DOS name in a folder. The host name that holds it
+  // in capitals is looked at first, so a name as the program writes it needs no listing; a
+  // missing one needs one pass (another case, an alias).
+  bool FindInFolder(const fs::path& folder, const std::string& dos, Entry& found, int& err) const {
+    std::string host = HostNameFor(dos);
+    struct stat st {};
+    if (::stat((folder / host).c_str(), &st) == 0) {
+      found.host = std::move(host);
       found.dos = dos;
       found.attr = S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0;
       return true;
-    };
-    if (FitsDosName(dos)) {
-      if (foundAs(dos)) return true;
-      if (errno == ENOTDIR) {
-        err = ENOTDIR;
-        return false;
-      }
     }
-    std::vector<Entry> entries;
-    if (!ListFolder(folder, entries, err)) return false;
-    for (Entry& e : entries) {
-      if (e.dos == dos) {
-        found = std::move(e);
+    if (errno == ENOTDIR) {
+      err = ENOTDIR;
+      return false;
+    }
+    if (dos.find('~') == std::string::npos) {
+      ++folderReads;
+      return FindFittingEntry(folder, dos, found, err);
+    }
+    const Listing* listed = List(folder, err);
+    if (!listed) return false;
+    for (std::size_t i = 0; i < listed->Size(); ++i) {
+      if (listed->dos[i] == dos) {
+        found.host = listed->Host(i);
+        found.dos = dos;
+        found.attr = listed->items[i].attr;
         return true;
       }
     }
-    // A name with code page 437 letters was created as UTF-8; find it under that name.
-    if (std::string host = HostNameFor(dos); host != dos && foundAs(host)) return true;
     err = ENOENT;
     return false;
+  }
+
+  // The DOS name of an existing host entry of a folder: a name in capitals that fits is its
+  // own without a listing, any other takes one.
+  std::optional<std::string> DosNameIn(const fs::path& folder, const std::string& host) const {
+    if (HoldsItsDosName(host)) return FittingDosName(host);
+    int err = 0;
+    const Listing* listed = List(folder, err);
+    if (!listed) return std::nullopt;
+    std::size_t i = listed->IndexOf(host);
+    if (i == listed->Size()) return std::nullopt;
+    return listed->dos[i];
+  }
+
+  // The drive whose folder holds a canonical host path most closely, with the host names from
+  // its folder down to the path.
+  bool Locate(const fs::path& target, char& drive, std::vector<std::string>& dirs) const {
+    char best = 0;
+    std::size_t bestDepth = 0;
+    for (char d = 'A'; d <= 'G'; ++d) {
+      if (!drives[d]) continue;
+      std::error_code rc;
+      fs::path root = fs::weakly_canonical(fs::absolute(*drives[d], rc), rc);
+      if (rc) continue;
+      auto t = target.begin();
+      std::size_t depth = 0;
+      bool inside = true;
+      for (const auto& part : root) {
+        if (part.empty()) continue;  // a trailing separator
+        if (t == target.end() || *t != part) {
+          inside = false;
+          break;
+        }
+        ++t;
+        ++depth;
+      }
+      if (!inside || (best && depth <= bestDepth)) continue;
+      best = d;
+      bestDepth = depth;
+      dirs.clear();
+      for (; t != target.end(); ++t) {
+        if (!t->empty()) dirs.push_back(t->string());
+      }
+    }
+    drive = best;
+    return best != 0;
   }
 
   // Resolves a DOS path; 0 or the error number. The last component need not exist.
@@ -341,38 +510,44 @@ bool DosFiles::StartIn(const fs::path& hostDirectory) {
   std::error_code ec;
   fs::path target = fs::weakly_canonical(fs::absolute(hostDirectory, ec), ec);
   if (ec) return false;
-  char best = 0;
-  std::size_t bestDepth = 0;
-  std::vector<std::string> bestDirs;
-  for (char d = 'A'; d <= 'G'; ++d) {
-    if (!impl_->drives[d]) continue;
-    std::error_code rc;
-    fs::path root = fs::weakly_canonical(fs::absolute(*impl_->drives[d], rc), rc);
-    if (rc) continue;
-    auto t = target.begin();
-    std::size_t depth = 0;
-    bool inside = true;
-    for (const auto& part : root) {
-      if (part.empty()) continue;  // a trailing separator
-      if (t == target.end() || *t != part) {
-        inside = false;
-        break;
-      }
-      ++t;
-      ++depth;
-    }
-    if (!inside || (best && depth <= bestDepth)) continue;
-    best = d;
-    bestDepth = depth;
-    bestDirs.clear();
-    for (; t != target.end(); ++t) {
-      if (!t->empty()) bestDirs.push_back(t->string());
-    }
-  }
-  if (!best) return false;
-  impl_->currentDrive = best;
-  impl_->currentDirs[static_cast<std::size_t>(Impl::Index(best))] = std::move(bestDirs);
+  char drive = 0;
+  std::vector<std::string> dirs;
+  if (!impl_->Locate(target, drive, dirs)) return false;
+  impl_->currentDrive = drive;
+  impl_->currentDirs[static_cast<std::size_t>(Impl::Index(drive))] = std::move(dirs);
   return true;
+}
+
+std::optional<std::string> DosFiles::DosPathOf(const fs::path& hostFile) const {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(hostFile, ec).lexically_normal();
+  if (ec) return std::nullopt;
+  if (absolute.filename().empty()) absolute = absolute.parent_path();  // "DIR/"
+  // The folders on the way are followed to where they lead; the entry itself keeps its name
+  // (a link is listed under its own).
+  fs::path target = fs::canonical(absolute.parent_path(), ec);
+  if (ec) return std::nullopt;
+  if (absolute != absolute.root_path()) target /= absolute.filename();
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return std::nullopt;
+  char drive = 0;
+  std::vector<std::string> dirs;
+  if (!impl_->Locate(target, drive, dirs)) return std::nullopt;
+  std::string out = std::string(1, drive) + ":";
+  if (dirs.empty()) return out + "\\";
+  fs::path folder = *impl_->drives[drive];
+  for (const std::string& host : dirs) {
+    auto dos = impl_->DosNameIn(folder, host);
+    if (!dos) return std::nullopt;
+    out += '\\';
+    out += *dos;
+    folder /= host;
+  }
+  return out;
+}
+
+int DosFiles::FolderReads() const {
+  return impl_->folderReads;
 }
 
 bool DosFiles::DriveMapped(char letter) const {
@@ -390,23 +565,10 @@ std::string DosFiles::CurrentDirectory() const {
   const auto& dirs = impl_->currentDirs[static_cast<std::size_t>(Impl::Index(drive))];
   if (dirs.empty() || !impl_->drives[drive]) return out + "\\";
   fs::path folder = *impl_->drives[drive];
-  std::vector<Entry> entries;
   for (const auto& host : dirs) {
-    int err = 0;
-    std::string dos;
-    if (FitsDosName(host)) {
-      dos = UpperAscii(host);  // an exact fit keeps its name unless a case twin came first
-    }
-    if (dos.empty() || dos != host) {
-      if (ListFolder(folder, entries, err)) {
-        for (const Entry& e : entries) {
-          if (e.host == host) dos = e.dos;
-        }
-      }
-    }
-    if (dos.empty()) dos = AliasChars(host).substr(0, 8);
+    std::optional<std::string> dos = impl_->DosNameIn(folder, host);
     out += '\\';
-    out += dos;
+    out += dos ? *dos : AliasChars(host).substr(0, 8);
     folder /= host;
   }
   return out;
@@ -439,16 +601,17 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
   }
   fs::path folder =
       impl_->HostFolder(drive, impl_->currentDirs[static_cast<std::size_t>(Impl::Index(drive))]);
-  std::vector<Entry> entries;
   int err = 0;
-  if (!ListFolder(folder, entries, err)) {
+  const Listing* listed = impl_->List(folder, err);
+  if (!listed) {
     impl_->Report(err == EACCES || err == EPERM ? ERR_ACCESS : ERR_PATH_NOT_FOUND);
     return out;
   }
   std::string upper = UpperDos(pattern);
-  for (Entry& e : entries) {
-    if (e.hidden || !MatchDosPattern(upper, e.dos)) continue;
-    out.push_back(DirEntry{std::move(e.dos), e.attr});
+  out.reserve(listed->Size());
+  for (std::size_t i = 0; i < listed->Size(); ++i) {
+    if (listed->Hidden(i) || !MatchDosPattern(upper, listed->dos[i])) continue;
+    out.push_back(DirEntry{listed->dos[i], listed->items[i].attr});
   }
   return out;
 }

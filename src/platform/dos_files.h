@@ -104,6 +104,14 @@ class DosFiles {
 
   // Host path a DOS path resolves to (for tools and tests); nullopt when it does not resolve.
   std::optional<std::filesystem::path> HostPathOf(std::string_view dosPath) const;
+  // The DOS path an existing host entry is listed under ("C:\DATEN\KASSEM~1.SAL"), from the
+  // drive that holds it most closely; nullopt when it does not exist or no drive holds it.
+  // Lists each folder on the way at most once, and none whose entry is written in capitals
+  // and fits 8.3.
+  std::optional<std::string> DosPathOf(const std::filesystem::path& hostFile) const;
+  // Passes over host folders made so far (listings and searches for a name), for the tests
+  // that keep crowded folders fast.
+  int FolderReads() const;
 
   // Lets tests make operations fail (nullptr: none; the seam must outlive its use here).
   void SetFaultSeam(FileFaultSeam* seam);

@@ -13,18 +13,34 @@
 // rules (forbidden character, a blank inside, a second ".", empty base).
 std::optional<std::string> NormalizeDosName(std::string_view name);
 
-// True when a host name can be shown as it is (upper-cased): plain ASCII 8.3 without forbidden
-// characters, not a dot-file.
+// The code page 437 form of a host name: ASCII as it is, every other character by the byte
+// whose glyph it is (the reverse of HostNameFor); nullopt for broken UTF-8, a character without
+// a glyph, or a control character.
+std::optional<std::string> HostNameInCodePage(std::string_view host);
+
+// The DOS name of a host name that can be shown as itself: 8.3 in code page 437 ("MÄRZ94.SAL"
+// written in UTF-8 included), nothing DOS forbids, not a dot-file; upper-cased as DOS does.
+// nullopt when the host name needs an alias.
+std::optional<std::string> FittingDosName(std::string_view host);
 bool FitsDosName(std::string_view host);
 
-// Characters of a host name part as they go into an alias: blanks and dots dropped, anything
-// DOS would not take (a whole UTF-8 sequence counting once) as "_", the rest upper-cased.
+// True when a host name is the one that holds its DOS name in any folder, so that no listing
+// is needed to tell: it fits and is written in capitals. Capitals sort before small letters
+// (also among the accented ones), so no case twin can come before it.
+bool HoldsItsDosName(std::string_view host);
+
+// Characters of a host name part as they go into an alias, upper-cased: blanks and dots
+// dropped, code page 437 letters kept, anything DOS would not take (a whole UTF-8 sequence
+// counting once) as "_".
 std::string AliasChars(std::string_view part);
 
 // DOS names of the entries of one folder, given their host names sorted: names that fit keep
 // theirs (upper-cased); the others, and all but the first of names that differ only in case,
-// get BASE~N.EXT aliases numbered in host-name order.
+// get BASE~N.EXT aliases numbered in host-name order. Linear in the number of names.
 std::vector<std::string> DosNamesOf(const std::vector<std::string_view>& sortedHostNames);
+// The same into names, reusing its room.
+void DosNamesOf(const std::vector<std::string_view>& sortedHostNames,
+                std::vector<std::string>& names);
 
 // DOS-style wildcard match of an upper-case name: in base and extension, "*" matches any rest
 // and "?" any one character; "*" and "*.*" match everything.
