@@ -40,12 +40,60 @@ run_ctest() {
   count
   return "$status"
 }
+# The module tests of a build folder once more as the user nobody: as root (as CI runs) every
+# file is writable and every folder readable, so the tests of protected paths skip there. The
+# binaries run from a folder made for the run, with their temporary files in it, so that the
+# build folder need not be reachable by that user. Counted like a ctest run; a test that skips
+# here counts as failed, since what it should prove stays unproved.
+run_unprivileged() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "-- not root: the run above has proved the protected paths already"
+    return 0
+  fi
+  if ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
+    echo "setpriv (util-linux) or the user nobody is missing" >&2
+    return 1
+  fi
+  local work bin out status=0 good bad none total_good=0 total_bad=0
+  work="$(mktemp -d)"
+  chmod 755 "$work"
+  mkdir "$work/bin" "$work/tmp"
+  chown nobody:"$(id -gn nobody)" "$work/tmp"
+  for bin in "$1"/*_test; do
+    if [ -x "$bin" ]; then install -m 755 "$bin" "$work/bin/"; fi
+  done
+  for bin in "$work"/bin/*; do
+    out="$(cd "$work/tmp" && setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+      env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/tmp" TMPDIR="$work/tmp" \
+      "$bin" --gtest_brief=1 2>&1)" || status=1
+    good="$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' <<<"$out")"
+    bad="$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' <<<"$out")"
+    none="$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below:$/\1/p' <<<"$out")"
+    good="${good:-0}" bad="${bad:-0}" none="${none:-0}"
+    if [ "$none" -ne 0 ] || [ "$bad" -ne 0 ] || ! grep -q '^\[  PASSED  \]' <<<"$out"; then
+      echo "$out"
+      status=1
+      # A binary that ended without its summary counts as one failure.
+      if [ "$bad" -eq 0 ] && [ "$none" -eq 0 ]; then bad=1; fi
+    fi
+    total_good=$((total_good + good))
+    total_bad=$((total_bad + bad + none))
+  done
+  rm -rf "$work"
+  echo "-- as nobody: $total_good passed, $total_bad failed or skipped"
+  passed=$((passed + total_good))
+  failed=$((failed + total_bad))
+  return "$status"
+}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
 echo "== build and test"
 configure_and_build "$SALDIMORA_ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALDIMORA_WERROR=$werror
 run_ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs" -E '^e2e_'
+
+echo "== module tests as an unprivileged user"
+run_unprivileged "$SALDIMORA_ROOT/build-test"
 
 echo "== terminal journeys"
 # One at a time: each drives a real terminal with timed waits, and a loaded machine makes them
