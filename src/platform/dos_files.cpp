@@ -194,12 +194,15 @@ bool ListFolder(const fs::path& dir, Listing& listing, int& err) {
 // over the folder without a sort; ENOENT in err when there is none.
 bool FindFittingEntry(const fs::path& dir, const std::string& dos, Entry& found, int& err) {
   bool any = false;
+  // Most names differ in their first byte already: a capital matches itself or its small
+  // letter, an accented letter only a UTF-8 sequence. Told without a call, since a crowded
+  // folder asks once per entry.
   const auto first = static_cast<unsigned char>(dos.front());
+  const bool accented = first >= 0x80;
+  const unsigned char small = first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first;
   bool read = EachEntry(dir, err, [&](int dfd, const dirent* e) {
-    // Most names differ in their first character already: a capital matches itself or its
-    // small letter, an accented one only a UTF-8 sequence.
     auto c = static_cast<unsigned char>(e->d_name[0]);
-    if (first < 0x80 ? UpperDos(c) != first : c < 0x80) return;
+    if (accented ? c < 0x80 : c != first && c != small) return;
     std::string_view host = e->d_name;
     if (any && found.host <= host) return;
     auto fit = FittingDosName(host);
@@ -568,7 +571,7 @@ std::string DosFiles::CurrentDirectory() const {
   for (const auto& host : dirs) {
     std::optional<std::string> dos = impl_->DosNameIn(folder, host);
     out += '\\';
-    out += dos ? *dos : AliasChars(host).substr(0, 8);
+    out += dos ? *dos : AliasChars(host, 8);
     folder /= host;
   }
   return out;

@@ -155,8 +155,8 @@ std::string AliasFor(std::string_view host, NameSet& taken,
     basePart = host.substr(0, dot);
     extPart = host.substr(dot + 1);
   }
-  std::string base = AliasChars(basePart);
-  std::string ext = AliasChars(extPart).substr(0, EXTENSION_LENGTH);
+  std::string base = AliasChars(basePart, BASE_LENGTH);
+  std::string ext = AliasChars(extPart, EXTENSION_LENGTH);
   if (base.empty()) base.push_back('_');
   std::string key = base.substr(0, ALIAS_FAMILY_LENGTH);
   key += '.';
@@ -269,10 +269,10 @@ bool HoldsItsDosName(std::string_view host) {
   return dos && InCapitals(*dos, host);
 }
 
-std::string AliasChars(std::string_view part) {
+std::string AliasChars(std::string_view part, std::size_t limit) {
   std::string out;
   std::size_t i = 0;
-  while (i < part.size()) {
+  while (i < part.size() && out.size() < limit) {
     auto c = static_cast<unsigned char>(part[i]);
     if (c < 0x80) {
       ++i;

@@ -31,8 +31,8 @@ bool HoldsItsDosName(std::string_view host);
 
 // Characters of a host name part as they go into an alias, upper-cased: blanks and dots
 // dropped, code page 437 letters kept, anything DOS would not take (a whole UTF-8 sequence
-// counting once) as "_".
-std::string AliasChars(std::string_view part);
+// counting once) as "_"; at most limit of them.
+std::string AliasChars(std::string_view part, std::size_t limit = std::string_view::npos);
 
 // DOS names of the entries of one folder, given their host names sorted: names that fit keep
 // theirs (upper-cased); the others, and all but the first of names that differ only in case,

@@ -1,0 +1,250 @@
+// Crowded folders: what the program costs beside one plain readdir pass over the same folder:
+// the file dialog on 100,000 entries, the start-up in a 100,000-entry folder without
+// STANDARD.FTS (and in an empty one), and `saldimora --print` of a month whose host name needs
+// an alias in a folder of 10,000 long names.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/file_dialog.h"
+#include "files/month_file.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int CROWDED = 100000;
+
+// Esc to every key: the dialog closes at once, the main menu is never reached.
+class EscConsole : public Console {
+ public:
+  KeyCode WaitForKey(const TextScreen&) override { return "\x1b"; }
+  KeyCode PollKey() override { return {}; }
+  void Show(const TextScreen&) override {}
+  void Beep() override {}
+};
+
+// A temporary host folder, removed with everything in it.
+struct Folder {
+  Folder() {
+    std::random_device rd;
+    root = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd()));
+    fs::create_directories(root);
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void File(const std::string& name, std::string_view bytes = {}) const {
+    int fd = ::open((root / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
+    ::close(fd);
+  }
+  // As in the file dialog benchmark: a hundredth directories, the rest files of four kinds.
+  void FillWithMonths(int entries) const {
+    char name[32];
+    for (int i = 0; i < entries / 100; ++i) {
+      std::snprintf(name, sizeof name, "D%05d", i);
+      fs::create_directory(root / name);
+    }
+    const char* extensions[] = {"SAL", "FTS", "TXT", "INF"};
+    for (int i = 0; i < entries - entries / 100; ++i) {
+      std::snprintf(name, sizeof name, "M%05d.%s", i, extensions[i % 4]);
+      File(name);
+    }
+  }
+  fs::path root;
+};
+
+// Folders are made once per run: making 100,000 files takes longer than all measurements.
+const Folder& Crowded() {
+  static const Folder folder = [] {
+    Folder f;
+    f.FillWithMonths(CROWDED);
+    f.File("SALDI15.INF", "\r\n 1 \r\n 1 \r\n3\r\n");
+    return f;
+  }();
+  return folder;
+}
+
+const Folder& Empty() {
+  static const Folder folder = [] {
+    Folder f;
+    f.File("SALDI15.INF", "\r\n 1 \r\n 1 \r\n3\r\n");
+    return f;
+  }();
+  return folder;
+}
+
+struct Machine {
+  explicit Machine(const fs::path& root) : files(Drives(root)) {
+    files.StartIn(root);
+    program.screen.SetPalette(1);
+  }
+  static DriveMap Drives(const fs::path& root) {
+    DriveMap d;
+    d['C'] = root;
+    return d;
+  }
+  EscConsole console;
+  DosFiles files;
+  CapturePrinter printer;
+  FixedClock clock{Date{7, 3, 1994}};
+  Program program{Platform{console, files, printer, clock}};
+};
+
+// One plain pass over a folder: opendir, readdir to the end, closedir.
+std::size_t ReaddirPass(const fs::path& folder) {
+  std::size_t n = 0;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return 0;
+  while (dirent* e = ::readdir(d)) {
+    benchmark::DoNotOptimize(e->d_name[0]);
+    ++n;
+  }
+  ::closedir(d);
+  return n;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Measures fn against a plain readdir pass over the same folder made just before it in each
+// iteration, so that both meet the machine in the same state: the iteration time is fn's, and
+// the medians of both go into the counters median_ms and pass_ms.
+template <typename Fn>
+void AgainstReaddirPass(benchmark::State& state, const fs::path& folder, Fn fn) {
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  std::vector<double> passes, runs;
+  bool passFirst = true;  // taking turns, so that neither always meets the folder warmer
+  for (auto _ : state) {
+    auto start = Clock::now();
+    if (passFirst) benchmark::DoNotOptimize(ReaddirPass(folder));
+    auto between = Clock::now();
+    fn();
+    auto end = Clock::now();
+    if (!passFirst) benchmark::DoNotOptimize(ReaddirPass(folder));
+    auto after = Clock::now();
+    passes.push_back(passFirst ? seconds(start, between) : seconds(end, after));
+    runs.push_back(seconds(between, end));
+    state.SetIterationTime(runs.back());
+    passFirst = !passFirst;
+  }
+  state.counters["pass_ms"] = Median(passes) * 1000;
+  state.counters["median_ms"] = Median(runs) * 1000;
+}
+
+// The dialog opened on the folder, its list read and sorted and the first page drawn, then Esc.
+void BM_DialogOnCrowdedFolder(benchmark::State& state) {
+  Machine m(Crowded().root);
+  auto select = [&] {
+    std::string directory = "C:\\", fileName;
+    SelectFile(m.program.filesDesk(), 4, 14, FileDialogColours(m.program.screen.palette),
+               SelectMode::Pick, directory, "*", fileName);
+  };
+  select();  // the drives are worked out once per run: not part of what is measured
+  AgainstReaddirPass(state, Crowded().root, select);
+}
+BENCHMARK(BM_DialogOnCrowdedFolder)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Start-up up to the main menu (configuration read, STANDARD.FTS looked for and missing).
+void BM_StartUp(benchmark::State& state) {
+  const fs::path& folder = state.range(0) == 0 ? Empty().root : Crowded().root;
+  AgainstReaddirPass(state, folder, [&] {
+    Machine m(folder);
+    StartUp(m.program);
+    benchmark::DoNotOptimize(m.program.settings.printerType);
+  });
+}
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(CROWDED)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+fs::path ProgramBinary() {
+  if (const char* bin = std::getenv("SALDIMORA_BIN")) return bin;
+  return fs::read_symlink("/proc/self/exe").parent_path() / "saldimora";
+}
+
+// `saldimora --print` of "Kasse März 1994.sal" among 10,000 long host names, all of them
+// aliased: wall time from spawn to exit, the median of the runs.
+void BM_PrintAliasedMonth(benchmark::State& state) {
+  Folder folder;
+  char name[64];
+  for (int i = 0; i < 10000; ++i) {
+    std::snprintf(name, sizeof name, "Beleg %05d vom Januar.txt", i);
+    folder.File(name);
+  }
+  folder.File("SALDI15.INF", "\r\n 1 \r\n 1 \r\n3\r\n");
+  {
+    EscConsole console;
+    DosFiles files{DriveMap{}};
+    CapturePrinter printer;
+    FixedClock clock{Date{7, 3, 1994}};
+    Program p(Platform{console, files, printer, clock});
+    p.ledger.accountName = "Girokonto";
+    p.ledger.monthName = "März"_cp;
+    p.ledger.year = "1994";
+    folder.File("Kasse März 1994.sal", MonthFileBytes(p.ledger));
+  }
+  const fs::path out = folder.root / "LPT1.PRN";
+  std::string bin = ProgramBinary().string(), drive = "C=" + folder.root.string();
+  std::vector<std::string> args = {
+      bin, "--drive", drive, "--printer", out.string(), "--print", "Kasse März 1994.sal"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  fs::path previous = fs::current_path();
+  fs::current_path(folder.root);  // SALDI15.INF is read from the working directory
+
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("saldimora could not be started (set SALDIMORA_BIN)");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("saldimora --print failed");
+      break;
+    }
+    seconds.push_back(std::chrono::duration<double>(end - start).count());
+    state.SetIterationTime(seconds.back());
+  }
+  fs::current_path(previous);
+  if (seconds.empty()) return;
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
+}
+BENCHMARK(BM_PrintAliasedMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
