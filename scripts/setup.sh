@@ -24,8 +24,8 @@ need_packages() {
 # What the program needs to build and run.
 BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config)
 # What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
-# clang for the fuzz targets.
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file)
+# clang for the fuzz targets, hledger and ledger to read the exported journal.
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file hledger ledger)
 
 configure_and_build() {
   local dir="$1"
