@@ -103,7 +103,7 @@ TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
       {(start / "alt").string(), "!ist ein Verzeichnis"},
       {"PIPE.SAL", "!ist keine gewöhnliche Datei"},  // never waits for a writer
       {(start / "PIPE.SAL").string(), "!ist keine gewöhnliche Datei"},
-      {"A*.SAL", "!kein gültiger Dateiname"},
+      {"A*.SAL", "!nicht gefunden (kein gültiger DOS-Name)"},
       {"", "!leerer Dateiname"},
   };
   for (const auto& c : cases) EXPECT_EQ(Opened(c.argument), c.reason) << c.argument;

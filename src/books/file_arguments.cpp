@@ -36,31 +36,37 @@ bool SameFile(const std::optional<fs::path>& candidate, const fs::path& file) {
   return candidate && fs::equivalent(*candidate, file, ec) && !ec;
 }
 
+// The visible host names of a folder in the order the drive numbers its aliases.
+std::vector<std::string> SortedHostNames(const fs::path& folder, std::error_code& ec) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string host = entry.path().filename().string();
+    if (!host.empty() && host.front() != '.') names.push_back(std::move(host));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The DOS name of a host file in the current directory of the current drive (the folder that
 // holds it), or empty when the drive does not show it.
 std::string DosNameOfHostFile(DosFiles& files, const fs::path& file) {
   const std::string name = file.filename().string();
-  // Most names are their own DOS name: found by one look at the name, at most one listing.
+  // Most names are their own DOS name: one look at the name (a listing only when it is not
+  // written in capitals).
   if (MayBeItsOwnDosName(name)) {
     std::string guess = UpperAscii(name);
     if (SameFile(files.HostPathOf(guess), file)) return guess;
   }
-  // An alias: the dialog numbers aliases over the host names in sorted order, so the place of
+  // An alias: the drive numbers aliases over the host names in sorted order, so the place of
   // the host name among the visible entries is the place of its DOS name in one listing.
-  std::vector<DirEntry> entries = files.FindEntries("*.*");
-  std::vector<std::string> hostNames;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
-    std::string host = entry.path().filename().string();
-    if (!host.empty() && host.front() != '.') hostNames.push_back(std::move(host));
-  }
-  std::sort(hostNames.begin(), hostNames.end());
+  std::vector<std::string> hostNames = SortedHostNames(file.parent_path(), ec);
+  std::vector<DirEntry> entries = files.FindEntries("*.*");
   auto at = std::lower_bound(hostNames.begin(), hostNames.end(), name);
   if (!ec && hostNames.size() == entries.size() && at != hostNames.end() && *at == name) {
-    const std::string& dos = entries[static_cast<std::size_t>(at - hostNames.begin())].name;
-    if (SameFile(files.HostPathOf(dos), file)) return dos;
+    return entries[static_cast<std::size_t>(at - hostNames.begin())].name;
   }
-  // The folder changed meanwhile: ask for each entry.
+  // The folder changed between the two readings: ask for each entry.
   for (const DirEntry& entry : entries) {
     if (entry.attr & ATTR_DIRECTORY) continue;
     if (SameFile(files.HostPathOf(entry.name), file)) return entry.name;
@@ -123,7 +129,7 @@ std::string FileErrorReason(int number) {
     case 57:
       return "Ein-/Ausgabefehler beim Lesen";
     case 64:
-      return "kein gültiger Dateiname";
+      return "nicht gefunden (kein gültiger DOS-Name)";
     case 67:
       return "zu viele offene Dateien";
     case 68:

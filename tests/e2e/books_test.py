@@ -280,6 +280,7 @@ class BooksCommands(unittest.TestCase):
             (["--summary", "--export", "csv", "JAN94.SAL"], b"--summary"),
             (["--print", "JAN94.SAL", "--summary", "JAN94.SAL"], b"--print"),
             (["JAN94.SAL"], b"JAN94.SAL"),
+            (["--bogus\x1b[2J"], b"--bogus\\x1b[2J"),
         ]
         for args, named in cases:
             with self.subTest(args=args):
@@ -288,6 +289,13 @@ class BooksCommands(unittest.TestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
                 self.assertIn(named, result.stderr)
+        (self.drive / "SALDI15.INF").write_bytes(configuration(colour=True, printer=1))
+        printed = self.run_saldimora("--printer", str(Path(self._tmp.name) / "lpt.prn"),
+                                     "--print", "FEHLT\x1b]0;x\x07.SAL")
+        self.assertEqual(printed.returncode, 2)
+        self.assertIn(b"FEHLT\\x1b]0;x\\x07.SAL: nicht gefunden", printed.stderr)
+        self.assertNotIn(b"\x1b", printed.stderr)
+
         result = self.run_saldimora("--summary", "JAN94.SAL", drive=missing)
         self.assertEqual(result.returncode, 2)
         self.assertIn(str(missing).replace("\x1b", "\\x1b").encode(), result.stderr)
