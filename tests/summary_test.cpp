@@ -58,6 +58,7 @@ TEST(SummaryTest, AWrongStoredBalanceIsNamedWithFileAndBooking) {
 TEST(SummaryTest, ABrokenCarryOverNamesBothMonths) {
   std::vector<MonthFile> months = ConsistentQuarter();
   months[2].ledger.openingBalance() = 1001;  // February should open with January's 10.00
+  months[2].ledger.accountName = " Haushalt  ";  // still the same account
   EXPECT_EQ(Texts(CheckMonths(months), true),
             (std::vector<std::string>{
                 "FEB94.SAL: Anfangsbestand 10.01 ist nicht der Endbestand 10.00 von JAN94.SAL",

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "books/journal_export.h"
 #include "books/month_names.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
@@ -54,7 +55,8 @@ MonthTotals TotalsOf(const Ledger& l) {
 
 std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
   std::vector<Finding> findings;
-  std::map<std::string, Previous> previous;  // by account name
+  // By account, as the journal names it: names that differ only in blanks are one account.
+  std::map<std::string, Previous> previous;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
     const Ledger& l = month.ledger;
@@ -76,7 +78,8 @@ std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
                                      "\" nicht erkennbar, am Ende aufgeführt"});
       continue;
     }
-    auto before = previous.find(l.accountName);
+    const std::string account = JournalAccount(l.accountName);
+    auto before = previous.find(account);
     if (before != previous.end()) {
       const Previous& p = before->second;
       if (*index > p.index + 1) {
@@ -93,7 +96,7 @@ std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
                                       EscapeControls(p.file->name)});
       }
     }
-    previous[l.accountName] = Previous{*index, TotalsOf(l).closing, &month};
+    previous[account] = Previous{*index, TotalsOf(l).closing, &month};
   }
   return findings;
 }

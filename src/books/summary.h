@@ -25,7 +25,8 @@ struct Finding {
 
 // The checks over the months in chronological order: every stored balance against the one
 // before it plus the amount; each month's opening balance against the closing balance of the
-// month before it of the same account; the months missing between them.
+// month before it of the same account (as the journal names it); the months missing between
+// them.
 std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months);
 
 // The table, then the findings. True when no check failed.
