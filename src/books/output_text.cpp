@@ -15,7 +15,7 @@ struct Utf8Glyphs {
 constexpr Utf8Glyphs MakeGlyphs() {
   Utf8Glyphs g;
   for (std::size_t b = 0; b < 256; ++b) {
-    char32_t cp = cp437::kToUnicode[b];
+    char32_t cp = cp437::TO_UNICODE[b];
     auto& out = g.bytes[b];
     if (cp < 0x80) {
       out[0] = static_cast<char>(cp);

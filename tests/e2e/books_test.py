@@ -271,7 +271,7 @@ class BooksCommands(unittest.TestCase):
         self.assertIn(b"; JAN94.SAL", journal.stdout)
         self.assertNotIn(b"ALT.SAL", journal.stdout)
 
-    def test_wrong_usage_exits_2_with_one_line(self):
+    def test_wrong_usage_exits_2_and_messages_escape_control_bytes(self):
         missing = Path(self._tmp.name) / "fehlt\x1b[31m"
         cases = [
             (["--export", "xml", "JAN94.SAL"], b"xml"),
@@ -292,7 +292,7 @@ class BooksCommands(unittest.TestCase):
         (self.drive / "SALDI15.INF").write_bytes(configuration(colour=True, printer=1))
         printed = self.run_saldimora("--printer", str(Path(self._tmp.name) / "lpt.prn"),
                                      "--print", "FEHLT\x1b]0;x\x07.SAL")
-        self.assertEqual(printed.returncode, 2)
+        self.assertEqual(printed.returncode, 1)  # nothing to print is a data failure
         self.assertIn(b"FEHLT\\x1b]0;x\\x07.SAL: nicht gefunden", printed.stderr)
         self.assertNotIn(b"\x1b", printed.stderr)
 
