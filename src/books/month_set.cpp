@@ -11,7 +11,12 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
                       const std::vector<std::string>& arguments) {
   MonthSet set;
   int16_t fileErrorFlag = 0;
-  // Every failure is a file error here: the number is kept for the message.
+  // Every failure is a file error here: the number is kept for the message. The handler goes
+  // with the flag it writes to, however this ends.
+  struct HandlerScope {
+    DosFiles& files;
+    ~HandlerScope() { files.SetErrorHandler(nullptr); }
+  } scope{files};
   files.SetErrorHandler([&fileErrorFlag](int number) {
     fileErrorFlag = static_cast<int16_t>(number != 0 ? number : -1);
   });
@@ -31,7 +36,6 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
     }
     set.months.push_back(std::move(month));
   }
-  files.SetErrorHandler(nullptr);
   return set;
 }
 
