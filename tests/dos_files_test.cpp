@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <random>
 #include <set>
@@ -301,7 +300,9 @@ TEST_F(DosFilesTest, DirectoriesAreExactlySixteenWhateverTheirModeOrLink) {
                                 std::pair<std::string, int>{"RODIR", 16}));
 }
 
-TEST_F(DosFilesTest, TenThousandEntriesListQuickly) {
+// How fast such a folder lists is measured in bench/file_dialog_bench.cpp; here only that every
+// entry gets an alias of its own.
+TEST_F(DosFilesTest, TenThousandEntriesGetDistinctAliases) {
   fs::create_directories(root / "c" / "VIELE");
   for (int i = 0; i < 10000; ++i) {
     // Long names with one common prefix: the worst case for alias numbering.
@@ -309,16 +310,11 @@ TEST_F(DosFilesTest, TenThousandEntriesListQuickly) {
   }
   DosFiles& f = Files();
   ASSERT_TRUE(f.ChangeDirectory("VIELE"));
-  f.FindEntries("*.*");  // warm the host's directory cache
-  auto start = std::chrono::steady_clock::now();
   std::vector<DirEntry> entries = f.FindEntries("*.*");
-  auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(entries.size(), 10000u);
   std::set<std::string> unique;
   for (auto& e : entries) unique.insert(e.name);
   EXPECT_EQ(unique.size(), 10000u);
-  // Generous for debug and sanitizer builds; a quadratic alias search takes seconds here.
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 200);
 }
 
 // --- error numbers ---
