@@ -5,7 +5,6 @@ number. The rescued file opens in the program with every booking in it."""
 
 import os
 import signal
-import subprocess
 import unittest
 
 from harness import Saldimora, configuration, month_file
@@ -127,7 +126,7 @@ class RescueJourneys(unittest.TestCase):
             book(app, "+", "700", "5", "Neu")
             app.settle()
             pid = app.pid()
-            subprocess.run(["tmux", "-L", app.socket, "kill-server"], check=True)
+            app.stop()  # the tmux server goes, and with it the pane's terminal
             app.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), what="the program's end")
             self.assertIn(b"\r\nNeu\r\n", app.host_file("RETTUNG.SAL"))
 
