@@ -15,6 +15,8 @@
 #include "screen/layouts.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
 
 namespace {
 

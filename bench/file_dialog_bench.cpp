@@ -16,6 +16,8 @@
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
 
 namespace fs = std::filesystem;
 

@@ -11,16 +11,18 @@
 #include <string>
 
 #include "files/month_file.h"
-#include "files/text_items.h"
 #include "ledger/editor.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_painter.h"
+#include "platform/text_items.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
 #include "support/test_console.h"
 
 namespace fs = std::filesystem;

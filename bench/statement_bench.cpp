@@ -22,6 +22,8 @@
 #include "platform/printer_port.h"
 #include "shell/program.h"
 #include "shell/statement.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

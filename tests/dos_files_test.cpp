@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "support/file_faults.h"
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -41,6 +43,7 @@ class DosFilesTest : public ::testing::Test {
       files = std::make_unique<DosFiles>(drives);
       files->SetErrorHandler([this](int n) { errors.push_back(n); });
       files->StartIn(root / "c");
+      files->SetFaultSeam(&faults);
     }
     return *files;
   }
@@ -81,6 +84,7 @@ class DosFilesTest : public ::testing::Test {
   }
 
   fs::path root;
+  FileFaults faults;
   std::unique_ptr<DosFiles> files;
   std::vector<int> errors;
 };
@@ -141,15 +145,11 @@ TEST_F(DosFilesTest, EachDriveKeepsItsOwnCurrentDirectory) {
 }
 
 TEST_F(DosFilesTest, DrivesFromOptionsWinOverEnvironment) {
-  setenv("SALDIMORA_DRIVE_D", "/env/d", 1);
-  setenv("SALDIMORA_DRIVE_E", "/env/e", 1);
-  DriveMap m = DrivesFromEnvironment({{'d', "/opt/d"}});
-  unsetenv("SALDIMORA_DRIVE_D");
-  unsetenv("SALDIMORA_DRIVE_E");
+  DriveMap m = BuildDriveMap({{'D', "/env/d"}, {'E', "/env/e"}}, {{'d', "/opt/d"}});
   EXPECT_EQ(m['D'], fs::path("/opt/d"));
   EXPECT_EQ(m['E'], fs::path("/env/e"));
   EXPECT_FALSE(m['C'].has_value());
-  DriveMap none = DrivesFromEnvironment({});
+  DriveMap none = BuildDriveMap({}, {});
   EXPECT_EQ(none['C'], fs::path("/"));
 }
 
@@ -413,21 +413,21 @@ TEST_F(ReplaceTest, SuccessfulCloseReplacesTheFile) {
 TEST_F(ReplaceTest, InjectedFailuresKeepTheOldFileAndLeaveNoTemporary) {
   struct Case {
     const char* what;
-    std::function<void(DosFiles::Faults&)> arm;
+    std::function<void(FileFaults&)> arm;
     int number;
   } cases[] = {
-      {"create", [](DosFiles::Faults& x) { x.create = 70; }, 70},
+      {"create", [](FileFaults& x) { x.create = 70; }, 70},
       {"second write",
-       [](DosFiles::Faults& x) {
+       [](FileFaults& x) {
          x.write = 61;
          x.writesBeforeFault = 1;
        },
        61},
-      {"close", [](DosFiles::Faults& x) { x.close = 57; }, 57},
+      {"close", [](FileFaults& x) { x.close = 57; }, 57},
   };
   for (auto& c : cases) {
     errors.clear();
-    c.arm(Files().faults);
+    c.arm(faults);
     EXPECT_FALSE(WriteNewVersion()) << c.what;
     EXPECT_THAT(errors, ElementsAre(c.number)) << c.what;
     EXPECT_EQ(HostText("c/KASSE.SAL"), "alt\r\n") << c.what;
@@ -462,7 +462,7 @@ TEST_F(ReplaceTest, ReadOnlyFolderRefusesTheCreate) {
 
 TEST_F(ReplaceTest, DeleteRemovesAndInjectedFaultKeeps) {
   DosFiles& f = Files();
-  f.faults.remove = 70;
+  faults.remove = 70;
   EXPECT_FALSE(f.Delete("kasse.sal"));
   EXPECT_THAT(errors, ElementsAre(70));
   EXPECT_TRUE(fs::exists(root / "c" / "KASSE.SAL"));

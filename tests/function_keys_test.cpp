@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/cp437.h"
+#include "support/file_faults.h"
 #include "support/test_program.h"
 
 namespace {
@@ -167,9 +168,9 @@ TEST_F(FunctionKeyFiles, OverwriteOnlyAfterYes) {
 TEST_F(FunctionKeyFiles, FailedWriteKeepsOldFileAndAsksAgain) {
   struct Case {
     const char* name;
-    DosFiles::Faults faults;
+    FileFaults faults;
   };
-  DosFiles::Faults onCreate, onWrite, onClose;
+  FileFaults onCreate, onWrite, onClose;
   onCreate.create = 70;
   onWrite.write = 61;
   onWrite.writesBeforeFault = 3;
@@ -177,7 +178,7 @@ TEST_F(FunctionKeyFiles, FailedWriteKeepsOldFileAndAsksAgain) {
   for (const Case& c : {Case{"create", onCreate}, Case{"write", onWrite}, Case{"close", onClose}}) {
     SCOPED_TRACE(c.name);
     t.WriteHostFile("MEINE.FTS", "alt\r\n");
-    t.files->faults = c.faults;
+    t.faults = c.faults;
     t.console.Type("2MEINE\rJ");
     t.console.Type("\r");        // the file error message
     t.console.Type("\x1b\x1b");  // the dialog is back: give up

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "support/file_faults.h"
 #include "support/test_program.h"
 
 namespace {
@@ -257,18 +258,18 @@ TEST_F(SaveLedgerTest, OverwriteQuestionWindow) {
 TEST_F(SaveLedgerTest, FailuresWhileWritingKeepTheOldFileAndShowTheDialogAgain) {
   struct Case {
     const char* what;
-    void (*inject)(DosFiles::Faults&);
+    void (*inject)(FileFaults&);
   };
   const Case cases[] = {
-      {"create", [](DosFiles::Faults& f) { f.create = 70; }},
-      {"third line", [](DosFiles::Faults& f) { f.write = 61, f.writesBeforeFault = 2; }},
-      {"close", [](DosFiles::Faults& f) { f.close = 61; }},
+      {"create", [](FileFaults& f) { f.create = 70; }},
+      {"third line", [](FileFaults& f) { f.write = 61, f.writesBeforeFault = 2; }},
+      {"close", [](FileFaults& f) { f.close = 61; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     t.WriteHostFile("MAI93.SAL", "alt");
     t.p().shell.lastFileName.clear();
-    c.inject(t.files->faults);
+    c.inject(t.faults);
     t.console.Type("MAI93\rj\r");  // name, overwrite, Enter on the error message
     t.console.Press({keys::kEsc, keys::kEsc});
     EXPECT_EQ(Save(), SaveResult::Cancelled);

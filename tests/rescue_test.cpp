@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "files/month_file.h"
-#include "files/text_items.h"
+#include "platform/text_items.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
+#include "support/file_faults.h"
 #include "support/test_program.h"
 
 namespace {
@@ -218,7 +219,9 @@ TEST(RescueNames, TakenNamesAreSkippedAndKept) {
 TEST(RescueDirectory, ADataDirectoryThatTakesNoFileGivesWayToTheStartDirectory) {
   TestProgram t;
   t.WriteHostFile("DATEN/.keep", "");
-  t.files->faults.create = 75;  // access denied
+  FileFaults faults;
+  faults.create = 75;  // access denied
+  t.files->SetFaultSeam(&faults);
   const RescueResult result = WriteRescueFile(*t.files, Ledger{}, {"C:\\DATEN\\", "C:\\"});
   EXPECT_TRUE(result.written);
   EXPECT_EQ(result.dosPath, "C:\\RETTUNG.SAL");

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "screen/edit_field.h"
 
 namespace {
@@ -17,12 +18,6 @@ constexpr int PAGE_STEPS = 9;
 const std::string DRIVE_ENTRY = "[ Laufwerk ]";
 const std::string PARENT_ENTRY = "..\\";
 
-std::string Capitalised(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string WithoutSpaces(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
   return s;
@@ -31,12 +26,6 @@ std::string WithoutSpaces(std::string s) {
 std::string Padded(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
-}
-
-std::string Repeated(std::string_view piece, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += piece;
-  return out;
 }
 
 std::string LastChars(const std::string& s, std::size_t n) {
@@ -286,9 +275,9 @@ void SelectFile(const FilesDesk& desk, int top, int left, const DialogColours& c
   directory = Absolute(files, directory);
   if (extension.empty()) extension = "*";
   if (directory.back() != '\\') directory += '\\';
-  const std::string initialName = Capitalised(fileName);
-  directory = Capitalised(directory);
-  extension = Capitalised(extension);
+  const std::string initialName = UpperAscii(fileName);
+  directory = UpperAscii(directory);
+  extension = UpperAscii(extension);
 
   if (!desk.dialog.drivesKnown) FindDrives(desk);
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "files/file_dialog.h"
-#include "files/text_items.h"
 #include "platform/cp437.h"
+#include "platform/text_items.h"
 #include "screen/file_error.h"
 
 namespace {

@@ -12,13 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error_numbers.h"
+
 extern char** environ;
 
 namespace {
-
-constexpr int NOT_RESPONDING = 24;
-constexpr int OUT_OF_PAPER = 27;
-constexpr int IO_ERROR = 57;
 
 // Writes everything, riding over short writes and interruptions; 0 or the errno that stopped it.
 int WriteAll(int fd, std::string_view bytes) {
@@ -46,7 +44,7 @@ class DevicePrinter : public PrinterPort {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd_ < 0) {
       // The parallel port driver refuses the open when the paper is out.
-      return errno == ENOSPC && IsCharacterDevice() ? OUT_OF_PAPER : NOT_RESPONDING;
+      return errno == ENOSPC && IsCharacterDevice() ? ERR_OUT_OF_PAPER : ERR_PRINTER_NOT_RESPONDING;
     }
     struct stat st {};
     isDevice_ = ::fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
@@ -54,19 +52,19 @@ class DevicePrinter : public PrinterPort {
   }
 
   int Write(std::string_view bytes) override {
-    if (fd_ < 0) return IO_ERROR;
+    if (fd_ < 0) return ERR_DEVICE_IO;
     int err = WriteAll(fd_, bytes);
     if (err == 0) return 0;
-    if (isDevice_ && err == ENOSPC) return OUT_OF_PAPER;
-    if (isDevice_ && err == ETIMEDOUT) return NOT_RESPONDING;
-    return IO_ERROR;
+    if (isDevice_ && err == ENOSPC) return ERR_OUT_OF_PAPER;
+    if (isDevice_ && err == ETIMEDOUT) return ERR_PRINTER_NOT_RESPONDING;
+    return ERR_DEVICE_IO;
   }
 
   int EndJob() override {
     if (fd_ < 0) return 0;
     int rc = ::close(fd_);
     fd_ = -1;
-    return rc == 0 || errno == EINTR ? 0 : IO_ERROR;
+    return rc == 0 || errno == EINTR ? 0 : ERR_DEVICE_IO;
   }
 
  private:
@@ -91,7 +89,7 @@ class CommandPrinter final : public PrinterPort {
   int BeginJob() override {
     if (pid_ > 0) EndJob();
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return NOT_RESPONDING;
+    if (::pipe2(fds, O_CLOEXEC) != 0) return ERR_PRINTER_NOT_RESPONDING;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -119,7 +117,7 @@ class CommandPrinter final : public PrinterPort {
     ::close(fds[0]);
     if (rc != 0) {
       ::close(fds[1]);
-      return NOT_RESPONDING;
+      return ERR_PRINTER_NOT_RESPONDING;
     }
     pid_ = pid;
     fd_ = fds[1];
@@ -132,8 +130,8 @@ class CommandPrinter final : public PrinterPort {
   }
 
   int Write(std::string_view bytes) override {
-    if (fd_ < 0) return IO_ERROR;
-    return WriteAll(fd_, bytes) == 0 ? 0 : IO_ERROR;
+    if (fd_ < 0) return ERR_DEVICE_IO;
+    return WriteAll(fd_, bytes) == 0 ? 0 : ERR_DEVICE_IO;
   }
 
   int EndJob() override {
@@ -147,14 +145,14 @@ class CommandPrinter final : public PrinterPort {
     } while (r < 0 && errno == EINTR);
     pid_ = -1;
     sigaction(SIGPIPE, &savedPipeAction_, nullptr);
-    if (r < 0) return IO_ERROR;
+    if (r < 0) return ERR_DEVICE_IO;
     if (WIFEXITED(status)) {
       int code = WEXITSTATUS(status);
       if (code == 0) return 0;
       // The shell's own answers for a command it could not find or run.
-      if (code == 126 || code == 127) return NOT_RESPONDING;
+      if (code == 126 || code == 127) return ERR_PRINTER_NOT_RESPONDING;
     }
-    return IO_ERROR;
+    return ERR_DEVICE_IO;
   }
 
  private:

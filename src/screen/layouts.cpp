@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -31,14 +32,8 @@ constexpr std::string_view kTableRow =
 constexpr std::string_view kTableBottom =
     "╚═════╧═══════════╧═══════════╧════════════╧═════╧════════════════════════════╝"_cp;
 
-std::string Repeat(std::string_view piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 void PrintGridRows(Screen& screen, int fromRow, int toRow) {
-  const std::string grid = Repeat("─┼"_cp, 40);
+  const std::string grid = Repeated("─┼"_cp, 40);
   for (int r = fromRow; r <= toRow; ++r)
     screen.PrintAt(r, 1, grid, screen.palette.black, screen.palette.cyan);
 }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "files/text_items.h"
 #include "platform/cp437.h"
+#include "platform/text_items.h"
 #include "shell/program.h"
 
 namespace {

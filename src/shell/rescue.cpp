@@ -6,12 +6,11 @@
 
 #include "files/month_file.h"
 #include "platform/cp437.h"
+#include "platform/error_numbers.h"
 #include "platform/termination.h"
 #include "shell/program.h"
 
 namespace {
-
-constexpr int FILE_EXISTS_ERROR = 58;
 
 // Collects the error numbers of the file operations while it lives; the program's own handler
 // would show them on the screen and count fatal ones as a reason to stop.
@@ -138,7 +137,7 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
       }
       result.error = errors.last;
       // Any other failure: this directory takes no file, so the next one is tried.
-      if (errors.last != FILE_EXISTS_ERROR) break;
+      if (errors.last != ERR_FILE_EXISTS) break;
     }
   }
   return result;

@@ -6,9 +6,9 @@
 
 #include "files/file_dialog.h"
 #include "files/month_file.h"
-#include "files/text_items.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
+#include "platform/text_items.h"
 #include "screen/edit_field.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"

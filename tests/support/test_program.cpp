@@ -18,6 +18,7 @@ TestProgram::TestProgram() {
   drives['C'] = root;
   files = std::make_unique<DosFiles>(drives);
   files->StartIn(root);
+  files->SetFaultSeam(&faults);
   program = std::make_unique<Program>(Platform{console, *files, printer, clock});
   host = std::make_unique<MonthEditorHost>(*program);
 }
