@@ -149,7 +149,7 @@ TEST(JournalExportTest, LargeAmountsAndControlBytesStayReadable) {
   months.push_back(Month("\x1b]0;x\x07.SAL", "Mai", "1994", -99999999,
                          {{99999999, 1, "\x1b[2J\n"}, {-1, 1, ""}}));
   std::string journal = Body(Journal(months));
-  EXPECT_NE(journal.find("; \\x1b]0;x\\x07.SAL: Haushalt"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("; \\x1B]0;x\\x07.SAL: Haushalt"), std::string::npos) << journal;
   EXPECT_NE(journal.find("    Eigenkapital:Anfangsbestand             999999.99\n"),
             std::string::npos);
   EXPECT_NE(journal.find("1994-05-01 (1) ←[2J◙\n"), std::string::npos) << journal;

@@ -3,7 +3,7 @@
 namespace {
 
 void AppendEscaped(std::string& out, unsigned char byte) {
-  static constexpr char HEX[] = "0123456789abcdef";
+  static constexpr char HEX[] = "0123456789ABCDEF";
   out += "\\x";
   out += HEX[byte >> 4];
   out += HEX[byte & 0x0F];

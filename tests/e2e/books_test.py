@@ -253,7 +253,7 @@ class BooksCommands(unittest.TestCase):
         self.assertEqual(summary.returncode, 1)
         self.assertNotIn(b"\x1b", summary.stderr)
         self.assertNotIn(b"\x07", summary.stderr)
-        self.assertIn(b"saldimora: \\x1b]0;boese\\x07.SAL: ist keine lesbare Monatsdatei\n",
+        self.assertIn(b"saldimora: \\x1B]0;boese\\x07.SAL: ist keine lesbare Monatsdatei\n",
                       summary.stderr)
         self.assertIn(b"saldimora: PIPE.SAL: ist keine gew\xc3\xb6hnliche Datei\n", summary.stderr)
         self.assertIn(b"saldimora: FEHLT.SAL: nicht gefunden\n", summary.stderr)
@@ -280,7 +280,7 @@ class BooksCommands(unittest.TestCase):
             (["--summary", "--export", "csv", "JAN94.SAL"], b"--summary"),
             (["--print", "JAN94.SAL", "--summary", "JAN94.SAL"], b"--print"),
             (["JAN94.SAL"], b"JAN94.SAL"),
-            (["--bogus\x1b[2J"], b"--bogus\\x1b[2J"),
+            (["--bogus\x1b[2J"], b"--bogus\\x1B[2J"),
         ]
         for args, named in cases:
             with self.subTest(args=args):
@@ -293,12 +293,12 @@ class BooksCommands(unittest.TestCase):
         printed = self.run_saldimora("--printer", str(Path(self._tmp.name) / "lpt.prn"),
                                      "--print", "FEHLT\x1b]0;x\x07.SAL")
         self.assertEqual(printed.returncode, 1)  # nothing to print is a data failure
-        self.assertIn(b"FEHLT\\x1b]0;x\\x07.SAL: nicht gefunden", printed.stderr)
+        self.assertIn(b"FEHLT\\x1B]0;x\\x07.SAL: nicht gefunden", printed.stderr)
         self.assertNotIn(b"\x1b", printed.stderr)
 
         result = self.run_saldimora("--summary", "JAN94.SAL", drive=missing)
         self.assertEqual(result.returncode, 2)
-        self.assertIn(str(missing).replace("\x1b", "\\x1b").encode(), result.stderr)
+        self.assertIn(str(missing).replace("\x1b", "\\x1B").encode(), result.stderr)
         self.assertNotIn(b"\x1b", result.stderr)
 
 
