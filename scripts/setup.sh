@@ -22,10 +22,11 @@ need_packages() {
 }
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config)
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core)
 # What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
-# clang for the fuzz targets.
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file)
+# clang for the fuzz targets, poppler-utils (pdftotext, pdfinfo) to read the printed PDFs back.
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file
+  poppler-utils)
 
 configure_and_build() {
   local dir="$1"

@@ -327,9 +327,9 @@ namespace {
 // Keeps what the console last showed when the job began.
 struct WatchingPrinter : CapturePrinter {
   explicit WatchingPrinter(TestConsole& console) : console(console) {}
-  int BeginJob() override {
+  int BeginJob(std::string_view title) override {
     shownAtStart = console.lastShown;
-    return CapturePrinter::BeginJob();
+    return CapturePrinter::BeginJob(title);
   }
   TestConsole& console;
   TextScreen shownAtStart;

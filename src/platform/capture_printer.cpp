@@ -1,7 +1,8 @@
 #include "platform/printer_port.h"
 
-int CapturePrinter::BeginJob() {
+int CapturePrinter::BeginJob(std::string_view jobTitle) {
   if (beginError) return beginError;
+  title = jobTitle;
   ++jobs;
   return 0;
 }

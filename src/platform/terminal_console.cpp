@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/print_jobs.h"
 #include "platform/temporary_files.h"
 #include "platform/terminal_painter.h"
 
@@ -104,9 +105,11 @@ void OnStop(int) {
   errno = keep;
 }
 
-// Termination from outside: give the terminal back, drop a file half written, go.
+// Termination from outside: give the terminal back, end a print command, drop a file half
+// written, go.
 void OnTerminate(int sig) {
   RestoreTerminal();
+  print_jobs::EndAll();
   temporary_files::RemoveAll();
   ::_exit(128 + sig);
 }
@@ -114,6 +117,7 @@ void OnTerminate(int sig) {
 // A crash: give the terminal back, then die of the same signal.
 void OnCrash(int sig) {
   RestoreTerminal();
+  print_jobs::EndAll();
   temporary_files::RemoveAll();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -286,6 +290,7 @@ struct TerminalConsole::Impl {
       if (!ReadInput()) {
         // The terminal hung up: like SIGHUP, leave without touching any file.
         RestoreTerminal();
+        print_jobs::EndAll();
         temporary_files::RemoveAll();
         ::_exit(128 + SIGHUP);
       }
