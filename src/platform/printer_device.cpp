@@ -392,8 +392,9 @@ class PdfPrinter final : public PrinterPort {
     model_ = PrintPageModel();
     document_.titleUtf8 = cp437::ToUtf8(title);
     document_.created = std::time(nullptr);
-    open_ = true;
-    return out_->BeginJob(title);
+    const int error = out_->BeginJob(title);
+    open_ = error == 0;
+    return error;
   }
 
   int Write(std::string_view bytes) override {
