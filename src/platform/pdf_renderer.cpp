@@ -2,16 +2,98 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/cp437.h"
 
 namespace {
+
+// cairo and fontconfig are loaded when the first PDF is made, not at start: linked in, their
+// two dozen libraries would cost every start of the program (and every job for a printer of
+// the old kind) milliseconds and megabytes that only the PDF printer needs.
+#define SALDIMORA_CAIRO_FUNCTIONS(X)     \
+  X(cairo_create)                        \
+  X(cairo_destroy)                       \
+  X(cairo_font_options_create)           \
+  X(cairo_font_options_destroy)          \
+  X(cairo_font_options_set_hint_metrics) \
+  X(cairo_font_options_set_hint_style)   \
+  X(cairo_get_scaled_font)               \
+  X(cairo_glyph_free)                    \
+  X(cairo_matrix_init_scale)             \
+  X(cairo_pdf_surface_create_for_stream) \
+  X(cairo_pdf_surface_set_metadata)      \
+  X(cairo_scaled_font_text_to_glyphs)    \
+  X(cairo_select_font_face)              \
+  X(cairo_set_font_matrix)               \
+  X(cairo_set_font_options)              \
+  X(cairo_set_font_size)                 \
+  X(cairo_set_source_rgb)                \
+  X(cairo_show_glyphs)                   \
+  X(cairo_show_page)                     \
+  X(cairo_status)                        \
+  X(cairo_surface_destroy)               \
+  X(cairo_surface_finish)                \
+  X(cairo_surface_status)                \
+  X(cairo_text_extents)
+#define SALDIMORA_FONTCONFIG_FUNCTIONS(X) \
+  X(FcCharSetHasChar)                     \
+  X(FcConfigDestroy)                      \
+  X(FcConfigSubstitute)                   \
+  X(FcDefaultSubstitute)                  \
+  X(FcFontMatch)                          \
+  X(FcInitLoadConfigAndFonts)             \
+  X(FcNameParse)                          \
+  X(FcPatternDestroy)                     \
+  X(FcPatternGetCharSet)                  \
+  X(FcPatternGetString)
+#define SALDIMORA_DECLARE(name) decltype(&::name) name = nullptr;
+#define SALDIMORA_LOAD(name) ok = Symbol(handle, #name, name) && ok;
+
+template <typename Function>
+bool Symbol(void* handle, const char* name, Function& function) {
+  void* symbol = handle ? ::dlsym(handle, name) : nullptr;
+  static_assert(sizeof symbol == sizeof function);
+  std::memcpy(&function, &symbol, sizeof function);
+  return symbol != nullptr;
+}
+
+struct CairoLibrary {
+  SALDIMORA_CAIRO_FUNCTIONS(SALDIMORA_DECLARE)
+  bool ok = true;
+  CairoLibrary() {
+    void* handle = ::dlopen("libcairo.so.2", RTLD_LAZY | RTLD_LOCAL);
+    SALDIMORA_CAIRO_FUNCTIONS(SALDIMORA_LOAD)
+  }
+};
+
+struct FontconfigLibrary {
+  SALDIMORA_FONTCONFIG_FUNCTIONS(SALDIMORA_DECLARE)
+  bool ok = true;
+  FontconfigLibrary() {
+    void* handle = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+    SALDIMORA_FONTCONFIG_FUNCTIONS(SALDIMORA_LOAD)
+  }
+};
+
+// Loaded once, on first use; a library that is missing leaves ok false.
+const CairoLibrary& Cairo() {
+  static const CairoLibrary library;
+  return library;
+}
+
+const FontconfigLibrary& Fontconfig() {
+  static const FontconfigLibrary library;
+  return library;
+}
 
 constexpr const char* FONT_FAMILY = "DejaVu Sans Mono";
 constexpr double POINTS_PER_INCH = 72;
@@ -43,33 +125,58 @@ std::string IsoDate(std::time_t t) {
 }
 
 struct CairoDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
-  void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
+  void operator()(cairo_surface_t* s) const { Cairo().cairo_surface_destroy(s); }
+  void operator()(cairo_t* c) const { Cairo().cairo_destroy(c); }
+  void operator()(cairo_font_options_t* o) const { Cairo().cairo_font_options_destroy(o); }
 };
 
-// Cells of one line that follow each other without a gap, at one width, are one run of text.
-void ShowLine(cairo_t* cr, std::vector<PrintCell> cells, double baseline, double fontSize) {
+// The glyph of every code page 437 byte in the printer font, looked up once per job.
+class GlyphTable {
+ public:
+  explicit GlyphTable(cairo_scaled_font_t* font) : font_(font) { index_.fill(UNKNOWN); }
+  unsigned long Index(unsigned char byte) {
+    if (index_[byte] == UNKNOWN) {
+      const CairoLibrary& cairo = Cairo();
+      cairo_glyph_t* glyphs = nullptr;
+      int count = 0;
+      const std::string utf8 = cp437::GlyphUtf8(byte);
+      index_[byte] = 0;
+      if (cairo.cairo_scaled_font_text_to_glyphs(
+              font_, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr,
+              nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+          count == 1) {
+        index_[byte] = glyphs[0].index;
+      }
+      cairo.cairo_glyph_free(glyphs);
+    }
+    return index_[byte];
+  }
+
+ private:
+  static constexpr unsigned long UNKNOWN = ~0UL;
+  cairo_scaled_font_t* font_;
+  std::array<unsigned long, 256> index_{};
+};
+
+// One line: its cells in reading order (left to right, a cell printed over another after it),
+// drawn as one run of glyphs for each width, every glyph at its own place on the grid.
+void ShowLine(cairo_t* cr, GlyphTable& table, std::vector<PrintCell> cells, double baseline,
+              double fontSize, std::vector<cairo_glyph_t>& glyphs) {
+  const CairoLibrary& cairo = Cairo();
   std::stable_sort(cells.begin(), cells.end(),
                    [](const PrintCell& a, const PrintCell& b) { return a.x < b.x; });
   std::size_t i = 0;
-  std::string run;
   while (i < cells.size()) {
-    const PrintCell& first = cells[i];
-    run.clear();
-    float next = first.x;
+    const float width = cells[i].width;
+    glyphs.clear();
     std::size_t j = i;
-    while (j < cells.size() && cells[j].width == first.width &&
-           std::fabs(cells[j].x - next) < 1e-3F) {
-      run += cp437::GlyphUtf8(cells[j].byte);
-      next = cells[j].x + cells[j].width;
-      ++j;
+    for (; j < cells.size() && cells[j].width == width; ++j) {
+      glyphs.push_back({table.Index(cells[j].byte), LEFT + cells[j].x * TENTH, baseline});
     }
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, fontSize * first.width, fontSize);
-    cairo_set_font_matrix(cr, &m);
-    cairo_move_to(cr, LEFT + first.x * TENTH, baseline);
-    cairo_show_text(cr, run.c_str());
+    cairo.cairo_matrix_init_scale(&m, fontSize * width, fontSize);
+    cairo.cairo_set_font_matrix(cr, &m);
+    cairo.cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     i = j;
   }
 }
@@ -78,70 +185,79 @@ void ShowLine(cairo_t* cr, std::vector<PrintCell> cells, double baseline, double
 
 bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document, std::string& out) {
   out.clear();
+  const CairoLibrary& cairo = Cairo();
+  if (!cairo.ok) return false;
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
-      cairo_pdf_surface_create_for_stream(Append, &out, A4_WIDTH, A4_HEIGHT));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+      cairo.cairo_pdf_surface_create_for_stream(Append, &out, A4_WIDTH, A4_HEIGHT));
+  if (cairo.cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
   if (!document.titleUtf8.empty()) {
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                   document.titleUtf8.c_str());
+    cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                         document.titleUtf8.c_str());
   }
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Saldimora");
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
-                                 IsoDate(document.created).c_str());
+  cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Saldimora");
+  cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
+                                       IsoDate(document.created).c_str());
 
-  std::unique_ptr<cairo_t, CairoDeleter> context(cairo_create(surface.get()));
+  std::unique_ptr<cairo_t, CairoDeleter> context(cairo.cairo_create(surface.get()));
   cairo_t* cr = context.get();
-  cairo_select_font_face(cr, FONT_FAMILY, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo.cairo_select_font_face(cr, FONT_FAMILY, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   // Unhinted metrics, so that the advance is the font's own and the columns stay on the grid.
-  std::unique_ptr<cairo_font_options_t, CairoDeleter> options(cairo_font_options_create());
-  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cr, options.get());
+  std::unique_ptr<cairo_font_options_t, CairoDeleter> options(cairo.cairo_font_options_create());
+  cairo.cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo.cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo.cairo_set_font_options(cr, options.get());
 
   // The size at which one character is exactly one tenth of an inch wide.
-  cairo_set_font_size(cr, 100);
+  cairo.cairo_set_font_size(cr, 100);
   cairo_text_extents_t extents;
-  cairo_text_extents(cr, "M", &extents);
+  cairo.cairo_text_extents(cr, "M", &extents);
   const double fontSize = extents.x_advance > 0 ? 100 * TENTH / extents.x_advance : 12;
 
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo.cairo_set_font_size(cr, fontSize);
+  GlyphTable table(cairo.cairo_get_scaled_font(cr));
+  std::vector<cairo_glyph_t> glyphs;
+  cairo.cairo_set_source_rgb(cr, 0, 0, 0);
   for (const PrintPage& page : pages) {
     for (int line = 0; line < PAGE_LINES; ++line) {
       const auto& cells = page.lines[static_cast<std::size_t>(line)];
-      if (!cells.empty()) ShowLine(cr, cells, TOP + line * LINE_HEIGHT + BASELINE, fontSize);
+      if (!cells.empty()) {
+        ShowLine(cr, table, cells, TOP + line * LINE_HEIGHT + BASELINE, fontSize, glyphs);
+      }
     }
-    cairo_show_page(cr);
+    cairo.cairo_show_page(cr);
   }
-  if (pages.empty()) cairo_show_page(cr);
-  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  if (pages.empty()) cairo.cairo_show_page(cr);
+  const bool drawn = cairo.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   context.reset();
-  cairo_surface_finish(surface.get());
-  return drawn && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+  cairo.cairo_surface_finish(surface.get());
+  return drawn && cairo.cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
 }
 
 std::string MissingPrinterGlyphs() {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  const FontconfigLibrary& fc = Fontconfig();
+  if (!fc.ok) return "-";
+  FcConfig* config = fc.FcInitLoadConfigAndFonts();
   if (config == nullptr) return "-";
   std::string missing = "-";
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(FONT_FAMILY));
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* pattern = fc.FcNameParse(reinterpret_cast<const FcChar8*>(FONT_FAMILY));
+  fc.FcConfigSubstitute(config, pattern, FcMatchPattern);
+  fc.FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPattern* match = fc.FcFontMatch(config, pattern, &result);
   FcChar8* family = nullptr;
   FcCharSet* charset = nullptr;
-  if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+  if (match && fc.FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
       std::string(reinterpret_cast<const char*>(family)) == FONT_FAMILY &&
-      FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
+      fc.FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
     missing.clear();
     for (int b = 32; b < 256; ++b) {
-      if (!FcCharSetHasChar(charset, cp437::kToUnicode[static_cast<std::size_t>(b)])) {
+      if (!fc.FcCharSetHasChar(charset, cp437::kToUnicode[static_cast<std::size_t>(b)])) {
         missing += static_cast<char>(b);
       }
     }
   }
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
+  if (match) fc.FcPatternDestroy(match);
+  fc.FcPatternDestroy(pattern);
+  fc.FcConfigDestroy(config);
   return missing;
 }

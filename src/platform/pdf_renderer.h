@@ -14,10 +14,11 @@ struct PdfDocument {
   std::time_t created = 0;
 };
 
-// Writes the PDF to out; false when the renderer failed (out is then incomplete). A job
+// Writes the PDF to out; false when the renderer failed, or cairo is not installed (out is
+// then incomplete). A job
 // without a printed cell still gives one blank sheet, since a PDF needs a page.
 bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document, std::string& out);
 
 // The code page 437 bytes from 32 to 255 whose glyph the printer font lacks (empty when the
-// font is complete), or "-" alone when no such font is installed at all.
+// font is complete), or "-" alone when no such font (or fontconfig) is installed at all.
 std::string MissingPrinterGlyphs();

@@ -310,9 +310,11 @@ class PdfFile final : public PrinterPort {
       if (!ec) target = resolved;
     }
     target_ = target.string();
-    std::string templ =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (target.parent_path().empty()) templ = "." + target.filename().string() + ".XXXXXX";
+    // A hidden name beside the target, so that the rename stays within one file system.
+    std::string hidden(1, '.');
+    hidden.append(target.filename().string());
+    hidden.append(".XXXXXX");
+    std::string templ = (target.parent_path() / hidden).string();
     fd_ = temporary_files::Create(templ, O_CLOEXEC, slot_);
     if (fd_ < 0) return NOT_RESPONDING;
     temporary_ = templ;
