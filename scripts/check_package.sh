@@ -24,6 +24,10 @@ for lib in $(ldd "$stage/usr/bin/saldimora" | awk '/=>/ {print $1}'); do
     libncursesw.so.6) grep -q libncursesw6 <<<"$depends" || { echo "package: libncursesw6 missing"; exit 1; } ;;
   esac
 done
+# The PDF printer loads cairo and fontconfig at run time and draws in DejaVu Sans Mono.
+for pkg in libcairo2 libfontconfig1 fonts-dejavu-core; do
+  grep -q "$pkg" <<<"$depends" || { echo "package: missing dependency $pkg"; exit 1; }
+done
 contents="$(dpkg-deb -c "$deb")"
 grep -q "./usr/bin/saldimora" <<<"$contents" || { echo "package: no binary"; exit 1; }
 grep -q "saldimora.1" <<<"$contents" || { echo "package: no man page"; exit 1; }

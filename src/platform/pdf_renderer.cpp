@@ -160,11 +160,16 @@ class GlyphTable {
 
 // One line: its cells in reading order (left to right, a cell printed over another after it),
 // drawn as one run of glyphs for each width, every glyph at its own place on the grid.
-void ShowLine(cairo_t* cr, GlyphTable& table, std::vector<PrintCell> cells, double baseline,
-              double fontSize, std::vector<cairo_glyph_t>& glyphs) {
+void ShowLine(cairo_t* cr, GlyphTable& table, const std::vector<PrintCell>& printed,
+              double baseline, double fontSize, std::vector<cairo_glyph_t>& glyphs) {
   const CairoLibrary& cairo = Cairo();
-  std::stable_sort(cells.begin(), cells.end(),
-                   [](const PrintCell& a, const PrintCell& b) { return a.x < b.x; });
+  auto left = [](const PrintCell& a, const PrintCell& b) { return a.x < b.x; };
+  std::vector<PrintCell> overprinted;  // only a line printed over needs a sorted copy
+  if (!std::is_sorted(printed.begin(), printed.end(), left)) {
+    overprinted = printed;
+    std::stable_sort(overprinted.begin(), overprinted.end(), left);
+  }
+  const std::vector<PrintCell>& cells = overprinted.empty() ? printed : overprinted;
   std::size_t i = 0;
   while (i < cells.size()) {
     const float width = cells[i].width;
