@@ -293,6 +293,7 @@ TEST(PrintStatement, MenuKey3PrintsTheChosenMonthWithTheTypedMargin) {
 
   EXPECT_EQ(t.p().settings.topMarginText, "2");
   EXPECT_EQ(t.printer.jobs, 1);
+  EXPECT_EQ(t.printer.title, "Kontoabrechnung Mai 1993");  // what a PDF printer puts on it
   EXPECT_EQ(t.printer.bytes,
             Bytes("\r\n\r\n      \x0EKontoabrechnung  Mai 1993\r\n" + kThreeBody + "\x1B@"));
   // Back at the main menu, with no message on the way.
