@@ -12,8 +12,11 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
-#include "program.h"
 #include "screen/layouts.h"
+#include "shell/month_flows.h"
+#include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -31,6 +34,8 @@ void EnterFirstOf998(benchmark::State& state) {
   p.screen.SetPalette(1);
   p.shell.textExitKeys = "\r";
   DrawLedgerScreen(p.screen, "V.1.5s", clock.Today());
+  MonthEditorHost host(p);
+  const EditorDesk desk = p.editorDesk(host);
 
   Ledger& l = p.ledger;
   ClearBookings(l);
@@ -50,7 +55,7 @@ void EnterFirstOf998(benchmark::State& state) {
     p.editor.cursorRow = 11;
     p.editor.editorCommand = CMD_INCOME;
     for (const KeyCode& k : keys) console.script.push_back(k);
-    EnterBooking(p);
+    EnterBooking(desk);
     if (!console.script.empty() || l.amounts[1] != 123 ||
         l.balances[998] != l.balances[997] - 12000) {
       state.SkipWithError("the entry did not go through");

@@ -15,7 +15,9 @@
 #include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/printer_port.h"
-#include "program.h"
+#include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +95,8 @@ struct Machine {
   }
   void Select(std::string fileName) {
     std::string directory = "C:\\";
-    SelectFile(program, 4, 14, 6, 2, 15, 0, 0, 7, 1, directory, "*", fileName);
+    SelectFile(program.filesDesk(), 4, 14, DialogColours{6, 2, 15, 0, 0, 7}, SelectMode::Pick,
+               directory, "*", fileName);
   }
   BenchConsole console;
   DosFiles files;

@@ -11,16 +11,19 @@
 #include <string>
 
 #include "files/month_file.h"
-#include "files/text_items.h"
 #include "ledger/editor.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_painter.h"
-#include "program.h"
+#include "platform/text_items.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
+#include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
+#include "support/test_console.h"
 
 namespace fs = std::filesystem;
 
@@ -123,11 +126,12 @@ void BM_MovementKey(benchmark::State& state) {
   size_t next = 0;
   b.console.changedCells = 0;
   b.console.bytesSent = 0;
+  MonthEditorHost host(*b.program);
   for (auto _ : state) {
     b.console.script.push_back(cycle[next]);
     next = (next + 1) % cycle.size();
     try {
-      RunLedgerEditor(*b.program);
+      RunLedgerEditor(b.program->editorDesk(host));
     } catch (const ScriptExhausted&) {
     }
   }
@@ -148,7 +152,9 @@ void BM_SaveFullMonth(benchmark::State& state) {
   for (auto _ : state) {
     b.program->shell.lastFileName = "VOLL.SAL";
     b.console.script = {keys::kEnter, KeyCode("j")};
-    if (SaveLedger(*b.program) != EditorExit::Saved || !b.console.script.empty()) {
+    if (SaveLedger(b.program->filesDesk(), b.program->ledger, b.program->shell.lastFileName) !=
+            SaveResult::Saved ||
+        !b.console.script.empty()) {
       state.SkipWithError("the month was not saved");
       break;
     }

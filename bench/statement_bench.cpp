@@ -21,8 +21,10 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
-#include "program.h"
+#include "shell/program.h"
 #include "shell/statement.h"
+#include "support/capture_printer.h"
+#include "support/fixed_clock.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -94,7 +96,7 @@ void PrintProcess(benchmark::State& state, const char* printerFile, double budge
     FixedClock clock{Date{7, 3, 1994}};
     Program p(Platform{console, files, printer, clock});
     FillFullMonth(p.ledger);
-    std::ofstream(dir / "DEZ93.SAL", std::ios::binary) << MonthFileBytes(p);
+    std::ofstream(dir / "DEZ93.SAL", std::ios::binary) << MonthFileBytes(p.ledger);
     std::ofstream(dir / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n3\r\n";
   }
   const fs::path out = dir / printerFile;

@@ -13,11 +13,12 @@
 #include "platform/dos_files.h"
 #include "platform/printer_device.h"
 #include "platform/terminal_console.h"
-#include "program.h"
 #include "shell/configuration.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
+#include "shell/program.h"
 #include "shell/statement.h"
+#include "version.h"
 
 namespace {
 
@@ -44,7 +45,23 @@ void PrintUsage(std::ostream& out) {
          "                   Druckziel und endet, ohne Bildschirm; Druckertyp und oberer\n"
          "                   Rand kommen aus SALDI15.INF im Arbeitsverzeichnis.\n"
          "  --help           diese Hilfe\n"
-         "  --version        die Version\n";
+         "  --version        die Version\n"
+         "\n"
+         "Exit-Status: 0 fertig, 1 Daten- oder Druckerfehler, 2 falscher Aufruf.\n"
+         "\n"
+         "Saldimora im Netz: <"
+      << PROGRAM_HOMEPAGE
+      << ">\n"
+         "Fehler melden Sie bitte an <"
+      << PROGRAM_BUG_ADDRESS << ">.\n";
+}
+
+void PrintVersion(std::ostream& out) {
+  out << "saldimora (Saldimora) " << PROGRAM_VERSION << "\n"
+      << "Copyright (C) " << PROGRAM_COPYRIGHT_YEAR << " " << PROGRAM_AUTHORS << "\n"
+      << "Lizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
+         "Dies ist freie Software: Sie dürfen sie ändern und weitergeben.\n"
+         "Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.\n";
 }
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -53,7 +70,7 @@ void PrintUsage(std::ostream& out) {
 }
 
 struct Options {
-  std::vector<std::pair<char, std::filesystem::path>> drives;
+  std::vector<DriveSetting> drives;
   std::optional<std::string> printer;
   std::optional<std::filesystem::path> print;
 };
@@ -73,7 +90,7 @@ Options ParseOptions(int argc, char** argv) {
       PrintUsage(std::cout);
       std::exit(0);
     } else if (arg == "--version") {
-      std::cout << "saldimora " << VERSION_TEXT << "\n";
+      PrintVersion(std::cout);
       std::exit(0);
     } else if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) {
       std::string mapping = value("--drive");
@@ -103,9 +120,10 @@ class NoConsole : public Console {
   void Beep() override {}
 };
 
+// Nothing to print (no configuration, no readable month): a data failure, not a wrong call.
 [[noreturn]] void PrintFailure(const std::string& message) {
   std::cerr << "saldimora: " << message << "\n";
-  std::exit(2);
+  std::exit(1);
 }
 
 // The DOS name under which the dialog would show the host file, made current on its drive.
@@ -123,7 +141,7 @@ std::string DosNameOf(DosFiles& files, const std::filesystem::path& hostFile) {
 }
 
 // --print FILE.SAL: the statement of one month file with the settings of the working
-// directory; 0 when printed, 1 for a printer failure, 2 when there is nothing to print.
+// directory; 0 when printed, 1 for a printer failure or when there is nothing to print.
 int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
                        const std::filesystem::path& monthFile) {
   NoConsole console;
@@ -131,7 +149,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   p.fileErrorFlag = 0;
   int configuration = files.OpenForReading(CONFIGURATION_FILE);
   if (configuration == 0 || p.fileErrorFlag) {
-    PrintFailure(std::string("im Arbeitsverzeichnis fehlt ") + CONFIGURATION_FILE +
+    PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
   }
   files.Close(configuration);
@@ -139,7 +157,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
 
   std::string name = DosNameOf(files, monthFile);
   int file = name.empty() ? 0 : files.OpenForReading(name);
-  bool loaded = file != 0 && LoadLedger(p, file);
+  bool loaded = file != 0 && LoadLedger(p.fileAccess(), p.ledger, file);
   if (file != 0) files.Close(file);
   if (!loaded) PrintFailure(monthFile.string() + " ist keine lesbare Monatsdatei");
 
@@ -155,6 +173,18 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   return 0;
 }
 
+// The drives that SALDIMORA_DRIVE_A to SALDIMORA_DRIVE_G name (those set and not empty).
+std::vector<DriveSetting> DrivesOfEnvironment() {
+  std::vector<DriveSetting> drives;
+  for (char d = 'A'; d <= 'G'; ++d) {
+    std::string name = "SALDIMORA_DRIVE_";
+    name += d;
+    if (const char* value = std::getenv(name.c_str()); value && *value)
+      drives.emplace_back(d, value);
+  }
+  return drives;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,9 +194,10 @@ int main(int argc, char** argv) {
   std::filesystem::path startDirectory = std::filesystem::current_path(ec);
   if (ec) {
     std::cerr << "saldimora: das Arbeitsverzeichnis ist nicht lesbar\n";
-    return 2;
+    return 1;
   }
-  DosFiles files(DrivesFromEnvironment(options.drives));
+  DosFiles files(BuildDriveMap(DrivesOfEnvironment(), options.drives));
+  // Started outside every drive: the call has to map one (--drive), so this is wrong usage.
   if (!files.StartIn(startDirectory)) {
     std::cerr << "saldimora: das Arbeitsverzeichnis " << startDirectory.string()
               << " liegt auf keinem Laufwerk (siehe --drive)\n";

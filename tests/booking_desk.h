@@ -26,6 +26,7 @@ class BookingDesk {
 
   TestProgram t;
   Program& p() { return t.p(); }
+  EditorDesk desk() { return t.desk(); }
   Ledger& ledger() { return t.p().ledger; }
   EditorState& editor() { return t.p().editor; }
 
@@ -47,7 +48,7 @@ class BookingDesk {
     editor().currentBooking = static_cast<int16_t>(booking);
     editor().cursorRow = static_cast<int16_t>(row);
     editor().editorCommand = command;
-    ShowTableRows(p(), TopBooking(p()));
+    ShowTableRows(desk(), TopBooking(desk()));
   }
 
   void Type(std::string_view bytes) { t.console.Type(bytes); }

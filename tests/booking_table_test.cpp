@@ -31,7 +31,7 @@ TEST_F(BookingTableTest, LinesShowEveryColumnAndBlankRowsBeyondTheLastBooking) {
   // Separators stand in the unwritten columns; they must survive clearing.
   for (int row = 11; row <= 15; ++row) t.p().screen.PrintAt(row, 1, std::string(79, '|'), 7, 0);
   t.p().ledger.bookingCount = 2;
-  ShowTableRows(t.p(), 1);
+  ShowTableRows(t.desk(), 1);
 
   EXPECT_EQ(Line(11),
             "   1 |999,999.99||          || 999,999.99|||| 7|||Gehalt                     ");
@@ -43,7 +43,7 @@ TEST_F(BookingTableTest, LinesShowEveryColumnAndBlankRowsBeyondTheLastBooking) {
         << row;
 
   t.p().ledger.bookingCount = 3;
-  ShowTableRows(t.p(), 1);
+  ShowTableRows(t.desk(), 1);
   // An inserted, not yet entered booking: 0.00 as income; day 0 leaves the day columns alone.
   EXPECT_EQ(Line(13),
             "   3 |      0.00||          ||       0.00||||  |||                           ");
@@ -53,7 +53,7 @@ TEST_F(BookingTableTest, BalancesAtOrBelowZeroAreLightRed) {
   Add(1, 1, "a");          // 0.01
   Add(-1, 1, "b");         // 0.00
   Add(-99999999, 1, "c");  // -999,999.99 fills the column
-  ShowTableRows(t.p(), 1);
+  ShowTableRows(t.desk(), 1);
   const Palette& c = t.p().screen.palette;
   EXPECT_EQ(t.Attr(11, 32), MakeAttribute(c.white, c.black));
   EXPECT_EQ(t.Attr(12, 42), MakeAttribute(c.lightRed, c.black));
@@ -67,11 +67,11 @@ TEST_F(BookingTableTest, TextsStopAtTheFrameAndStayWhole) {
   Add(5, 1, longText);
   Add(5, 1, "kurz");
   t.p().screen.PrintAt(11, 79, "X", 7, 0);
-  ShowTableRows(t.p(), 1);
+  ShowTableRows(t.desk(), 1);
   EXPECT_EQ(t.Text(11, 52, 79), "123456789012345678901234567X");
   EXPECT_EQ(t.p().ledger.texts[1], longText);
   // A shorter text after a longer one leaves no rest behind.
-  ShowTableRows(t.p(), 2);
+  ShowTableRows(t.desk(), 2);
   EXPECT_EQ(t.Text(11, 52, 78), "kurz" + std::string(23, ' '));
 }
 
@@ -81,22 +81,22 @@ TEST_F(BookingTableTest, BookingNumberNineHundredNinetyNineAndTheMarker) {
   EditorState& e = t.p().editor;
   e.currentBooking = MAX_BOOKINGS;
   e.cursorRow = 15;
-  ShowTableRows(t.p(), TopBooking(t.p()));
+  ShowTableRows(t.desk(), TopBooking(t.desk()));
   EXPECT_EQ(t.Text(11, 2, 6), " 995 ");
   EXPECT_EQ(t.Text(15, 2, 6), " 999 ");
 
-  ShowCursorMarker(t.p());
+  ShowCursorMarker(t.desk());
   const Palette& c = t.p().screen.palette;
   EXPECT_EQ(t.Text(15, 2, 6), "[+/-]");
   EXPECT_EQ(t.Attr(15, 2), MakeAttribute(c.white, c.black));
   EXPECT_EQ(t.Attr(15, 4), MakeAttribute(c.white + 16, c.black));
-  ShowLineNumber(t.p());
+  ShowLineNumber(t.desk());
   EXPECT_EQ(t.Text(15, 2, 6), " 999 ");
 
   e.currentBooking = 3;  // the empty line after two bookings
   l.bookingCount = 2;
-  ShowCursorMarker(t.p());
-  ShowLineNumber(t.p());
+  ShowCursorMarker(t.desk());
+  ShowLineNumber(t.desk());
   EXPECT_EQ(t.Text(15, 2, 6), "     ");
 }
 
@@ -104,14 +104,14 @@ TEST_F(BookingTableTest, PageIndicatorAndStatusLine) {
   Ledger& l = t.p().ledger;
   l.firstPage = 3;
   t.p().editor.currentBooking = 29;
-  ShowPageIndicator(t.p());
+  ShowPageIndicator(t.desk());
   EXPECT_EQ(t.Text(6, 10, 13), "   4");
 
   const Palette& c = t.p().screen.palette;
-  ShowStatus(t.p(), "Esc = Ende       F1 = Hilfe");
+  ShowStatus(t.desk(), "Esc = Ende       F1 = Hilfe");
   EXPECT_EQ(t.Text(24, 28, 54), "Esc = Ende       F1 = Hilfe");
   EXPECT_EQ(t.Attr(24, 28), MakeAttribute(c.brightWhite, c.green));
-  ClearStatus(t.p());
+  ClearStatus(t.desk());
   EXPECT_EQ(t.Text(24, 6, 75), std::string(70, ' '));
 }
 

@@ -93,8 +93,8 @@ TEST(WriteConfiguration, AFailedWriteOrCloseKeepsTheOldFile) {
     TestProgram t;
     t.WriteHostFile("SALDI15.INF", "ALT\r\n 1 \r\n 1 \r\n\r\n");
     t.p().settings = {"NEU\\", 0, 2, "5"};
-    if (which == 0) t.files->faults.write = 61;
-    if (which == 1) t.files->faults.close = 70;
+    if (which == 0) t.faults.write = 61;
+    if (which == 1) t.faults.close = 70;
     EXPECT_FALSE(WriteConfiguration(t.p())) << which;
     EXPECT_EQ(t.p().fileErrorFlag, 1) << which;
     EXPECT_EQ(t.ReadHostFile("SALDI15.INF"), "ALT\r\n 1 \r\n 1 \r\n\r\n") << which;

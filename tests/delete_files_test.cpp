@@ -106,7 +106,7 @@ TEST_F(DeleteFilesTest, BrowsingElsewhereLeavesTheDataDirectory) {
 
 TEST_F(DeleteFilesTest, FailedDeleteShowsTheRedMessageThenTheDialog) {
   t.WriteHostFile("DATEN/KASSE.SAL", "x");
-  t.files->faults.remove = 70;  // write-protected
+  t.faults.remove = 70;  // write-protected
   ASSERT_FALSE(Run({keys::kDown, keys::kDown, keys::kEnter, "j"}));
   EXPECT_NE(t.Row(23).find("Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"),
             std::string::npos);
@@ -117,7 +117,7 @@ TEST_F(DeleteFilesTest, FailedDeleteShowsTheRedMessageThenTheDialog) {
   // Only Enter removes the message; the dialog is there again and Esc ends the command.
   t.screen().windowLevel = 0;
   t.console.script.clear();
-  t.files->faults.remove = 70;
+  t.faults.remove = 70;
   ASSERT_TRUE(
       Run({keys::kDown, keys::kDown, keys::kEnter, "j", keys::kEsc, keys::kEnter, keys::kEsc}));
   EXPECT_TRUE(Exists("DATEN/KASSE.SAL"));

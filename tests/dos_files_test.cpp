@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
+
+#include "support/file_faults.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -42,6 +43,7 @@ class DosFilesTest : public ::testing::Test {
       files = std::make_unique<DosFiles>(drives);
       files->SetErrorHandler([this](int n) { errors.push_back(n); });
       files->StartIn(root / "c");
+      files->SetFaultSeam(&faults);
     }
     return *files;
   }
@@ -82,6 +84,7 @@ class DosFilesTest : public ::testing::Test {
   }
 
   fs::path root;
+  FileFaults faults;
   std::unique_ptr<DosFiles> files;
   std::vector<int> errors;
 };
@@ -142,15 +145,11 @@ TEST_F(DosFilesTest, EachDriveKeepsItsOwnCurrentDirectory) {
 }
 
 TEST_F(DosFilesTest, DrivesFromOptionsWinOverEnvironment) {
-  setenv("SALDIMORA_DRIVE_D", "/env/d", 1);
-  setenv("SALDIMORA_DRIVE_E", "/env/e", 1);
-  DriveMap m = DrivesFromEnvironment({{'d', "/opt/d"}});
-  unsetenv("SALDIMORA_DRIVE_D");
-  unsetenv("SALDIMORA_DRIVE_E");
+  DriveMap m = BuildDriveMap({{'D', "/env/d"}, {'E', "/env/e"}}, {{'d', "/opt/d"}});
   EXPECT_EQ(m['D'], fs::path("/opt/d"));
   EXPECT_EQ(m['E'], fs::path("/env/e"));
   EXPECT_FALSE(m['C'].has_value());
-  DriveMap none = DrivesFromEnvironment({});
+  DriveMap none = BuildDriveMap({}, {});
   EXPECT_EQ(none['C'], fs::path("/"));
 }
 
@@ -301,7 +300,9 @@ TEST_F(DosFilesTest, DirectoriesAreExactlySixteenWhateverTheirModeOrLink) {
                                 std::pair<std::string, int>{"RODIR", 16}));
 }
 
-TEST_F(DosFilesTest, TenThousandEntriesListQuickly) {
+// How fast such a folder lists is measured in bench/file_dialog_bench.cpp; here only that every
+// entry gets an alias of its own.
+TEST_F(DosFilesTest, TenThousandEntriesGetDistinctAliases) {
   fs::create_directories(root / "c" / "VIELE");
   for (int i = 0; i < 10000; ++i) {
     // Long names with one common prefix: the worst case for alias numbering.
@@ -309,16 +310,11 @@ TEST_F(DosFilesTest, TenThousandEntriesListQuickly) {
   }
   DosFiles& f = Files();
   ASSERT_TRUE(f.ChangeDirectory("VIELE"));
-  f.FindEntries("*.*");  // warm the host's directory cache
-  auto start = std::chrono::steady_clock::now();
   std::vector<DirEntry> entries = f.FindEntries("*.*");
-  auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(entries.size(), 10000u);
   std::set<std::string> unique;
   for (auto& e : entries) unique.insert(e.name);
   EXPECT_EQ(unique.size(), 10000u);
-  // Generous for debug and sanitizer builds; a quadratic alias search takes seconds here.
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 200);
 }
 
 // --- error numbers ---
@@ -417,21 +413,21 @@ TEST_F(ReplaceTest, SuccessfulCloseReplacesTheFile) {
 TEST_F(ReplaceTest, InjectedFailuresKeepTheOldFileAndLeaveNoTemporary) {
   struct Case {
     const char* what;
-    std::function<void(DosFiles::Faults&)> arm;
+    std::function<void(FileFaults&)> arm;
     int number;
   } cases[] = {
-      {"create", [](DosFiles::Faults& x) { x.create = 70; }, 70},
+      {"create", [](FileFaults& x) { x.create = 70; }, 70},
       {"second write",
-       [](DosFiles::Faults& x) {
+       [](FileFaults& x) {
          x.write = 61;
          x.writesBeforeFault = 1;
        },
        61},
-      {"close", [](DosFiles::Faults& x) { x.close = 57; }, 57},
+      {"close", [](FileFaults& x) { x.close = 57; }, 57},
   };
   for (auto& c : cases) {
     errors.clear();
-    c.arm(Files().faults);
+    c.arm(faults);
     EXPECT_FALSE(WriteNewVersion()) << c.what;
     EXPECT_THAT(errors, ElementsAre(c.number)) << c.what;
     EXPECT_EQ(HostText("c/KASSE.SAL"), "alt\r\n") << c.what;
@@ -466,7 +462,7 @@ TEST_F(ReplaceTest, ReadOnlyFolderRefusesTheCreate) {
 
 TEST_F(ReplaceTest, DeleteRemovesAndInjectedFaultKeeps) {
   DosFiles& f = Files();
-  f.faults.remove = 70;
+  faults.remove = 70;
   EXPECT_FALSE(f.Delete("kasse.sal"));
   EXPECT_THAT(errors, ElementsAre(70));
   EXPECT_TRUE(fs::exists(root / "c" / "KASSE.SAL"));

@@ -41,7 +41,8 @@ class EditFieldTest : public ::testing::Test {
     for (const auto& k : c.keys) console.Press(k);
     std::string text = c.initial;
     exit = c.exitKeys;
-    EditField(s, kRow, kFirst, kFirst + c.width - 1, text, 14, 1, exit, c.mode, c.cursorPos);
+    EditField(s, kRow, kFirst, kFirst + c.width - 1, text, 14, 1, exit,
+              static_cast<InputMode>(c.mode), c.cursorPos);
     return text;
   }
   std::string Field(int width) const {

@@ -25,11 +25,11 @@ struct Editing {
     RecomputeBalances(l, 1);
     t.p().editor.currentBooking = static_cast<int16_t>(current);
     t.p().editor.cursorRow = static_cast<int16_t>(row);
-    ShowTableRows(t.p(), TopBooking(t.p()));
+    ShowTableRows(t.desk(), TopBooking(t.desk()));
   }
   void Keys(std::initializer_list<KeyCode> keys) {
     t.console.Press(keys);
-    EXPECT_TRUE(t.RunUntilScriptEnds([&] { RunLedgerEditor(t.p()); }));
+    EXPECT_TRUE(t.RunUntilScriptEnds([&] { RunLedgerEditor(t.desk()); }));
   }
   // Booking numbers shown in rows 11 to 15 ("-" for a blank line), the cursor row as "*".
   std::string Shown() {
@@ -64,7 +64,7 @@ TEST_F(EditorTest, KeysAndTheirAlternatives) {
   for (const auto& [key, code] : cases) {
     // Keys without a command are passed over.
     t.console.Press({"x", "h", keys::kEnter, keys::F(2), keys::kLeft, key});
-    EXPECT_EQ(ReadEditorKey(t.p()), code)
+    EXPECT_EQ(ReadEditorKey(t.desk()), code)
         << "key of length " << key.size() << " last " << key.back();
     EXPECT_TRUE(t.console.script.empty());
   }
@@ -136,7 +136,7 @@ TEST_F(EditorTest, LeavingPromptGoesBackOrSaves) {
   // A save ends the editor.
   t.console.Press({keys::kEsc, "S"});
   t.console.Type("JUNI94\r");
-  EXPECT_FALSE(t.RunUntilScriptEnds([&] { RunLedgerEditor(t.p()); }));
+  EXPECT_FALSE(t.RunUntilScriptEnds([&] { RunLedgerEditor(t.desk()); }));
   EXPECT_EQ(t.ReadHostFile("JUNI94.SAL").substr(0, 5), "\r\n 1 ");
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "screen/file_error.h"
 #include "support/test_program.h"
 
 TEST(ErrorHandling, RecoverableRangeIsInclusive) {
@@ -52,7 +53,7 @@ TEST(ErrorHandling, FileErrorWindowWaitsForEnterOnlyAndRestoresTheScreen) {
 
   t.console.Press({keys::kEsc, "a", keys::F(1), keys::kEnter});
   int waitsBefore = t.console.waits;
-  ShowFileError(t.p());
+  ShowFileError(t.screen());
   EXPECT_EQ(t.console.waits - waitsBefore, 4);  // Esc, a and F1 were ignored
   EXPECT_EQ(t.console.beeps, 1);
 
@@ -79,8 +80,8 @@ TEST(ErrorHandling, InternalFailuresEndTheProgramWithTheirNumber) {
     std::string shown;
     std::string detail;
   } cases[] = {
-      {[] { throw std::bad_alloc(); }, OUT_OF_MEMORY_ERROR, "System Fehler  7 ", ""},
-      {[] { throw std::out_of_range("Tabelle"); }, INTERNAL_ERROR, "System Fehler  51 ", "Tabelle"},
+      {[] { throw std::bad_alloc(); }, ERR_OUT_OF_MEMORY, "System Fehler  7 ", ""},
+      {[] { throw std::out_of_range("Tabelle"); }, ERR_INTERNAL, "System Fehler  51 ", "Tabelle"},
   };
   for (const auto& c : cases) {
     TestProgram t;

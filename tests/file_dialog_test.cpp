@@ -53,7 +53,8 @@ class FileDialogTest : public ::testing::Test {
     Outcome o{false, std::move(directory), std::move(fileName)};
     t.screen().windowLevel = 0;  // a dialog left waiting by an earlier run is abandoned
     o.stillWaiting = t.RunUntilScriptEnds([&] {
-      SelectFile(t.p(), TOP, LEFT, 6, 2, 15, 0, 0, 7, mode, o.directory, extension, o.fileName);
+      SelectFile(t.filesDesk(), TOP, LEFT, DialogColours{6, 2, 15, 0, 0, 7},
+                 static_cast<SelectMode>(mode), o.directory, extension, o.fileName);
     });
     return o;
   }
@@ -316,8 +317,10 @@ TEST_F(FileDialogTest, DirectoryRemovedWhileShownStillLeadsUpAndOut) {
                  keys::kEnter, keys::kDown, keys::kEnter});
   std::string directory = "C:\\DATEN\\";
   std::string fileName;
-  EXPECT_FALSE(t.RunUntilScriptEnds(
-      [&] { SelectFile(t.p(), TOP, LEFT, 6, 2, 15, 0, 0, 7, 1, directory, "SAL", fileName); }));
+  EXPECT_FALSE(t.RunUntilScriptEnds([&] {
+    SelectFile(t.filesDesk(), TOP, LEFT, DialogColours{6, 2, 15, 0, 0, 7}, SelectMode::Pick,
+               directory, "SAL", fileName);
+  }));
   EXPECT_EQ(afterEnter, (std::vector<std::string>{"[ Laufwerk ]", "..\\"}));
   EXPECT_EQ(shownDirectory, "C:\\DATEN\\SUB\\");
   EXPECT_EQ(directory, "C:\\");
@@ -334,7 +337,7 @@ TEST_F(FileDialogTest, StopsAt512EntriesDroppingFilesNotDirectories) {
     t.WriteHostFile(std::string("VOLL/") + name, "x");
   }
   std::vector<std::string> list;
-  ReadDirectoryList(t.p(), list, "C:\\VOLL\\", "*");
+  ReadDirectoryList(t.filesDesk(), list, "C:\\VOLL\\", "*");
   ASSERT_EQ(list.size(), static_cast<std::size_t>(MAX_LIST_ENTRIES + 1));
   int directories = 0;
   int files = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/cp437.h"
+#include "support/file_faults.h"
 #include "support/test_program.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(ShowFunctionKeys, DrawsTwoColumnsOfFiveKeys) {
   t.p().functionKeyText = kTexts;
   t.p().functionKeyText[0] = std::string(50, 'a');  // runs on, the right block covers it
   t.p().functionKeyText[5] = std::string(40, 'b');  // cut at column 80
-  ShowFunctionKeys(t.p());
+  ShowFunctionKeys(t.screen(), t.p().functionKeyText);
   EXPECT_EQ(t.Text(18, 4, 80), "F1 = " + std::string(33, 'a') + "F6 = " + std::string(34, 'b'));
   EXPECT_EQ(t.Text(19, 4, 40), "F2 = Lohn                            ");
   EXPECT_EQ(t.Text(22, 42, 78), "F10= Zehn                            ");
@@ -67,11 +68,11 @@ TEST(EditFunctionKeys, EditsTheTenFieldsInPlace) {
   TestProgram t;
   t.StartLikeConfigured();
   t.p().functionKeyText = kTexts;
-  ShowFunctionKeys(t.p());
+  ShowFunctionKeys(t.screen(), t.p().functionKeyText);
   t.console.Type("Pacht\r");  // overwrites "Miete*" from the first position
   t.console.Type("\x1b\r");   // Esc empties the field
   for (int k = 3; k <= 10; ++k) t.console.Type("\r");
-  ASSERT_FALSE(t.RunUntilScriptEnds([&] { EditFunctionKeys(t.p()); }));
+  ASSERT_FALSE(t.RunUntilScriptEnds([&] { EditFunctionKeys(t.screen(), t.p().functionKeyText); }));
   FunctionKeyTexts expected = kTexts;
   expected[0] = "Pacht*";
   expected[1] = "";
@@ -86,7 +87,9 @@ class FunctionKeyFiles : public ::testing::Test {
     t.p().functionKeyText = kTexts;
   }
   bool Menu() {
-    return !t.RunUntilScriptEnds([&] { FunctionKeyMenu(t.p()); });
+    return !t.RunUntilScriptEnds([&] {
+      FunctionKeyMenu(t.filesDesk(), t.p().settings.dataDirectory, t.p().functionKeyText);
+    });
   }
   std::vector<std::string> FolderNames() const {
     std::vector<std::string> names;
@@ -102,7 +105,10 @@ TEST_F(FunctionKeyFiles, MenuShowsItsChoicesAndEscLeavesNothingBehind) {
   {
     TestProgram shown;
     shown.StartLikeConfigured();
-    ASSERT_TRUE(shown.RunUntilScriptEnds([&] { FunctionKeyMenu(shown.p()); }));
+    ASSERT_TRUE(shown.RunUntilScriptEnds([&] {
+      FunctionKeyMenu(shown.filesDesk(), shown.p().settings.dataDirectory,
+                      shown.p().functionKeyText);
+    }));
     EXPECT_EQ(shown.Text(9, 28, 52), cp437::ToUtf8("1 = Tastenbelegung ändern"_cp));
     EXPECT_EQ(shown.Text(11, 28, 55), "2 = Tastenbelegung speichern");
     EXPECT_EQ(shown.Text(13, 28, 51), "3 = Tastenbelegung laden");
@@ -143,7 +149,7 @@ TEST_F(FunctionKeyFiles, TypedNameGetsTheExtension) {
   }
   // Saved as STANDARD, the texts come back at the next start.
   t.p().functionKeyText = {};
-  LoadDefaultFunctionKeys(t.p());
+  LoadDefaultFunctionKeys(t.p().fileAccess(), t.p().settings.dataDirectory, t.p().functionKeyText);
   EXPECT_EQ(t.p().functionKeyText, kTexts);
 }
 
@@ -162,9 +168,9 @@ TEST_F(FunctionKeyFiles, OverwriteOnlyAfterYes) {
 TEST_F(FunctionKeyFiles, FailedWriteKeepsOldFileAndAsksAgain) {
   struct Case {
     const char* name;
-    DosFiles::Faults faults;
+    FileFaults faults;
   };
-  DosFiles::Faults onCreate, onWrite, onClose;
+  FileFaults onCreate, onWrite, onClose;
   onCreate.create = 70;
   onWrite.write = 61;
   onWrite.writesBeforeFault = 3;
@@ -172,7 +178,7 @@ TEST_F(FunctionKeyFiles, FailedWriteKeepsOldFileAndAsksAgain) {
   for (const Case& c : {Case{"create", onCreate}, Case{"write", onWrite}, Case{"close", onClose}}) {
     SCOPED_TRACE(c.name);
     t.WriteHostFile("MEINE.FTS", "alt\r\n");
-    t.files->faults = c.faults;
+    t.faults = c.faults;
     t.console.Type("2MEINE\rJ");
     t.console.Type("\r");        // the file error message
     t.console.Type("\x1b\x1b");  // the dialog is back: give up

@@ -125,7 +125,7 @@ TEST(MainMenu, EveryPassReturnsToTheStartDriveAndKeepsTheDataDirectory) {
 TEST(EndProgram, RetriesUntilTheConfigurationIsWritten) {
   TestProgram t;
   t.StartLikeConfigured(0, 2);
-  t.files->faults.create = 70;      // write-protected once
+  t.faults.create = 70;             // write-protected once
   t.console.Press({keys::kEnter});  // confirms the file error message
   EndProgram(t.p());
   EXPECT_EQ(t.console.beeps, 1);

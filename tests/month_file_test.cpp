@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "support/file_faults.h"
 #include "support/test_program.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool LoadHostFile(TestProgram& t, const std::string& name, const std::string& by
   const int file = t.files->OpenForReading(name);
   EXPECT_NE(file, 0);
   ClearBookings(t.p().ledger);
-  const bool ok = LoadLedger(t.p(), file);
+  const bool ok = LoadLedger(t.p().fileAccess(), t.p().ledger, file);
   t.files->Close(file);
   return ok;
 }
@@ -49,7 +50,7 @@ class MonthFileTest : public ::testing::Test {
 TEST_F(MonthFileTest, ExampleMonthWritesAndReadsByteForByte) {
   Ledger& l = ledger();
   FillExample(l);
-  EXPECT_EQ(MonthFileBytes(t.p()), kExample);
+  EXPECT_EQ(MonthFileBytes(t.p().ledger), kExample);
 
   ASSERT_TRUE(LoadHostFile(t, "EXAMPLE.SAL", kExample));
   EXPECT_EQ(l.accountName, "Haushalt");
@@ -77,7 +78,7 @@ TEST_F(MonthFileTest, TextsWithCommasQuotesAndBlanksAndExtremeNumbersSurviveARou
   AddBooking(l, 0, 0, "");
   l.balances[3] = INT32_MIN;
 
-  const std::string bytes = MonthFileBytes(t.p());
+  const std::string bytes = MonthFileBytes(t.p().ledger);
   EXPECT_NE(bytes.find("\r\n-999 \r\n-1 \r\n"), std::string::npos);
   EXPECT_NE(bytes.find("\r\n 99999999 \r\n 99999999 \r\n 31 \r\n"), std::string::npos);
   EXPECT_NE(bytes.find("\r\n-2147483648 \r\n"), std::string::npos);
@@ -93,7 +94,7 @@ TEST_F(MonthFileTest, TextsWithCommasQuotesAndBlanksAndExtremeNumbersSurviveARou
     EXPECT_EQ(l.days[i], saved.days[i]) << i;
     EXPECT_EQ(l.texts[i], saved.texts[i]) << i;
   }
-  EXPECT_EQ(MonthFileBytes(t.p()), bytes);
+  EXPECT_EQ(MonthFileBytes(t.p().ledger), bytes);
 }
 
 TEST_F(MonthFileTest, EmptyMonthIsFiveLines) {
@@ -102,8 +103,8 @@ TEST_F(MonthFileTest, EmptyMonthIsFiveLines) {
   l.firstPage = 1;
   l.monthName = "Juni";
   l.year = "1994";
-  EXPECT_EQ(MonthFileBytes(t.p()), "Leer\r\n 1 \r\nJuni\r\n1994\r\n 0 \r\n");
-  ASSERT_TRUE(LoadHostFile(t, "LEER.SAL", MonthFileBytes(t.p())));
+  EXPECT_EQ(MonthFileBytes(t.p().ledger), "Leer\r\n 1 \r\nJuni\r\n1994\r\n 0 \r\n");
+  ASSERT_TRUE(LoadHostFile(t, "LEER.SAL", MonthFileBytes(t.p().ledger)));
   EXPECT_EQ(l.bookingCount, 0);
   EXPECT_EQ(l.monthName, "Juni");
 }
@@ -194,9 +195,10 @@ class SaveLedgerTest : public MonthFileTest {
     FillExample(ledger());
   }
   // Runs SaveLedger over the keys; its result, or nullopt when the keys ran out first.
-  std::optional<EditorExit> Save() {
-    std::optional<EditorExit> result;
-    t.RunUntilScriptEnds([&] { result = SaveLedger(t.p()); });
+  std::optional<SaveResult> Save() {
+    std::optional<SaveResult> result;
+    t.RunUntilScriptEnds(
+        [&] { result = SaveLedger(t.filesDesk(), t.p().ledger, t.p().shell.lastFileName); });
     return result;
   }
   bool ScreenShows(const std::string& text) {
@@ -208,7 +210,7 @@ class SaveLedgerTest : public MonthFileTest {
 
 TEST_F(SaveLedgerTest, TypedNameGetsTheExtensionAndTheFileItsBytes) {
   t.console.Type("MAI93.TXT\r");
-  EXPECT_EQ(Save(), EditorExit::Saved);
+  EXPECT_EQ(Save(), SaveResult::Saved);
   EXPECT_EQ(t.ReadHostFile("MAI93.SAL"), kExample);
   EXPECT_EQ(t.p().shell.lastFileName, "MAI93.SAL");
   EXPECT_FALSE(t.HostFileExists("MAI93.TXT"));
@@ -216,7 +218,7 @@ TEST_F(SaveLedgerTest, TypedNameGetsTheExtensionAndTheFileItsBytes) {
 
 TEST_F(SaveLedgerTest, CancelledDialogWritesNothing) {
   t.console.Press({keys::kEsc, keys::kEsc});
-  EXPECT_EQ(Save(), EditorExit::Stay);
+  EXPECT_EQ(Save(), SaveResult::Cancelled);
   EXPECT_EQ(t.console.script.size(), 0u);
   EXPECT_EQ(ledger().bookingCount, 1);
 }
@@ -230,7 +232,7 @@ TEST_F(SaveLedgerTest, ExistingFileAsksAndNoBringsTheDialogBackWithTheName) {
   EXPECT_EQ(t.Text(6, 12, 20), "MAI93.SAL");  // the dialog's name field
 
   t.console.Type("\rj");
-  EXPECT_EQ(Save(), EditorExit::Saved);
+  EXPECT_EQ(Save(), SaveResult::Saved);
   EXPECT_EQ(t.ReadHostFile("MAI93.SAL"), kExample);
 }
 
@@ -239,7 +241,7 @@ TEST_F(SaveLedgerTest, ExistingFileAsksAndNoBringsTheDialogBackWithTheName) {
 TEST_F(SaveLedgerTest, SavingUnderAnAliasReplacesItsHostFile) {
   t.WriteHostFile("mai 93.sal", "alt");
   t.console.Type("MAI93~1\rj");
-  EXPECT_EQ(Save(), EditorExit::Saved);
+  EXPECT_EQ(Save(), SaveResult::Saved);
   EXPECT_EQ(t.ReadHostFile("mai 93.sal"), kExample);
   EXPECT_FALSE(t.HostFileExists("MAI93~1.SAL"));
 }
@@ -256,21 +258,21 @@ TEST_F(SaveLedgerTest, OverwriteQuestionWindow) {
 TEST_F(SaveLedgerTest, FailuresWhileWritingKeepTheOldFileAndShowTheDialogAgain) {
   struct Case {
     const char* what;
-    void (*inject)(DosFiles::Faults&);
+    void (*inject)(FileFaults&);
   };
   const Case cases[] = {
-      {"create", [](DosFiles::Faults& f) { f.create = 70; }},
-      {"third line", [](DosFiles::Faults& f) { f.write = 61, f.writesBeforeFault = 2; }},
-      {"close", [](DosFiles::Faults& f) { f.close = 61; }},
+      {"create", [](FileFaults& f) { f.create = 70; }},
+      {"third line", [](FileFaults& f) { f.write = 61, f.writesBeforeFault = 2; }},
+      {"close", [](FileFaults& f) { f.close = 61; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     t.WriteHostFile("MAI93.SAL", "alt");
     t.p().shell.lastFileName.clear();
-    c.inject(t.files->faults);
+    c.inject(t.faults);
     t.console.Type("MAI93\rj\r");  // name, overwrite, Enter on the error message
     t.console.Press({keys::kEsc, keys::kEsc});
-    EXPECT_EQ(Save(), EditorExit::Stay);
+    EXPECT_EQ(Save(), SaveResult::Cancelled);
     EXPECT_EQ(t.ReadHostFile("MAI93.SAL"), "alt");
     EXPECT_EQ(ledger().bookingCount, 1);
     EXPECT_EQ(t.console.script.size(), 0u);

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "files/text_items.h"
 #include "ledger/booking_table.h"
 #include "platform/cp437.h"
+#include "platform/text_items.h"
 #include "shell/main_menu.h"
 #include "support/test_program.h"
 

@@ -108,7 +108,8 @@ TEST_F(ScreenTest, PaletteColourAndMonochrome) {
   EXPECT_EQ(s.palette.lightBlue, 15);
   EXPECT_EQ(s.palette.yellow, 15);
   EXPECT_EQ(s.palette.shadow, -2);
-  s.OpenWindow(5, 5, 5, 20, s.palette.brightWhite, s.palette.magenta, 3, s.palette.shadow);
+  s.OpenWindow(5, 5, 5, 20, s.palette.brightWhite, s.palette.magenta, FRAME_HALF_SIDES,
+               s.palette.shadow);
   EXPECT_EQ(Attr(6, 6), 0x0F);   // bright white on black
   EXPECT_EQ(Attr(10, 8), 0x07);  // the shadow shows light grey
   s.CloseWindow();
@@ -120,7 +121,7 @@ TEST_F(ScreenTest, PaletteColourAndMonochrome) {
 }
 
 TEST_F(ScreenTest, FrameStyleThreeAndShadowCells) {
-  s.DrawWindow(6, 4, 18, 51, 14, 1, 3, 2);
+  s.DrawWindow(6, 4, 18, 51, 14, 1, FRAME_HALF_SIDES, SHADOW_RIGHT);
   for (int c = 5; c <= 53; ++c) ASSERT_EQ(s.ReadScreenChar(6, c), 0xDF) << c;
   for (int c = 5; c <= 53; ++c) ASSERT_EQ(s.ReadScreenChar(23, c), 0xDC) << c;
   for (int r = 6; r <= 23; ++r) {
@@ -153,7 +154,7 @@ TEST_F(ScreenTest, FrameStylesGlyphs) {
   };
   for (const auto& c : cases) {
     FillPattern();
-    s.DrawWindow(2, 2, 4, 6, 7, 0, c.style, 0);
+    s.DrawWindow(2, 2, 4, 6, 7, 0, static_cast<FrameStyle>(c.style), SHADOW_NONE);
     EXPECT_EQ(s.ReadScreenChar(2, 4), c.topRow) << c.style;
     EXPECT_EQ(s.ReadScreenChar(5, 4), c.bottomRow) << c.style;
     EXPECT_EQ(s.ReadScreenChar(3, 2), c.side) << c.style;
@@ -165,7 +166,7 @@ TEST_F(ScreenTest, FrameStylesGlyphs) {
 TEST_F(ScreenTest, SmallWindowDrawsOnlyItsShadow) {
   FillPattern();
   Cell inside = s.text.At(3, 3);
-  s.DrawWindow(3, 3, 2, 10, 7, 1, 3, -2);
+  s.DrawWindow(3, 3, 2, 10, 7, 1, FRAME_HALF_SIDES, SHADOW_RIGHT_GREY);
   EXPECT_EQ(s.text.At(3, 3), inside);
   EXPECT_EQ(s.ReadScreenChar(4, 13), 0xB1);
   EXPECT_EQ(Attr(4, 13), 0x07);
@@ -177,7 +178,7 @@ TEST_F(ScreenTest, CloseRestoresEveryCellUnderWindowAndShadow) {
     FillPattern();
     s.PrintAt(1, 1, "", 3, 5);
     TextScreen before = s.text;
-    s.OpenWindow(6, 10, 8, 30, 15, 5, 3, shadow);
+    s.OpenWindow(6, 10, 8, 30, 15, 5, FRAME_HALF_SIDES, static_cast<Shadow>(shadow));
     EXPECT_NE(s.text, before) << shadow;
     EXPECT_EQ(s.windowLevel, 1);
     s.CloseWindow();
@@ -193,7 +194,7 @@ TEST_F(ScreenTest, SavedRectangleFollowsTheShadow) {
     int shadow, left, width;  // saved rectangle of a window at column 10, 30 wide
   } cases[] = {{1, 8, 32}, {-1, 8, 32}, {2, 10, 32}, {0, 10, 30}};
   for (const auto& c : cases) {
-    s.OpenWindow(6, 10, 8, 30, 15, 5, 3, c.shadow);
+    s.OpenWindow(6, 10, 8, 30, 15, 5, FRAME_HALF_SIDES, static_cast<Shadow>(c.shadow));
     const WindowEntry& w = s.windows[0];
     EXPECT_EQ(w.savedRows[0].size(), static_cast<std::size_t>(c.width)) << c.shadow;
     // Row below the window is saved only with a shadow.
@@ -204,7 +205,7 @@ TEST_F(ScreenTest, SavedRectangleFollowsTheShadow) {
   }
   // Saved row k holds exactly the cells of that stretch of screen.
   FillPattern();
-  s.OpenWindow(6, 10, 8, 30, 15, 5, 3, 1);
+  s.OpenWindow(6, 10, 8, 30, 15, 5, FRAME_HALF_SIDES, SHADOW_LEFT);
   FillPattern();
   const auto& row3 = s.windows[0].savedRows[2];
   for (int i = 0; i < 32; ++i) ASSERT_EQ(row3[static_cast<std::size_t>(i)], s.text.At(8, 8 + i));
@@ -214,9 +215,9 @@ TEST_F(ScreenTest, SavedRectangleFollowsTheShadow) {
 TEST_F(ScreenTest, NestedWindowsCloseInOrder) {
   FillPattern();
   TextScreen before = s.text;
-  s.OpenWindow(3, 5, 10, 40, 15, 1, 3, 2);
+  s.OpenWindow(3, 5, 10, 40, 15, 1, FRAME_HALF_SIDES, SHADOW_RIGHT);
   TextScreen withFirst = s.text;
-  s.OpenWindow(6, 20, 10, 40, 14, 4, 3, -2);
+  s.OpenWindow(6, 20, 10, 40, 14, 4, FRAME_HALF_SIDES, SHADOW_RIGHT_GREY);
   s.CloseWindow();
   for (int r = 1; r <= SCREEN_ROWS; ++r) ASSERT_EQ(s.text.RowCells(r), withFirst.RowCells(r)) << r;
   s.CloseWindow();
@@ -226,10 +227,10 @@ TEST_F(ScreenTest, NestedWindowsCloseInOrder) {
 TEST_F(ScreenTest, OpeningBeyondTheStackIsRefusedAndStaysPaired) {
   FillPattern();
   TextScreen before = s.text;
-  s.OpenWindow(2, 2, 5, 20, 15, 1, 3, 2);
-  s.OpenWindow(4, 10, 5, 20, 15, 2, 3, 2);
+  s.OpenWindow(2, 2, 5, 20, 15, 1, FRAME_HALF_SIDES, SHADOW_RIGHT);
+  s.OpenWindow(4, 10, 5, 20, 15, 2, FRAME_HALF_SIDES, SHADOW_RIGHT);
   TextScreen withTwo = s.text;
-  s.OpenWindow(8, 30, 5, 20, 15, 3, 3, 2);  // no room: nothing is drawn
+  s.OpenWindow(8, 30, 5, 20, 15, 3, FRAME_HALF_SIDES, SHADOW_RIGHT);  // no room: nothing is drawn
   EXPECT_EQ(s.text.Utf8(), withTwo.Utf8());
   EXPECT_EQ(s.windowLevel, MAX_WINDOWS);
   s.CloseWindow();  // pairs with the refused open
@@ -249,28 +250,28 @@ TEST_F(ScreenTest, CloseWithNoWindowPrintsMessageAndLineEnd) {
   EXPECT_EQ(s.text.cursorCol, 1);
   EXPECT_EQ(s.windowLevel, 0);
 
-  s.OpenWindow(2, 2, 5, 20, 15, 1, 3, 0);
+  s.OpenWindow(2, 2, 5, 20, 15, 1, FRAME_HALF_SIDES, SHADOW_NONE);
   EXPECT_EQ(s.windowLevel, 1);
   EXPECT_EQ(s.windows[0].top, 2);
 }
 
 TEST_F(ScreenTest, WindowRelativePrintingAndTitles) {
-  s.OpenWindow(6, 4, 18, 51, 15, 1, 3, 2);
-  s.PrintWindowTitle(2, " Die Tastenbelegung "_cp, 14, 4);
+  s.OpenWindow(6, 4, 18, 51, 15, 1, FRAME_HALF_SIDES, SHADOW_RIGHT);
+  s.PrintWindowTitle(TITLE_TOP_CENTRE, " Die Tastenbelegung "_cp, 14, 4);
   EXPECT_EQ(Text(6, 20, 39), " Die Tastenbelegung ");
   EXPECT_EQ(Attr(6, 20), 0x4E);
-  s.PrintWindowTitle(5, " Zurück mit Esc "_cp, 14, 4);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Zurück mit Esc "_cp, 14, 4);
   EXPECT_EQ(Text(23, 22, 37), " Zurück mit Esc ");
 
   struct Case {
     int position, row, col;
   } cases[] = {{1, 6, 6}, {3, 6, 50}, {4, 23, 6}, {6, 23, 50}};  // "abc" on 51-wide window
   for (const auto& c : cases) {
-    s.PrintWindowTitle(c.position, "abc", 7, 0);
+    s.PrintWindowTitle(static_cast<TitlePosition>(c.position), "abc", 7, 0);
     EXPECT_EQ(Text(c.row, c.col, c.col + 2), "abc") << c.position;
   }
   TextScreen beforeBad = s.text;
-  s.PrintWindowTitle(7, "zzz", 7, 0);
+  s.PrintWindowTitle(static_cast<TitlePosition>(7), "zzz", 7, 0);
   EXPECT_EQ(s.text.Utf8(), beforeBad.Utf8());
 
   s.PrintInWindow(2, 3, "in", 10, 1);
@@ -289,7 +290,7 @@ TEST_F(ScreenTest, WindowRelativePrintingAndTitles) {
 TEST_F(ScreenTest, PrintListPageStopsAtLimitOrEmptyName) {
   auto page = [&](const std::vector<std::string>& names, int first) {
     s.ClearScreen();
-    s.OpenWindow(2, 10, 16, 40, 15, 1, 4, 0);
+    s.OpenWindow(2, 10, 16, 40, 15, 1, FRAME_FULL_SIDES, SHADOW_NONE);
     for (int r = 6; r <= 15; ++r) s.PrintInWindow(r - 2, 9, "#############", 7, 0);
     s.PrintListPage(names, first, 14, 1);
     int printed = 0;
@@ -309,7 +310,7 @@ TEST_F(ScreenTest, PrintListPageStopsAtLimitOrEmptyName) {
   EXPECT_EQ(page(shortList, 2), 2);
 
   // A name is printed over 13 blanks in the list colours.
-  s.OpenWindow(2, 10, 16, 40, 15, 1, 4, 0);
+  s.OpenWindow(2, 10, 16, 40, 15, 1, FRAME_FULL_SIDES, SHADOW_NONE);
   s.PrintInWindow(4, 9, "XXXXXXXXXXXXX", 7, 0);
   s.PrintListPage(shortList, 1, 14, 1);
   EXPECT_EQ(Text(6, 19, 31), "A.SAL        ");
@@ -319,7 +320,7 @@ TEST_F(ScreenTest, PrintListPageStopsAtLimitOrEmptyName) {
 }
 
 TEST_F(ScreenTest, RepaintListRowRecoloursFourteenCells) {
-  s.OpenWindow(2, 10, 16, 40, 15, 1, 4, 0);
+  s.OpenWindow(2, 10, 16, 40, 15, 1, FRAME_FULL_SIDES, SHADOW_NONE);
   s.PrintInWindow(5, 8, " NAME.SAL     ", 14, 1);
   std::string before = Text(7, 1, 80);
   s.RepaintListRow(2, 10, 5, 1, 7);

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
+#include "support/capture_printer.h"
 #include "support/test_program.h"
 
 namespace {

@@ -122,7 +122,7 @@ void ExpectShows(const MiniTerminal& term, const TextScreen& screen) {
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       Cell cell = screen.At(r, c);
-      ASSERT_EQ(term.chars[r - 1][c - 1], cp437::kToUnicode[cell.ch]) << r << "," << c;
+      ASSERT_EQ(term.chars[r - 1][c - 1], cp437::TO_UNICODE[cell.ch]) << r << "," << c;
       ASSERT_EQ(term.attrs[r - 1][c - 1], cell.attr) << r << "," << c;
     }
   }

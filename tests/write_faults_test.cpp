@@ -13,9 +13,12 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
-#include "program.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
+#include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/file_faults.h"
+#include "support/fixed_clock.h"
 #include "support/test_console.h"
 
 namespace {
@@ -75,6 +78,7 @@ class Desk {
     drives['C'] = root;
     files = std::make_unique<DosFiles>(drives);
     files->StartIn(folder);
+    files->SetFaultSeam(&faults);
     program = std::make_unique<Program>(Platform{console, *files, printer, clock});
   }
   ~Desk() {
@@ -114,6 +118,7 @@ class Desk {
   WatchedConsole console;
   CapturePrinter printer;
   FixedClock clock{Date{7, 3, 1994}};
+  FileFaults faults;
   std::unique_ptr<DosFiles> files;
   std::unique_ptr<Program> program;
 };
@@ -180,12 +185,12 @@ std::string FileOf(Target target) {
 
 struct Fault {
   const char* what;
-  DosFiles::Faults faults;
+  FileFaults faults;
   bool removeFolder = false;  // the host folder really goes away before the write
 };
 
-DosFiles::Faults Injected(int create, int write, int writesBefore, int close) {
-  DosFiles::Faults f;
+FileFaults Injected(int create, int write, int writesBefore, int close) {
+  FileFaults f;
   f.create = create;
   f.write = write;
   f.writesBeforeFault = writesBefore;
@@ -222,7 +227,7 @@ TEST(WriteFaults, EveryWriteReportsItsFailureKeepsTheOldFileAndSucceedsLater) {
         if (used + 1 == keysBeforeTheMessage) {
           // Waiting for the last key before the write: arm the fault.
           before = p.ledger;
-          d.files->faults = fault.faults;
+          d.faults = fault.faults;
           if (fault.removeFolder) fs::remove_all(d.folder);
           return;
         }

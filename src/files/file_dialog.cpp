@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "platform/cp437.h"
-#include "program.h"
+#include "platform/text.h"
 #include "screen/edit_field.h"
 
 namespace {
@@ -18,16 +18,6 @@ constexpr int PAGE_STEPS = 9;
 const std::string DRIVE_ENTRY = "[ Laufwerk ]";
 const std::string PARENT_ENTRY = "..\\";
 
-struct DialogColours {
-  int frame, back, text, title, barFg, barBg;
-};
-
-std::string Capitalised(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string WithoutSpaces(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
   return s;
@@ -36,12 +26,6 @@ std::string WithoutSpaces(std::string s) {
 std::string Padded(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
-}
-
-std::string Repeated(std::string_view piece, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += piece;
-  return out;
 }
 
 std::string LastChars(const std::string& s, std::size_t n) {
@@ -76,15 +60,15 @@ std::string Absolute(DosFiles& files, std::string directory) {
   return current + directory;
 }
 
-void FindDrives(Program& p) {
-  FileDialogState& d = p.fileDialog;
-  DosFiles& files = p.files();
+void FindDrives(const FilesDesk& desk) {
+  FileDialogState& d = desk.dialog;
+  DosFiles& files = desk.files;
   d.driveLetters = "A";
   if (files.DriveMapped('B')) d.driveLetters += 'B';
   for (char letter = 'C'; letter <= 'G'; ++letter) {
-    p.fileErrorFlag = 0;
+    desk.fileErrorFlag = 0;
     bool changed = files.ChangeDirectory(std::string(1, letter) + ":\\");
-    if (changed && p.fileErrorFlag == 0) d.driveLetters += letter;
+    if (changed && desk.fileErrorFlag == 0) d.driveLetters += letter;
   }
   d.driveList.clear();
   for (char letter : d.driveLetters) d.driveList += std::string(" ") + letter;
@@ -133,9 +117,9 @@ ListKey DecodeListKey(const KeyCode& key) {
   return ListKey::None;
 }
 
-void ChooseFromList(Program& p, std::vector<std::string>& list, std::string& fileName,
+void ChooseFromList(const FilesDesk& desk, std::vector<std::string>& list, std::string& fileName,
                     const std::string& initialName, int top, int left, const DialogColours& c) {
-  Screen& s = p.screen;
+  Screen& s = desk.screen;
 
   int entryCount = 0;
   for (int i = MAX_LIST_ENTRIES; i >= 1; --i) {
@@ -196,20 +180,20 @@ void ChooseFromList(Program& p, std::vector<std::string>& list, std::string& fil
 }
 
 void DrawHead(Screen& s, const std::string& directory, const DialogColours& c) {
-  s.PrintWindowTitle(2, Repeated("─"_cp, 29), c.title, c.frame);
-  s.PrintWindowTitle(2, " Dateiauswahl ", c.title, c.frame);
+  s.PrintWindowTitle(TITLE_TOP_CENTRE, Repeated("─"_cp, 29), c.title, c.frame);
+  s.PrintWindowTitle(TITLE_TOP_CENTRE, " Dateiauswahl ", c.title, c.frame);
   s.PrintCentredInWindow(1, LastChars(directory, 27), c.text, c.back);
   s.PrintCentredInWindow(3, Repeated("▀"_cp, 29), c.frame, c.back);
 }
 
 void SetHint(Screen& s, std::string_view hint, const DialogColours& c) {
-  s.PrintWindowTitle(5, Repeated("─"_cp, 29), c.title, c.frame);
-  s.PrintWindowTitle(5, hint, c.title, c.frame);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, Repeated("─"_cp, 29), c.title, c.frame);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, hint, c.title, c.frame);
 }
 
 // Asks for a drive letter inside the dialog window; there is no way out but a valid letter.
-char AskForDrive(Program& p, const DialogColours& c) {
-  Screen& s = p.screen;
+char AskForDrive(const FilesDesk& desk, const DialogColours& c) {
+  Screen& s = desk.screen;
   const std::string blank(29, ' ');
   s.PrintCentredInWindow(1, blank, c.frame, c.back);
   s.PrintCentredInWindow(2, blank, c.frame, c.back);
@@ -222,7 +206,7 @@ char AskForDrive(Program& p, const DialogColours& c) {
   s.PrintCentredInWindow(9, "Buchstaben des Laufwerks", c.text, c.back);
   s.PrintCentredInWindow(11, "zu dem Sie wechseln wollen.", c.text, c.back);
 
-  const FileDialogState& d = p.fileDialog;
+  const FileDialogState& d = desk.dialog;
   SetHint(s, std::string(" Zulässig sind"_cp) + d.driveList + " ", c);
 
   std::string allowed = d.driveLetters;
@@ -233,14 +217,14 @@ char AskForDrive(Program& p, const DialogColours& c) {
 
 }  // namespace
 
-void ReadDirectoryList(Program& p, std::vector<std::string>& list, const std::string& directory,
-                       const std::string& extension) {
-  DosFiles& files = p.files();
+void ReadDirectoryList(const FilesDesk& desk, std::vector<std::string>& list,
+                       const std::string& directory, const std::string& extension) {
+  DosFiles& files = desk.files;
   list.assign(MAX_LIST_ENTRIES + 1, std::string());
 
   // A drive or directory that cannot be made current lists nothing of its own: searching would
   // show the files of whatever directory happened to be current instead.
-  p.fileErrorFlag = 0;
+  desk.fileErrorFlag = 0;
   bool current = !directory.empty() && files.ChangeDrive(directory[0]);
   if (current) {
     if (directory.size() > 3)
@@ -248,7 +232,7 @@ void ReadDirectoryList(Program& p, std::vector<std::string>& list, const std::st
     else
       current = files.ChangeDirectory("\\");
   }
-  current = current && p.fileErrorFlag == 0;
+  current = current && desk.fileErrorFlag == 0;
 
   std::size_t count = 0;
   list[++count] = DRIVE_ENTRY;
@@ -267,40 +251,48 @@ void ReadDirectoryList(Program& p, std::vector<std::string>& list, const std::st
   }
 }
 
-void SelectFile(Program& p, int top, int left, int frameColour, int backColour, int textColour,
-                int titleColour, int barForeground, int barBackground, int mode,
-                std::string& directory, std::string extension, std::string& fileName) {
-  Screen& s = p.screen;
-  DosFiles& files = p.files();
-  const DialogColours c{frameColour, backColour,    textColour,
-                        titleColour, barForeground, barBackground};
+SelectMode WithPaletteShadow(SelectMode mode, const Palette& palette) {
+  const int value = static_cast<int>(mode);
+  const int magnitude = value < 0 ? -value : value;
+  return static_cast<SelectMode>(palette.shadow >= 0 ? magnitude : -magnitude);
+}
 
-  int shadow = mode < 0 ? -2 : 2;
+DialogColours FileDialogColours(const Palette& c) {
+  return {c.brown, c.green, c.brightWhite, c.black, c.black, c.white};
+}
+
+void SelectFile(const FilesDesk& desk, int top, int left, const DialogColours& c,
+                SelectMode selectMode, std::string& directory, std::string extension,
+                std::string& fileName) {
+  Screen& s = desk.screen;
+  DosFiles& files = desk.files;
+  int mode = static_cast<int>(selectMode);
+
+  const Shadow shadow = mode < 0 ? SHADOW_RIGHT_GREY : SHADOW_RIGHT;
   mode = mode < 0 ? -mode : mode;
 
   if (directory.empty()) directory = files.CurrentDirectory();
   directory = Absolute(files, directory);
   if (extension.empty()) extension = "*";
   if (directory.back() != '\\') directory += '\\';
-  const std::string initialName = Capitalised(fileName);
-  directory = Capitalised(directory);
-  extension = Capitalised(extension);
+  const std::string initialName = UpperAscii(fileName);
+  directory = UpperAscii(directory);
+  extension = UpperAscii(extension);
 
-  if (!p.fileDialog.drivesKnown) FindDrives(p);
+  if (!desk.dialog.drivesKnown) FindDrives(desk);
 
-  s.OpenWindow(top, left, DIALOG_HEIGHT, DIALOG_WIDTH, frameColour, backColour, 4, shadow);
+  s.OpenWindow(top, left, DIALOG_HEIGHT, DIALOG_WIDTH, c.frame, c.back, FRAME_FULL_SIDES, shadow);
   std::vector<std::string> list;
   for (;;) {
-    ReadDirectoryList(p, list, directory, extension);
+    ReadDirectoryList(desk, list, directory, extension);
     s.ClearWindow();
     DrawHead(s, directory, c);
 
     if (mode == 2) {
       SetHint(s, " Mit Esc zur Auswahl ", c);
-      s.PrintInWindow(2, 2, "Name:", textColour, backColour);
+      s.PrintInWindow(2, 2, "Name:", c.text, c.back);
       KeyCode exitKey = "\r\x1b";
-      EditField(s, top + 2, left + 8, left + 19, fileName, textColour, backColour, exitKey,
-                INPUT_TEXT, 1);
+      EditField(s, top + 2, left + 8, left + 19, fileName, c.text, c.back, exitKey, INPUT_TEXT, 1);
       if (exitKey == "\r" && !fileName.empty()) {
         fileName = WithoutSpaces(fileName);
         break;
@@ -308,9 +300,9 @@ void SelectFile(Program& p, int top, int left, int frameColour, int backColour, 
       fileName.clear();
     }
 
-    s.PrintCentredInWindow(2, "      Abbruch mit Esc        ", barForeground, barBackground);
+    s.PrintCentredInWindow(2, "      Abbruch mit Esc        ", c.barFg, c.barBg);
     SetHint(s, std::string(" wählen mit "_cp) + "\x18 \x19" + "  und Enter ", c);
-    ChooseFromList(p, list, fileName, initialName, top, left, c);
+    ChooseFromList(desk, list, fileName, initialName, top, left, c);
 
     if (fileName.empty()) break;
     if (fileName == PARENT_ENTRY) {
@@ -321,7 +313,7 @@ void SelectFile(Program& p, int top, int left, int frameColour, int backColour, 
       directory += fileName;
       fileName.clear();
     } else if (fileName == "[Laufwerk]") {
-      directory = std::string(1, AskForDrive(p, c)) + ":\\";
+      directory = std::string(1, AskForDrive(desk, c)) + ":\\";
       fileName.clear();
     }
     if (!fileName.empty() && mode == 1) break;

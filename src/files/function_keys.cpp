@@ -8,9 +8,8 @@
 #include "files/month_file.h"
 #include "ledger/ledger.h"
 #include "platform/cp437.h"
-#include "program.h"
 #include "screen/edit_field.h"
-#include "shell/errors.h"
+#include "screen/file_error.h"
 
 namespace {
 
@@ -21,15 +20,14 @@ int BlockRow(int key) {
   return 18 + (key - 1) % 5;
 }
 
-void BlankStatusLine(Program& p) {
-  const Palette& c = p.screen.palette;
-  p.screen.PrintCentred(24, 1, 80, std::string(70, ' '), c.brightWhite, c.green);
+void BlankStatusLine(Screen& s) {
+  const Palette& c = s.palette;
+  s.PrintCentred(24, 1, 80, std::string(70, ' '), c.brightWhite, c.green);
 }
 
 // Up to ten lines into the texts; lines the file does not have leave their texts as they were.
-void ReadFunctionKeyLines(Program& p, int file) {
-  DosFiles& files = p.files();
-  for (std::string& text : p.functionKeyText) {
+void ReadFunctionKeyLines(DosFiles& files, int file, FunctionKeyTexts& texts) {
+  for (std::string& text : texts) {
     if (files.AtEnd(file)) break;
     std::string line;
     if (files.ReadLine(file, line)) text = line;
@@ -42,19 +40,19 @@ constexpr int NAME_CUT_WITHIN = 10;
 
 }  // namespace
 
-void LoadDefaultFunctionKeys(Program& p) {
-  p.fileErrorFlag = 0;
-  int file = p.files().OpenForReading(p.settings.dataDirectory + DEFAULT_FUNCTION_KEY_FILE);
-  if (p.fileErrorFlag != 0 || file == 0) {
-    for (std::string& text : p.functionKeyText) text.clear();
+void LoadDefaultFunctionKeys(FileAccess io, const std::string& dataDirectory,
+                             FunctionKeyTexts& texts) {
+  io.fileErrorFlag = 0;
+  int file = io.files.OpenForReading(dataDirectory + std::string(DEFAULT_FUNCTION_KEY_FILE));
+  if (io.fileErrorFlag != 0 || file == 0) {
+    for (std::string& text : texts) text.clear();
     return;
   }
-  ReadFunctionKeyLines(p, file);
-  p.files().Close(file);
+  ReadFunctionKeyLines(io.files, file, texts);
+  io.files.Close(file);
 }
 
-void ShowFunctionKeys(Program& p) {
-  Screen& s = p.screen;
+void ShowFunctionKeys(Screen& s, const FunctionKeyTexts& texts) {
   const Palette& c = s.palette;
   for (int k = 1; k <= FUNCTION_KEYS; ++k) {
     const int col = BlockColumn(k);
@@ -63,22 +61,23 @@ void ShowFunctionKeys(Program& p) {
     s.PrintAt(row, col, "F  =", c.brightWhite, c.red);
     s.PrintAt(row, col + 1, std::to_string(k), c.brightWhite, c.red);
     // A longer text from a file runs on beyond the block, but never past column 80.
-    std::string text = p.functionKeyText[static_cast<std::size_t>(k - 1)];
+    std::string text = texts[static_cast<std::size_t>(k - 1)];
     const auto room = static_cast<std::size_t>(SCREEN_COLS - (col + 5) + 1);
     if (text.size() > room) text.resize(room);
     s.PrintAt(row, col + 5, text, c.white, c.red);
   }
 }
 
-void FunctionKeyMenu(Program& p) {
-  Screen& s = p.screen;
+void FunctionKeyMenu(const FilesDesk& desk, const std::string& dataDirectory,
+                     FunctionKeyTexts& texts) {
+  Screen& s = desk.screen;
   const Palette& c = s.palette;
-  BlankStatusLine(p);
+  BlankStatusLine(s);
   std::string name;
   for (;;) {
-    s.OpenWindow(6, 20, 11, 45, c.red, c.cyan, 3, c.shadow);
-    s.PrintWindowTitle(2, " Funktionstastenbelegung ", c.brightWhite, c.black);
-    s.PrintWindowTitle(5, " Zurück mit Esc "_cp, c.brightWhite, c.black);
+    s.OpenWindow(6, 20, 11, 45, c.red, c.cyan, FRAME_HALF_SIDES, c.shadow);
+    s.PrintWindowTitle(TITLE_TOP_CENTRE, " Funktionstastenbelegung ", c.brightWhite, c.black);
+    s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Zurück mit Esc "_cp, c.brightWhite, c.black);
     s.PrintInWindow(3, 8, "1 = Tastenbelegung ändern"_cp, c.black, c.cyan);
     s.PrintInWindow(5, 8, "2 = Tastenbelegung speichern", c.black, c.cyan);
     s.PrintInWindow(7, 8, "3 = Tastenbelegung laden", c.black, c.cyan);
@@ -86,14 +85,14 @@ void FunctionKeyMenu(Program& p) {
     s.CloseWindow();
     switch (choice) {
       case 1:
-        EditFunctionKeys(p);
+        EditFunctionKeys(s, texts);
         continue;
       case 2:
-        SaveFunctionKeys(p, name);
+        SaveFunctionKeys(desk, dataDirectory, texts, name);
         return;
       case 3:
-        LoadFunctionKeys(p, name);
-        ShowFunctionKeys(p);
+        LoadFunctionKeys(desk, dataDirectory, texts, name);
+        ShowFunctionKeys(s, texts);
         return;
       default:
         return;
@@ -101,13 +100,12 @@ void FunctionKeyMenu(Program& p) {
   }
 }
 
-void EditFunctionKeys(Program& p) {
-  Screen& s = p.screen;
+void EditFunctionKeys(Screen& s, FunctionKeyTexts& texts) {
   const Palette& c = s.palette;
-  BlankStatusLine(p);
+  BlankStatusLine(s);
   for (int k = 1; k <= FUNCTION_KEYS; ++k) {
     const int col = k <= 5 ? 9 : 47;
-    std::string& text = p.functionKeyText[static_cast<std::size_t>(k - 1)];
+    std::string& text = texts[static_cast<std::size_t>(k - 1)];
     // The field holds 27 characters; a longer text from a file keeps what fits.
     if (text.size() > static_cast<std::size_t>(TEXT_LENGTH)) text.resize(TEXT_LENGTH);
     KeyCode exitKey;
@@ -115,41 +113,41 @@ void EditFunctionKeys(Program& p) {
               1);
   }
   // Redrawn so that no tail of a cut text stays on the screen.
-  ShowFunctionKeys(p);
-  BlankStatusLine(p);
+  ShowFunctionKeys(s, texts);
+  BlankStatusLine(s);
 }
 
-void SaveFunctionKeys(Program& p, std::string& name) {
-  const Palette& c = p.screen.palette;
-  std::string directory = p.settings.dataDirectory;
-  const int mode = c.shadow < 0 ? -2 : 2;
+void SaveFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
+                      const FunctionKeyTexts& texts, std::string& name) {
+  const Palette& c = desk.screen.palette;
+  std::string directory = dataDirectory;
   for (;;) {
-    SelectFile(p, 4, 4, c.brown, c.green, c.brightWhite, c.black, c.black, c.white, mode, directory,
-               "FTS", name);
+    SelectFile(desk, 4, 4, FileDialogColours(c), WithPaletteShadow(SelectMode::TypeName, c),
+               directory, "FTS", name);
     if (name.empty()) return;
     name = WithExtension(name, NAME_CUT_WITHIN, "FTS");
     std::string bytes;
-    for (const std::string& text : p.functionKeyText) bytes += text + "\r\n";
-    if (WriteFileAsking(p, PathInDirectory(directory, name), bytes)) return;
+    for (const std::string& text : texts) bytes += text + "\r\n";
+    if (WriteFileAsking(desk, PathInDirectory(directory, name), bytes)) return;
   }
 }
 
-void LoadFunctionKeys(Program& p, std::string& name) {
-  const Palette& c = p.screen.palette;
-  DosFiles& files = p.files();
-  std::string directory = p.settings.dataDirectory;
-  const int mode = c.shadow < 0 ? -1 : 1;
+void LoadFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
+                      FunctionKeyTexts& texts, std::string& name) {
+  const Palette& c = desk.screen.palette;
+  DosFiles& files = desk.files;
+  std::string directory = dataDirectory;
   for (;;) {
-    SelectFile(p, 4, 4, c.brown, c.green, c.brightWhite, c.black, c.black, c.white, mode, directory,
+    SelectFile(desk, 4, 4, FileDialogColours(c), WithPaletteShadow(SelectMode::Pick, c), directory,
                "FTS", name);
     if (name.empty()) return;
-    p.fileErrorFlag = 0;
+    desk.fileErrorFlag = 0;
     int file = files.OpenForReading(PathInDirectory(directory, name));
-    if (p.fileErrorFlag != 0 || file == 0) {
-      ShowFileError(p);
+    if (desk.fileErrorFlag != 0 || file == 0) {
+      ShowFileError(desk.screen);
       continue;
     }
-    ReadFunctionKeyLines(p, file);
+    ReadFunctionKeyLines(files, file, texts);
     files.Close(file);
     return;
   }

@@ -1,20 +1,27 @@
-// The ten function-key texts: shown on the booking screen, appended to booking texts, edited,
-// saved to and loaded from ".FTS" files.
+// The ten function-key texts: shown on the booking screen, edited, saved to and loaded from
+// ".FTS" files.
 #pragma once
 
-#include <array>
 #include <string>
+#include <string_view>
 
-struct Program;
+#include "files/files_desk.h"
+#include "ledger/function_key_texts.h"
+#include "screen/screen.h"
 
-constexpr int FUNCTION_KEYS = 10;
-inline constexpr const char* DEFAULT_FUNCTION_KEY_FILE = "STANDARD.FTS";
+constexpr std::string_view DEFAULT_FUNCTION_KEY_FILE = "STANDARD.FTS";
 
-using FunctionKeyTexts = std::array<std::string, FUNCTION_KEYS>;  // text k at index k-1
-
-void LoadDefaultFunctionKeys(Program& p);
-void ShowFunctionKeys(Program& p);
-void FunctionKeyMenu(Program& p);
-void EditFunctionKeys(Program& p);
-void SaveFunctionKeys(Program& p, std::string& name);
-void LoadFunctionKeys(Program& p, std::string& name);
+// The texts of STANDARD.FTS in the data directory; all empty when it cannot be read.
+void LoadDefaultFunctionKeys(FileAccess io, const std::string& dataDirectory,
+                             FunctionKeyTexts& texts);
+// The block of the ten texts on the booking screen.
+void ShowFunctionKeys(Screen& screen, const FunctionKeyTexts& texts);
+// The Alt+F menu: edit, save or load the texts.
+void FunctionKeyMenu(const FilesDesk& desk, const std::string& dataDirectory,
+                     FunctionKeyTexts& texts);
+void EditFunctionKeys(Screen& screen, FunctionKeyTexts& texts);
+// name in/out: the name offered, and the one used.
+void SaveFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
+                      const FunctionKeyTexts& texts, std::string& name);
+void LoadFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
+                      FunctionKeyTexts& texts, std::string& name);

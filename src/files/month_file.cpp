@@ -4,10 +4,9 @@
 #include <optional>
 
 #include "files/file_dialog.h"
-#include "files/text_items.h"
 #include "platform/cp437.h"
-#include "program.h"
-#include "shell/errors.h"
+#include "platform/text_items.h"
+#include "screen/file_error.h"
 
 namespace {
 
@@ -18,12 +17,12 @@ constexpr int NAME_CUT_WITHIN = 9;
 enum class ReadResult { Read, AtEnd, Refused };
 
 template <typename Field>
-ReadResult ReadNumberInto(Program& p, int file, Field& field) {
-  DosFiles& files = p.files();
+ReadResult ReadNumberInto(FileAccess io, int file, Field& field) {
+  DosFiles& files = io.files;
   if (files.AtEnd(file)) return ReadResult::AtEnd;
   double value = 0;
-  p.fileErrorFlag = 0;
-  if (!files.ReadNumberItem(file, value) || p.fileErrorFlag != 0) return ReadResult::Refused;
+  io.fileErrorFlag = 0;
+  if (!files.ReadNumberItem(file, value) || io.fileErrorFlag != 0) return ReadResult::Refused;
   const auto rounded =
       RoundToRange(value, std::numeric_limits<Field>::min(), std::numeric_limits<Field>::max());
   if (!rounded) return ReadResult::Refused;
@@ -34,22 +33,22 @@ ReadResult ReadNumberInto(Program& p, int file, Field& field) {
 // One string through the given reader; on a refusal the field keeps what it held.
 using StringReader = bool (DosFiles::*)(int, std::string&);
 
-ReadResult ReadStringInto(Program& p, int file, std::string& field, StringReader read) {
-  DosFiles& files = p.files();
+ReadResult ReadStringInto(FileAccess io, int file, std::string& field, StringReader read) {
+  DosFiles& files = io.files;
   if (files.AtEnd(file)) return ReadResult::AtEnd;
   std::string value;
-  p.fileErrorFlag = 0;
-  if (!(files.*read)(file, value) || p.fileErrorFlag != 0) return ReadResult::Refused;
+  io.fileErrorFlag = 0;
+  if (!(files.*read)(file, value) || io.fileErrorFlag != 0) return ReadResult::Refused;
   field = std::move(value);
   return ReadResult::Read;
 }
 
-ReadResult ReadLineInto(Program& p, int file, std::string& field) {
-  return ReadStringInto(p, file, field, &DosFiles::ReadLine);
+ReadResult ReadLineInto(FileAccess io, int file, std::string& field) {
+  return ReadStringInto(io, file, field, &DosFiles::ReadLine);
 }
 
-ReadResult ReadTextItemInto(Program& p, int file, std::string& field) {
-  return ReadStringInto(p, file, field, &DosFiles::ReadTextItem);
+ReadResult ReadTextItemInto(FileAccess io, int file, std::string& field) {
+  return ReadStringInto(io, file, field, &DosFiles::ReadTextItem);
 }
 
 void ClearLedger(Ledger& ledger) {
@@ -60,37 +59,36 @@ void ClearLedger(Ledger& ledger) {
   ledger.year.clear();
 }
 
-bool ReadMonth(Program& p, int file) {
-  Ledger& ledger = p.ledger;
+bool ReadMonth(FileAccess io, Ledger& ledger, int file) {
   // The header must be there in full; a file that ends inside it is no month file.
-  if (ReadLineInto(p, file, ledger.accountName) != ReadResult::Read) return false;
-  if (ReadNumberInto(p, file, ledger.firstPage) != ReadResult::Read) return false;
-  if (ReadTextItemInto(p, file, ledger.monthName) != ReadResult::Read) return false;
-  if (ReadTextItemInto(p, file, ledger.year) != ReadResult::Read) return false;
-  if (ReadNumberInto(p, file, ledger.openingBalance()) != ReadResult::Read) return false;
+  if (ReadLineInto(io, file, ledger.accountName) != ReadResult::Read) return false;
+  if (ReadNumberInto(io, file, ledger.firstPage) != ReadResult::Read) return false;
+  if (ReadTextItemInto(io, file, ledger.monthName) != ReadResult::Read) return false;
+  if (ReadTextItemInto(io, file, ledger.year) != ReadResult::Read) return false;
+  if (ReadNumberInto(io, file, ledger.openingBalance()) != ReadResult::Read) return false;
 
   ledger.bookingCount = 0;
-  while (!p.files().AtEnd(file)) {
+  while (!io.files.AtEnd(file)) {
     // More groups than the ledger holds: refuse rather than drop the rest on the next save.
     if (ledger.bookingCount >= MAX_BOOKINGS) return false;
     const int n = ++ledger.bookingCount;
     // A group cut short by the end still counts; its missing fields keep their cleared values.
-    if (ReadNumberInto(p, file, ledger.amounts[n]) == ReadResult::Refused) return false;
-    if (ReadNumberInto(p, file, ledger.balances[n]) == ReadResult::Refused) return false;
-    if (ReadNumberInto(p, file, ledger.days[n]) == ReadResult::Refused) return false;
-    if (ReadLineInto(p, file, ledger.texts[n]) == ReadResult::Refused) return false;
+    if (ReadNumberInto(io, file, ledger.amounts[n]) == ReadResult::Refused) return false;
+    if (ReadNumberInto(io, file, ledger.balances[n]) == ReadResult::Refused) return false;
+    if (ReadNumberInto(io, file, ledger.days[n]) == ReadResult::Refused) return false;
+    if (ReadLineInto(io, file, ledger.texts[n]) == ReadResult::Refused) return false;
   }
   return true;
 }
 
 // Line by line, so that a failure part-way is caught at the line it hit.
-bool WriteLines(Program& p, int file, std::string_view bytes) {
-  DosFiles& files = p.files();
+bool WriteLines(FileAccess io, int file, std::string_view bytes) {
+  DosFiles& files = io.files;
   while (!bytes.empty()) {
     const size_t crlf = bytes.find("\r\n");
     const size_t length = crlf == std::string_view::npos ? bytes.size() : crlf + 2;
-    p.fileErrorFlag = 0;
-    if (!files.Write(file, bytes.substr(0, length)) || p.fileErrorFlag != 0) return false;
+    io.fileErrorFlag = 0;
+    if (!files.Write(file, bytes.substr(0, length)) || io.fileErrorFlag != 0) return false;
     bytes.remove_prefix(length);
   }
   return true;
@@ -98,14 +96,13 @@ bool WriteLines(Program& p, int file, std::string_view bytes) {
 
 }  // namespace
 
-bool LoadLedger(Program& p, int file) {
-  const bool ok = ReadMonth(p, file);
-  if (!ok) ClearLedger(p.ledger);
+bool LoadLedger(FileAccess io, Ledger& ledger, int file) {
+  const bool ok = ReadMonth(io, ledger, file);
+  if (!ok) ClearLedger(ledger);
   return ok;
 }
 
-std::string MonthFileBytes(const Program& p) {
-  const Ledger& ledger = p.ledger;
+std::string MonthFileBytes(const Ledger& ledger) {
   std::string out;
   auto line = [&out](const std::string& text) {
     out += text;
@@ -139,10 +136,9 @@ std::string PathInDirectory(const std::string& directory, const std::string& nam
   return directory + "\\" + name;
 }
 
-int ConfirmOverwrite(Program& p) {
-  Screen& s = p.screen;
+int ConfirmOverwrite(Screen& s) {
   const Palette& c = s.palette;
-  s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, 3, c.shadow);
+  s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Eine Datei mit diesem Namen", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(4, "ist schon vorhanden.", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(6, "überschreiben ?  [J/N]"_cp, c.brightWhite, c.magenta);
@@ -152,49 +148,47 @@ int ConfirmOverwrite(Program& p) {
   return key <= 2 ? 0 : 1;
 }
 
-EditorExit SaveLedger(Program& p) {
-  Screen& s = p.screen;
-  const Palette& c = s.palette;
-  ShellState& shell = p.shell;
+SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName) {
+  const Palette& c = desk.screen.palette;
   std::string directory;  // the dialog's; kept across the repetitions
   for (;;) {
-    const int mode = c.shadow < 0 ? -2 : 2;
-    shell.chosenFileName = shell.lastFileName;
-    SelectFile(p, 4, 4, c.brown, c.green, c.brightWhite, c.black, c.black, c.white, mode, directory,
-               "SAL", shell.chosenFileName);
-    if (shell.chosenFileName.empty()) return EditorExit::Stay;
+    std::string chosenFileName = lastFileName;
+    SelectFile(desk, 4, 4, FileDialogColours(c), WithPaletteShadow(SelectMode::TypeName, c),
+               directory, "SAL", chosenFileName);
+    if (chosenFileName.empty()) return SaveResult::Cancelled;
 
-    const std::string name = WithExtension(shell.chosenFileName, NAME_CUT_WITHIN, "SAL");
-    shell.lastFileName = name;
-    if (WriteFileAsking(p, PathInDirectory(directory, name), MonthFileBytes(p)))
-      return EditorExit::Saved;
+    const std::string name = WithExtension(chosenFileName, NAME_CUT_WITHIN, "SAL");
+    lastFileName = name;
+    if (WriteFileAsking(desk, PathInDirectory(directory, name), MonthFileBytes(ledger)))
+      return SaveResult::Saved;
   }
 }
 
-bool WriteFileAsking(Program& p, const std::string& path, std::string_view bytes) {
-  DosFiles& files = p.files();
-  p.fileErrorFlag = 0;
+bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string_view bytes) {
+  DosFiles& files = desk.files;
+  int16_t& fileErrorFlag = desk.fileErrorFlag;
+  fileErrorFlag = 0;
   const int probe = files.OpenForReading(path);
-  if (probe != 0 && p.fileErrorFlag == 0) {
+  if (probe != 0 && fileErrorFlag == 0) {
     files.Close(probe);
-    if (ConfirmOverwrite(p) == 1) return false;
+    if (ConfirmOverwrite(desk.screen) == 1) return false;
   }
 
-  p.fileErrorFlag = 0;
+  fileErrorFlag = 0;
   const int file = files.CreateForWriting(path);
-  if (file == 0 || p.fileErrorFlag != 0) {
-    ShowFileError(p);
+  if (file == 0 || fileErrorFlag != 0) {
+    ShowFileError(desk.screen);
     return false;
   }
-  if (!WriteLines(p, file, bytes)) {
+  if (!WriteLines(desk.Access(), file, bytes)) {
     // Closing a file whose write failed abandons it: the old version stays in place.
     files.Close(file);
-    ShowFileError(p);
+    ShowFileError(desk.screen);
     return false;
   }
-  p.fileErrorFlag = 0;
-  if (!files.Close(file) || p.fileErrorFlag != 0) {
-    ShowFileError(p);
+  fileErrorFlag = 0;
+  if (!files.Close(file) || fileErrorFlag != 0) {
+    ShowFileError(desk.screen);
     return false;
   }
   return true;

@@ -4,52 +4,39 @@
 #include <cstdint>
 #include <string>
 
-#include "files/function_keys.h"
 #include "ledger/booking_refusal.h"
 #include "ledger/booking_table.h"
 #include "ledger/editor.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
-#include "program.h"
 #include "screen/edit_field.h"
 
 namespace {
 
-// Value of the digits of a field (blanks and anything else skipped). Fields hold at most eight
-// digits; the cap only keeps a stray long input from overflowing.
-int64_t DigitValue(const std::string& input) {
-  int64_t value = 0;
-  for (char ch : input) {
-    if (ch < '0' || ch > '9') continue;
-    value = value * 10 + (ch - '0');
-    if (value > 999999999) value = 999999999;
-  }
-  return value;
-}
-
 // Shows why an amount cannot stand and waits for Esc.
-void ShowEntryRefusal(Program& p, int booking) {
-  const Palette& c = p.screen.palette;
-  p.screen.PrintAt(p.editor.cursorRow, 2, FormatMask("#### ", booking), c.lightRed + 16, c.black);
-  ShowBalanceRefusal(p, "Diese Buchung kann nicht durchgeführt werden, weil sonst"_cp,
-                     booking == p.ledger.bookingCount
+void ShowEntryRefusal(const EditorDesk& desk, int booking) {
+  const Palette& c = desk.screen.palette;
+  desk.screen.PrintAt(desk.editor.cursorRow, 2, FormatMask("#### ", booking), c.lightRed + 16,
+                      c.black);
+  ShowBalanceRefusal(desk, "Diese Buchung kann nicht durchgeführt werden, weil sonst"_cp,
+                     booking == desk.ledger.bookingCount
                          ? std::string_view("der Bestand")
                          : std::string_view("bei einer der nachfolgenden Buchungen der Bestand"));
 }
 
 // The text field with its exit keys; returns when the text is complete.
-void EnterBookingText(Program& p, int booking) {
-  Screen& s = p.screen;
+void EnterBookingText(const EditorDesk& desk, int booking) {
+  Screen& s = desk.screen;
   const Palette& c = s.palette;
-  Ledger& ledger = p.ledger;
-  const int row = p.editor.cursorRow;
-  const std::string& exitKeys = p.shell.textExitKeys;
+  Ledger& ledger = desk.ledger;
+  const int row = desk.editor.cursorRow;
+  const std::string& exitKeys = desk.textExitKeys;
   std::string& text = ledger.texts[static_cast<std::size_t>(booking)];
   // A text from a file may be longer than the field; the field holds what can be kept.
   if (text.size() > static_cast<std::size_t>(TEXT_LENGTH)) text.resize(TEXT_LENGTH);
 
   for (;;) {
-    ShowStatus(p, "Alt+F = Funktionstastenbelegung");
+    ShowStatus(desk, "Alt+F = Funktionstastenbelegung");
     KeyCode exitKey = exitKeys;
     int cursorPos = std::min(static_cast<int>(text.size()) + 1, TEXT_LENGTH);
     EditField(s, row, 52, 78, text, c.white, c.black, exitKey, INPUT_TEXT, cursorPos);
@@ -64,11 +51,11 @@ void EnterBookingText(Program& p, int booking) {
       continue;
     }
     if (pos == 21) {
-      FunctionKeyMenu(p);
+      desk.host.FunctionKeyMenu();
       continue;
     }
     if (pos >= 1 && pos <= 19 && pos % 2 == 1) {
-      std::string macro = p.functionKeyText[(pos - 1) / 2];
+      std::string macro = desk.functionKeyText[(pos - 1) / 2];
       bool finishes = !macro.empty() && macro.back() == '*';
       if (finishes) macro.pop_back();
       text += macro;
@@ -83,13 +70,13 @@ void EnterBookingText(Program& p, int booking) {
 
 }  // namespace
 
-EditorExit EnterBooking(Program& p) {
-  Screen& s = p.screen;
+EditorExit EnterBooking(const EditorDesk& desk) {
+  Screen& s = desk.screen;
   const Palette& c = s.palette;
-  Ledger& ledger = p.ledger;
-  EditorState& e = p.editor;
+  Ledger& ledger = desk.ledger;
+  EditorState& e = desk.editor;
 
-  ClearStatus(p);
+  ClearStatus(desk);
   const bool appended = e.currentBooking > ledger.bookingCount;
   if (appended) ++ledger.bookingCount;
   const int n = e.currentBooking;
@@ -99,7 +86,7 @@ EditorExit EnterBooking(Program& p) {
   const bool isNew = appended || (ledger.amounts[slot] == 0 && ledger.days[slot] == 0 &&
                                   ledger.texts[slot].empty());
   const int row = e.cursorRow;
-  ClearTableRow(p, row);
+  ClearTableRow(desk, row);
   s.PrintAt(row, 2, FormatMask("#### ", n), c.white, c.black);
 
   const int32_t oldAmount = ledger.amounts[slot];
@@ -113,32 +100,29 @@ EditorExit EnterBooking(Program& p) {
     KeyCode exitKey;
     EditField(s, row, income ? 9 : 22, income ? 16 : 29, amountInput, c.white, c.black, exitKey,
               INPUT_DIGITS, 1);
-    value = std::min<int64_t>(DigitValue(amountInput), BALANCE_LIMIT);
+    value = std::min<int64_t>(AllDigitsValue(amountInput), BALANCE_LIMIT);
   }
-  ledger.amounts[slot] = static_cast<int32_t>(income ? value : -value);
   s.PrintAt(row, income ? 8 : 20, FormatMask("######,.##", value), c.white, c.black);
 
-  RecomputeBalances(ledger, n);
-  e.balanceExcess = CheckBalanceLimits(ledger, n);
+  ledger.amounts[slot] = oldAmount;
+  e.balanceExcess = TryChangeAmount(ledger, n, static_cast<int32_t>(income ? value : -value));
   if (e.balanceExcess != 0) {
-    ShowEntryRefusal(p, n);
-    ledger.amounts[slot] = oldAmount;
-    RecomputeBalances(ledger, n);
-    ShowTableRows(p, TopBooking(p));
+    ShowEntryRefusal(desk, n);
+    ShowTableRows(desk, TopBooking(desk));
     // A new booking goes again (no question, since the command is not Del).
-    if (isNew) DeleteBooking(p);
+    if (isNew) DeleteBooking(desk);
     e.editorCommand = CMD_NONE;
     return EditorExit::Stay;
   }
 
   // The day: empty or 0 takes the day of the booking before.
-  ShowTableRows(p, TopBooking(p));
+  ShowTableRows(desk, TopBooking(desk));
   int day = 0;
   for (;;) {
     std::string dayInput;
     KeyCode exitKey;
     EditField(s, row, 47, 48, dayInput, c.white, c.black, exitKey, INPUT_DIGITS, 1);
-    int64_t typed = DigitValue(dayInput);
+    int64_t typed = AllDigitsValue(dayInput);
     if (typed >= 32) continue;
     day = static_cast<int>(typed);
     if (day == 0 && n > 1) day = ledger.days[slot - 1];
@@ -147,11 +131,11 @@ EditorExit EnterBooking(Program& p) {
   ledger.days[slot] = static_cast<int16_t>(day);
   s.PrintAt(row, 47, FormatMask("##", day), c.white, c.black);
 
-  EnterBookingText(p, n);
+  EnterBookingText(desk, n);
 
-  ClearStatus(p);
+  ClearStatus(desk);
   // Booking 999 fills the month: the only way on is the leaving prompt.
-  if (n == MAX_BOOKINGS && LeaveEditorPrompt(p) == EditorExit::Saved) return EditorExit::Saved;
-  MoveDown(p);
+  if (n == MAX_BOOKINGS && LeaveEditorPrompt(desk) == EditorExit::Saved) return EditorExit::Saved;
+  MoveDown(desk);
   return EditorExit::Stay;
 }

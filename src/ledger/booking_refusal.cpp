@@ -2,7 +2,6 @@
 
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
-#include "program.h"
 
 std::string ExcessText(int32_t excess) {
   int64_t cents = excess < 0 ? -static_cast<int64_t>(excess) : excess;
@@ -10,15 +9,16 @@ std::string ExcessText(int32_t excess) {
          std::string(excess > 0 ? " zu Groß werden würde."_cp : " zu klein werden würde."_cp);
 }
 
-void ShowBalanceRefusal(Program& p, std::string_view firstLine, std::string_view secondLine) {
-  Screen& s = p.screen;
+void ShowBalanceRefusal(const EditorDesk& desk, std::string_view firstLine,
+                        std::string_view secondLine) {
+  Screen& s = desk.screen;
   const Palette& c = s.palette;
-  s.OpenWindow(16, 11, 8, 60, c.cyan, c.black, 3, c.shadow);
+  s.OpenWindow(16, 11, 8, 60, c.cyan, c.black, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(1, firstLine, c.brightWhite, c.black);
   s.PrintCentredInWindow(3, secondLine, c.brightWhite, c.black);
-  s.PrintCentredInWindow(5, "um den Betrag von " + ExcessText(p.editor.balanceExcess),
+  s.PrintCentredInWindow(5, "um den Betrag von " + ExcessText(desk.editor.balanceExcess),
                          c.brightWhite, c.black);
-  s.PrintWindowTitle(5, " weiter mit Esc ", c.black, c.cyan);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " weiter mit Esc ", c.black, c.cyan);
   s.Beep();
   s.WaitKey("\x1b");
   s.CloseWindow();

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-struct Program;
+#include "ledger/editor_desk.h"
 
 // "1234.56 zu Groß werden würde." for a positive excess, the "zu klein" form for a negative one.
 std::string ExcessText(int32_t excess);
 // Opens the refusal window with its two opening lines and the excess of the last check, beeps,
 // waits for Esc and closes it again.
-void ShowBalanceRefusal(Program& p, std::string_view firstLine, std::string_view secondLine);
+void ShowBalanceRefusal(const EditorDesk& desk, std::string_view firstLine,
+                        std::string_view secondLine);

@@ -3,16 +3,15 @@
 #include <string>
 
 #include "ledger/number_format.h"
-#include "program.h"
 
 namespace {
 
 constexpr int TEXT_COLUMN = 52;
 
-void DrawBookingLine(Program& p, int row, int n) {
-  Screen& s = p.screen;
+void DrawBookingLine(const EditorDesk& desk, int row, int n) {
+  Screen& s = desk.screen;
   const Palette& c = s.palette;
-  const Ledger& ledger = p.ledger;
+  const Ledger& ledger = desk.ledger;
   const int fg = c.white;
   const int bg = c.black;
   const std::string noAmount(10, ' ');
@@ -37,20 +36,20 @@ void DrawBookingLine(Program& p, int row, int n) {
 
 }  // namespace
 
-void ShowTableRows(Program& p, int topBooking) {
+void ShowTableRows(const EditorDesk& desk, int topBooking) {
   int n = topBooking;
   for (int row = TABLE_FIRST_ROW; row <= TABLE_LAST_ROW; ++row) {
-    if (n >= 1 && n <= p.ledger.bookingCount) {
-      DrawBookingLine(p, row, n);
+    if (n >= 1 && n <= desk.ledger.bookingCount) {
+      DrawBookingLine(desk, row, n);
       ++n;
     } else {
-      ClearTableRow(p, row);
+      ClearTableRow(desk, row);
     }
   }
 }
 
-void ClearTableRow(Program& p, int row) {
-  Screen& s = p.screen;
+void ClearTableRow(const EditorDesk& desk, int row) {
+  Screen& s = desk.screen;
   const int fg = s.palette.white;
   const int bg = s.palette.black;
   s.PrintAt(row, 2, std::string(5, ' '), fg, bg);
@@ -61,38 +60,38 @@ void ClearTableRow(Program& p, int row) {
   s.PrintAt(row, TEXT_COLUMN, std::string(TEXT_LENGTH, ' '), fg, bg);
 }
 
-void ShowCursorMarker(Program& p) {
-  Screen& s = p.screen;
+void ShowCursorMarker(const EditorDesk& desk) {
+  Screen& s = desk.screen;
   const Palette& c = s.palette;
-  s.PrintAt(p.editor.cursorRow, 2, "[   ]", c.white, c.black);
-  s.PrintAt(p.editor.cursorRow, 3, "+/-", c.white + 16, c.black);
+  s.PrintAt(desk.editor.cursorRow, 2, "[   ]", c.white, c.black);
+  s.PrintAt(desk.editor.cursorRow, 3, "+/-", c.white + 16, c.black);
 }
 
-void ShowLineNumber(Program& p) {
-  Screen& s = p.screen;
+void ShowLineNumber(const EditorDesk& desk) {
+  Screen& s = desk.screen;
   const Palette& c = s.palette;
-  const EditorState& e = p.editor;
-  const std::string number = e.currentBooking <= p.ledger.bookingCount
+  const EditorState& e = desk.editor;
+  const std::string number = e.currentBooking <= desk.ledger.bookingCount
                                  ? FormatMask("#### ", e.currentBooking)
                                  : std::string(5, ' ');
   s.PrintAt(e.cursorRow, 2, number, c.white, c.black);
 }
 
-void ShowPageIndicator(Program& p) {
-  Screen& s = p.screen;
-  s.PrintAt(6, 10, FormatMask("####", PageOfBooking(p.ledger, p.editor.currentBooking)),
+void ShowPageIndicator(const EditorDesk& desk) {
+  Screen& s = desk.screen;
+  s.PrintAt(6, 10, FormatMask("####", PageOfBooking(desk.ledger, desk.editor.currentBooking)),
             s.palette.brightWhite, s.palette.blue);
 }
 
-void ShowStatus(Program& p, std::string_view text) {
-  Screen& s = p.screen;
+void ShowStatus(const EditorDesk& desk, std::string_view text) {
+  Screen& s = desk.screen;
   s.PrintCentred(STATUS_ROW, 1, 80, text, s.palette.brightWhite, s.palette.green);
 }
 
-void ClearStatus(Program& p) {
-  ShowStatus(p, std::string(70, ' '));
+void ClearStatus(const EditorDesk& desk) {
+  ShowStatus(desk, std::string(70, ' '));
 }
 
-int TopBooking(const Program& p) {
-  return p.editor.currentBooking - (p.editor.cursorRow - 11);
+int TopBooking(const EditorDesk& desk) {
+  return desk.editor.currentBooking - (desk.editor.cursorRow - 11);
 }

@@ -1,7 +1,6 @@
 #include "ledger/editor.h"
 
 #include "ledger/booking_table.h"
-#include "program.h"
 #include "screen/help_window.h"
 
 namespace {
@@ -29,38 +28,38 @@ int16_t CommandOfKey(const KeyCode& key) {
 
 }  // namespace
 
-void RunLedgerEditor(Program& p) {
-  EditorState& e = p.editor;
+void RunLedgerEditor(const EditorDesk& desk) {
+  EditorState& e = desk.editor;
   for (;;) {
-    ShowStatus(p, "Esc = Ende       F1 = Hilfe");
-    e.editorCommand = ReadEditorKey(p);
+    ShowStatus(desk, "Esc = Ende       F1 = Hilfe");
+    e.editorCommand = ReadEditorKey(desk);
     EditorExit exit = EditorExit::Stay;
-    if (e.editorCommand < CMD_UP) exit = EnterBooking(p);
+    if (e.editorCommand < CMD_UP) exit = EnterBooking(desk);
     if (exit == EditorExit::Stay) {
       switch (e.editorCommand) {
         case CMD_UP:
-          MoveUp(p);
+          MoveUp(desk);
           break;
         case CMD_DOWN:
-          MoveDown(p);
+          MoveDown(desk);
           break;
         case CMD_PAGE_UP:
-          PageUp(p);
+          PageUp(desk);
           break;
         case CMD_PAGE_DOWN:
-          PageDown(p);
+          PageDown(desk);
           break;
         case CMD_INSERT:
-          exit = InsertBooking(p);
+          exit = InsertBooking(desk);
           break;
         case CMD_DELETE:
-          DeleteBooking(p);
+          DeleteBooking(desk);
           break;
         case CMD_LEAVE:
-          exit = LeaveEditorPrompt(p);
+          exit = LeaveEditorPrompt(desk);
           break;
         case CMD_HELP:
-          ShowKeyHelp(p.screen);
+          ShowKeyHelp(desk.screen);
           break;
         default:
           break;
@@ -70,59 +69,59 @@ void RunLedgerEditor(Program& p) {
   }
 }
 
-int16_t ReadEditorKey(Program& p) {
-  ShowCursorMarker(p);
+int16_t ReadEditorKey(const EditorDesk& desk) {
+  ShowCursorMarker(desk);
   for (;;) {
-    const int16_t code = CommandOfKey(p.screen.ReadKey());
+    const int16_t code = CommandOfKey(desk.screen.ReadKey());
     if (code != CMD_NONE) return code;
   }
 }
 
-void MoveDown(Program& p) {
-  EditorState& e = p.editor;
-  if (e.currentBooking > p.ledger.bookingCount || e.currentBooking >= MAX_BOOKINGS) return;
-  ShowLineNumber(p);
+void MoveDown(const EditorDesk& desk) {
+  EditorState& e = desk.editor;
+  if (e.currentBooking > desk.ledger.bookingCount || e.currentBooking >= MAX_BOOKINGS) return;
+  ShowLineNumber(desk);
   ++e.currentBooking;
-  ShowPageIndicator(p);
+  ShowPageIndicator(desk);
   if (e.cursorRow < TABLE_LAST_ROW) {
     ++e.cursorRow;
   } else {
-    ShowTableRows(p, e.currentBooking - (TABLE_LINES - 1));
+    ShowTableRows(desk, e.currentBooking - (TABLE_LINES - 1));
   }
 }
 
-void MoveUp(Program& p) {
-  EditorState& e = p.editor;
-  ShowLineNumber(p);
+void MoveUp(const EditorDesk& desk) {
+  EditorState& e = desk.editor;
+  ShowLineNumber(desk);
   if (e.currentBooking <= 1) return;
   --e.currentBooking;
-  ShowPageIndicator(p);
+  ShowPageIndicator(desk);
   if (e.cursorRow > TABLE_FIRST_ROW) {
     --e.cursorRow;
   } else {
-    ShowTableRows(p, e.currentBooking);
+    ShowTableRows(desk, e.currentBooking);
   }
 }
 
-void PageUp(Program& p) {
-  EditorState& e = p.editor;
-  int top = TopBooking(p);
+void PageUp(const EditorDesk& desk) {
+  EditorState& e = desk.editor;
+  int top = TopBooking(desk);
   for (int step = 0; step < PAGE_STEPS && top > 1; ++step) {
     --top;
     --e.currentBooking;
   }
-  ShowTableRows(p, top);
-  ShowPageIndicator(p);
+  ShowTableRows(desk, top);
+  ShowPageIndicator(desk);
 }
 
-void PageDown(Program& p) {
-  EditorState& e = p.editor;
-  if (e.currentBooking > p.ledger.bookingCount) return;
-  int top = TopBooking(p);
-  for (int step = 0; step < PAGE_STEPS && e.currentBooking < p.ledger.bookingCount; ++step) {
+void PageDown(const EditorDesk& desk) {
+  EditorState& e = desk.editor;
+  if (e.currentBooking > desk.ledger.bookingCount) return;
+  int top = TopBooking(desk);
+  for (int step = 0; step < PAGE_STEPS && e.currentBooking < desk.ledger.bookingCount; ++step) {
     ++top;
     ++e.currentBooking;
   }
-  ShowTableRows(p, top);
-  ShowPageIndicator(p);
+  ShowTableRows(desk, top);
+  ShowPageIndicator(desk);
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-struct Program;
+#include "ledger/editor_desk.h"
 
 // How an editor operation ended: the month was saved (editing is over) or editing goes on.
 enum class EditorExit { Stay, Saved };
@@ -23,17 +23,17 @@ enum EditorCommand : int16_t {
 };
 
 // Runs until the month has been saved.
-void RunLedgerEditor(Program& p);
-int16_t ReadEditorKey(Program& p);
-void MoveUp(Program& p);
-void MoveDown(Program& p);
-void PageUp(Program& p);
-void PageDown(Program& p);
+void RunLedgerEditor(const EditorDesk& desk);
+int16_t ReadEditorKey(const EditorDesk& desk);
+void MoveUp(const EditorDesk& desk);
+void MoveDown(const EditorDesk& desk);
+void PageUp(const EditorDesk& desk);
+void PageDown(const EditorDesk& desk);
 
 // The leaving prompt in the status line: back to booking (Stay) or save (Saved).
-EditorExit LeaveEditorPrompt(Program& p);
+EditorExit LeaveEditorPrompt(const EditorDesk& desk);
 
 // Booking commands.
-EditorExit EnterBooking(Program& p);
-void DeleteBooking(Program& p);
-EditorExit InsertBooking(Program& p);
+EditorExit EnterBooking(const EditorDesk& desk);
+void DeleteBooking(const EditorDesk& desk);
+EditorExit InsertBooking(const EditorDesk& desk);

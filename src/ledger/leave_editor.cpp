@@ -1,17 +1,15 @@
-#include "files/month_file.h"
 #include "ledger/booking_table.h"
 #include "ledger/editor.h"
 #include "platform/cp437.h"
-#include "program.h"
 
-EditorExit LeaveEditorPrompt(Program& p) {
-  ShowLineNumber(p);
+EditorExit LeaveEditorPrompt(const EditorDesk& desk) {
+  ShowLineNumber(desk);
   for (;;) {
-    ShowStatus(p, "Esc = Zurück zum buchen            S = Speichern"_cp);
-    const int key = p.screen.WaitKey("\x1bsS");
-    ClearStatus(p);
+    ShowStatus(desk, "Esc = Zurück zum buchen            S = Speichern"_cp);
+    const int key = desk.screen.WaitKey("\x1bsS");
+    ClearStatus(desk);
     if (key == 1) return EditorExit::Stay;
     // A cancelled dialog brings the prompt back; only a written file ends the editing.
-    if (SaveLedger(p) == EditorExit::Saved) return EditorExit::Saved;
+    if (desk.host.SaveMonth()) return EditorExit::Saved;
   }
 }

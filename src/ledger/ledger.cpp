@@ -46,6 +46,31 @@ int16_t PageOfBooking(const Ledger& ledger, int n) {
   return static_cast<int16_t>(ledger.firstPage + pages);
 }
 
+int32_t TryChangeAmount(Ledger& ledger, int n, int32_t amount) {
+  int32_t& slot = ledger.amounts[static_cast<std::size_t>(n)];
+  const int32_t before = slot;
+  slot = amount;
+  RecomputeBalances(ledger, n);
+  const int32_t excess = CheckBalanceLimits(ledger, n);
+  if (excess != 0) {
+    slot = before;
+    RecomputeBalances(ledger, n);
+  }
+  return excess;
+}
+
+int32_t TryRemoveBooking(Ledger& ledger, int n) {
+  // With its amount at 0 every later balance is what it would be without the booking.
+  const int32_t amount = ledger.amounts[static_cast<std::size_t>(n)];
+  if (amount != 0) {
+    const int32_t excess = TryChangeAmount(ledger, n, 0);
+    if (excess != 0) return excess;
+  }
+  RemoveBooking(ledger, n);
+  RecomputeBalances(ledger, n);
+  return 0;
+}
+
 void RemoveBooking(Ledger& ledger, int p) {
   const int count = ledger.bookingCount;
   if (p < 1 || p > count) return;

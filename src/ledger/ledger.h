@@ -28,14 +28,6 @@ struct Ledger {
   int32_t openingBalance() const { return balances[0]; }
 };
 
-// State of the booking editor beside the ledger.
-struct EditorState {
-  int16_t currentBooking = 0;
-  int16_t cursorRow = 11;
-  int16_t editorCommand = 0;
-  int32_t balanceExcess = 0;
-};
-
 // Every slot of the four arrays 0 or empty, opening balance included; header untouched.
 void ClearBookings(Ledger& ledger);
 void RecomputeBalances(Ledger& ledger, int firstChanged);
@@ -43,6 +35,14 @@ void RecomputeBalances(Ledger& ledger, int firstChanged);
 // (positive: too large by that many cents; negative: the smallest balance plus the limit).
 int32_t CheckBalanceLimits(const Ledger& ledger, int firstChanged);
 int16_t PageOfBooking(const Ledger& ledger, int n);
+// Changes booking n to amount and recomputes the balances from it. 0 when every balance from
+// n on stays within the limits; otherwise the excess (as CheckBalanceLimits gives it), and the
+// ledger is as it was.
+int32_t TryChangeAmount(Ledger& ledger, int n, int32_t amount);
+// Removes booking n unless a later balance would then leave the limits. 0 when it is gone;
+// otherwise the excess, and the ledger is as it was. A booking of 0 moves no balance, so it
+// always goes (only balances a file left beyond the limits could fail the check).
+int32_t TryRemoveBooking(Ledger& ledger, int n);
 // Removes booking p (later ones move down, the freed last slot is cleared); bookingCount - 1.
 void RemoveBooking(Ledger& ledger, int p);
 // Inserts an empty booking at p (p..bookingCount move up); bookingCount + 1. Needs room.

@@ -1,5 +1,6 @@
 #include "ledger/number_format.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -74,4 +75,23 @@ std::string FormatMaskTrimmed(std::string_view mask, int64_t value) {
   const std::string text = FormatMask(mask, value);
   const size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? std::string{} : text.substr(first);
+}
+
+int64_t LeadingDigitsValue(std::string_view text) {
+  int64_t value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') break;
+    value = std::min<int64_t>(value * 10 + (ch - '0'), 1'000'000'000'000);
+  }
+  return value;
+}
+
+int64_t AllDigitsValue(std::string_view text) {
+  int64_t value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') continue;
+    value = value * 10 + (ch - '0');
+    if (value > 999999999) value = 999999999;
+  }
+  return value;
 }

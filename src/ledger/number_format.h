@@ -12,3 +12,9 @@
 std::string FormatMask(std::string_view mask, int64_t value);
 // The same with the leading blanks removed.
 std::string FormatMaskTrimmed(std::string_view mask, int64_t value);
+
+// The value of the leading digits of a field (empty or none gives 0), kept from overflowing
+// at 10^12.
+int64_t LeadingDigitsValue(std::string_view text);
+// The value of every digit of a field, anything else skipped, kept at most 999999999.
+int64_t AllDigitsValue(std::string_view text);

@@ -17,10 +17,3 @@ class SystemClock : public Clock {
  public:
   Date Today() override;
 };
-
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(Date date) : date_(date) {}
-  Date Today() override { return date_; }
-  Date date_;
-};

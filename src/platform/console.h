@@ -20,8 +20,3 @@ class Console {
   virtual void Show(const TextScreen& screen) = 0;
   virtual void Beep() = 0;
 };
-
-// Thrown by the test console when its key script is used up: ends a scripted run cleanly.
-struct ScriptExhausted : std::runtime_error {
-  ScriptExhausted() : std::runtime_error("key script exhausted") {}
-};

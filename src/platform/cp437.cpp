@@ -14,7 +14,7 @@ std::string FromUtf8(std::string_view utf8) {
 }
 
 std::string GlyphUtf8(unsigned char byte) {
-  char32_t cp = kToUnicode[byte];
+  char32_t cp = TO_UNICODE[byte];
   std::string out;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));

@@ -13,7 +13,7 @@
 namespace cp437 {
 
 // Unicode code point of every code page 437 byte, the control range shown as the PC shows it.
-inline constexpr std::array<char32_t, 256> kToUnicode = {
+inline constexpr std::array<char32_t, 256> TO_UNICODE = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
     0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023,
@@ -43,7 +43,7 @@ constexpr int FromUnicode(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
   for (int b = 0; b < 256; ++b) {
     if (b == 0 || b == 0x20) continue;
-    if (kToUnicode[static_cast<std::size_t>(b)] == cp) return b;
+    if (TO_UNICODE[static_cast<std::size_t>(b)] == cp) return b;
   }
   if (cp == 0x00DF) return 0xE1;  // sharp s shares the glyph with beta
   if (cp == 0x03BC) return 0xE6;  // Greek mu typed for the micro sign
@@ -103,12 +103,12 @@ consteval auto Convert() {
 }
 
 template <Utf8Literal S>
-inline constexpr auto kConverted = Convert<S>();
+inline constexpr auto CONVERTED = Convert<S>();
 
 }  // namespace cp437
 
 // "Datei löschen"_cp: a code page 437 string view with static storage, made at compile time.
 template <cp437::Utf8Literal S>
 constexpr std::string_view operator""_cp() {
-  return std::string_view(cp437::kConverted<S>.chars, cp437::kConverted<S>.length);
+  return std::string_view(cp437::CONVERTED<S>.chars, cp437::CONVERTED<S>.length);
 }

@@ -7,36 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "platform/dos_names.h"
+#include "platform/error_numbers.h"
 #include "platform/temporary_files.h"
+#include "platform/text_items.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Error numbers of the program's error table.
-constexpr int ERR_BAD_FILE_NUMBER = 52;
-constexpr int ERR_FILE_NOT_FOUND = 53;
-constexpr int ERR_DEVICE_IO = 57;
-constexpr int ERR_DISK_FULL = 61;
-constexpr int ERR_PAST_END = 62;
-constexpr int ERR_BAD_NAME = 64;
-constexpr int ERR_TOO_MANY_FILES = 67;
-constexpr int ERR_NO_DRIVE = 68;
-constexpr int ERR_WRITE_PROTECTED = 70;
-constexpr int ERR_NOT_READY = 71;
-constexpr int ERR_RENAME_ACROSS = 74;
-constexpr int ERR_ACCESS = 75;
-constexpr int ERR_PATH_NOT_FOUND = 76;
 
 constexpr char CTRL_Z = 0x1A;
 
@@ -70,110 +51,6 @@ int ErrorNumberOf(int err, bool missingMeansPath = false) {
   }
 }
 
-bool IsForbidden(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return true;
-  return std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr && c != 0;
-}
-
-// Upper case as DOS gives it: ASCII letters and the accented small letters of code page 437
-// that have a capital there.
-unsigned char UpperDos(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  switch (c) {
-    case 0x81:
-      return 0x9A;  // ü
-    case 0x82:
-      return 0x90;  // é
-    case 0x84:
-      return 0x8E;  // ä
-    case 0x86:
-      return 0x8F;  // å
-    case 0x87:
-      return 0x80;  // ç
-    case 0x91:
-      return 0x92;  // æ
-    case 0x94:
-      return 0x99;  // ö
-    case 0xA4:
-      return 0xA5;  // ñ
-    default:
-      return c;
-  }
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-// A given name component cut to 8.3 and upper-cased as DOS does; nullopt when it breaks the
-// rules (forbidden character, a second ".", empty base).
-std::optional<std::string> NormalizeName(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  std::string_view base = name, ext;
-  if (auto dot = name.find('.'); dot != std::string_view::npos) {
-    base = name.substr(0, dot);
-    ext = name.substr(dot + 1);
-    if (ext.find('.') != std::string_view::npos) return std::nullopt;
-  }
-  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  if (base.empty()) return std::nullopt;
-  for (std::string_view part : {base, ext}) {
-    for (char ch : part) {
-      auto c = static_cast<unsigned char>(ch);
-      if (IsForbidden(c) || c == ' ') return std::nullopt;
-    }
-  }
-  std::string out;
-  for (char c : base.substr(0, 8))
-    out += static_cast<char>(UpperDos(static_cast<unsigned char>(c)));
-  if (!ext.empty()) {
-    out += '.';
-    for (char c : ext.substr(0, 3))
-      out += static_cast<char>(UpperDos(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
-// True when a host name can be shown as it is (upper-cased): plain ASCII 8.3 without forbidden
-// characters.
-bool FitsDosName(std::string_view host) {
-  if (host.empty() || host.front() == '.') return false;
-  std::size_t dot = host.find('.');
-  std::size_t baseLen = dot == std::string_view::npos ? host.size() : dot;
-  if (baseLen == 0 || baseLen > 8) return false;
-  if (dot != std::string_view::npos) {
-    std::string_view ext = host.substr(dot + 1);
-    if (ext.empty() || ext.size() > 3 || ext.find('.') != std::string_view::npos) return false;
-  }
-  for (char ch : host) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '.') continue;
-    if (c >= 0x80 || c == ' ' || IsForbidden(c)) return false;
-  }
-  return true;
-}
-
-// Characters of a host name part as they go into an alias: blanks and dots dropped, anything
-// DOS would not take (a whole UTF-8 sequence counting once) as "_".
-std::string AliasChars(std::string_view part) {
-  std::string out;
-  for (char ch : part) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == ' ' || c == '.') continue;
-    if (c >= 0x80 && c < 0xC0) continue;  // continuation bytes: the lead byte stood for them
-    if (c >= 0x80 || IsForbidden(c)) {
-      out += '_';
-    } else {
-      out += static_cast<char>(UpperDos(c));
-    }
-  }
-  return out;
-}
-
 struct Entry {
   std::string host;
   std::string dos;
@@ -182,8 +59,7 @@ struct Entry {
 };
 
 // The DOS view of one host folder: every entry but "." and "..", sorted by host name, with
-// its DOS name. Names that fit keep theirs; the others, and all but the first of names that
-// differ only in case, get BASE~N.EXT aliases numbered in host-name order.
+// its DOS name (a ~N alias for a host name that does not fit).
 bool ListFolder(const fs::path& dir, std::vector<Entry>& entries, int& err) {
   entries.clear();
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -219,120 +95,12 @@ bool ListFolder(const fs::path& dir, std::vector<Entry>& entries, int& err) {
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.host < b.host; });
 
-  std::unordered_set<std::string> taken;
-  taken.reserve(entries.size() * 2);
-  std::vector<Entry*> needAlias;
-  for (Entry& e : entries) {
-    if (FitsDosName(e.host)) {
-      std::string dos = UpperAscii(e.host);
-      if (taken.insert(dos).second) {
-        e.dos = std::move(dos);
-        continue;
-      }
-    }
-    needAlias.push_back(&e);
-  }
-  std::unordered_map<std::string, int> nextNumber;
-  for (Entry* e : needAlias) {
-    std::string_view host = e->host;
-    while (!host.empty() && host.front() == '.') host.remove_prefix(1);
-    std::string_view basePart = host, extPart;
-    if (auto dot = host.rfind('.'); dot != std::string_view::npos) {
-      basePart = host.substr(0, dot);
-      extPart = host.substr(dot + 1);
-    }
-    std::string base = AliasChars(basePart);
-    std::string ext = AliasChars(extPart).substr(0, 3);
-    if (base.empty()) base = "_";
-    std::string key = base.substr(0, 6) + "." + ext;
-    int& n = nextNumber[key];
-    if (n == 0) n = 1;
-    for (;; ++n) {
-      std::string tail = "~" + std::to_string(n);
-      std::string candidate = base.substr(0, 8 - std::min<std::size_t>(tail.size(), 7)) + tail;
-      if (!ext.empty()) candidate += "." + ext;
-      if (taken.insert(candidate).second) {
-        e->dos = std::move(candidate);
-        ++n;
-        break;
-      }
-    }
-  }
+  std::vector<std::string_view> hosts;
+  hosts.reserve(entries.size());
+  for (const Entry& e : entries) hosts.push_back(e.host);
+  std::vector<std::string> names = DosNamesOf(hosts);
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i].dos = std::move(names[i]);
   return true;
-}
-
-// DOS-style match of one name part: "*" any rest, "?" any one character.
-bool MatchPart(std::string_view pattern, std::string_view name) {
-  std::size_t i = 0;
-  for (; i < pattern.size(); ++i) {
-    if (pattern[i] == '*') return true;
-    if (i >= name.size()) return false;
-    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
-  }
-  return i == name.size();
-}
-
-bool MatchPattern(std::string_view pattern, std::string_view dosName) {
-  if (pattern == "*" || pattern == "*.*") return true;
-  auto split = [](std::string_view s) {
-    auto dot = s.find('.');
-    if (dot == std::string_view::npos) return std::pair{s, std::string_view{}};
-    return std::pair{s.substr(0, dot), s.substr(dot + 1)};
-  };
-  auto [pBase, pExt] = split(pattern);
-  auto [nBase, nExt] = split(dosName);
-  return MatchPart(pBase, nBase) && MatchPart(pExt, nExt);
-}
-
-// Host name for a new entry: the DOS name, its code page 437 letters as UTF-8.
-std::string HostNameFor(std::string_view dosName) {
-  std::string out;
-  for (char ch : dosName) {
-    auto c = static_cast<unsigned char>(ch);
-    out += c < 0x80 ? std::string(1, ch) : cp437::GlyphUtf8(c);
-  }
-  return out;
-}
-
-// The leading decimal number of an item: sign, digits, point, digits, exponent; 0 when none.
-double LeadingNumber(std::string_view s) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  std::size_t start = i;
-  auto digits = [&] {
-    std::size_t from = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    return i - from;
-  };
-  std::size_t whole = digits();
-  std::size_t frac = 0;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    frac = digits();
-    if (whole == 0 && frac == 0) return 0;
-  }
-  if (whole == 0 && frac == 0) return 0;
-  std::size_t end = i;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    std::size_t k = j;
-    while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
-    if (k > j) end = k;
-  }
-  std::string text(s.substr(start, end - start));
-  if (!text.empty() && text[0] == '.') text.insert(0, "0");
-  if (text.find('+') != std::string::npos) text.erase(text.find('+'), 1);
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Beyond the range of a double: huge stays huge, tiny becomes 0.
-    bool tiny =
-        text.find_first_of("eE") != std::string::npos && text[text.find_first_of("eE") + 1] == '-';
-    value = tiny ? 0.0 : HUGE_VAL;
-  }
-  return negative ? -value : value;
 }
 
 }  // namespace
@@ -340,6 +108,7 @@ double LeadingNumber(std::string_view s) {
 struct DosFiles::Impl {
   DriveMap drives;
   ErrorHandler handler;
+  FileFaultSeam* faults = nullptr;
   char currentDrive = 'C';
   // Current directory of each drive as host names below the drive's folder.
   std::array<std::vector<std::string>, 7> currentDirs;
@@ -373,6 +142,15 @@ struct DosFiles::Impl {
 
   void Report(int number) const {
     if (handler) handler(number);
+  }
+  // Reports a failure; false, or 0 for "no file", for the caller to return.
+  bool Failed(int number) const {
+    Report(number);
+    return false;
+  }
+  int NoFile(int number) const {
+    Report(number);
+    return 0;
   }
 
   static int Index(char letter) { return letter - 'A'; }
@@ -425,27 +203,13 @@ struct DosFiles::Impl {
 
   // Resolves a DOS path; 0 or the error number. The last component need not exist.
   int Resolve(std::string_view path, Resolved& r) const {
-    char drive = currentDrive;
-    if (path.size() >= 2 && path[1] == ':') {
-      drive = static_cast<char>(UpperDos(static_cast<unsigned char>(path[0])));
-      path.remove_prefix(2);
-    }
+    DosPath split = SplitDosPath(path);
+    char drive = split.drive.value_or(currentDrive);
     if (int e = DriveState(drive)) return e;
     r.drive = drive;
     std::vector<std::string> dirs;
-    if (!path.empty() && path.front() == '\\') {
-      path.remove_prefix(1);
-    } else {
-      dirs = currentDirs[static_cast<std::size_t>(Index(drive))];
-    }
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-      auto sep = path.find('\\');
-      parts.push_back(path.substr(0, sep));
-      if (sep == std::string_view::npos) break;
-      path.remove_prefix(sep + 1);
-      if (path.empty()) parts.push_back({});  // trailing "\": a directory
-    }
+    if (!split.absolute) dirs = currentDirs[static_cast<std::size_t>(Index(drive))];
+    const std::vector<std::string_view>& parts = split.parts;
     r.isRoot = parts.empty();
     for (std::size_t i = 0; i < parts.size(); ++i) {
       bool last = i + 1 == parts.size();
@@ -464,7 +228,7 @@ struct DosFiles::Impl {
         if (last) r.isRoot = true;
         continue;
       }
-      auto dos = NormalizeName(part);
+      auto dos = NormalizeDosName(part);
       if (!dos) return ERR_BAD_NAME;
       fs::path folder = HostFolder(drive, dirs);
       Entry found;
@@ -548,24 +312,6 @@ struct DosFiles::Impl {
     if (!f.temp.empty()) ::unlink(f.temp.c_str());
     temporary_files::Unregister(std::exchange(f.tempSlot, -1));
   }
-
-  // Skips the separators after an item: blanks, tabs and LF, then one comma or one CR with the
-  // LF after it.
-  static void FinishItem(OpenFile& f) {
-    SkipLeading(f);
-    if (f.pos < f.end && f.data[f.pos] == ',') {
-      ++f.pos;
-    } else if (f.pos < f.end && f.data[f.pos] == '\r') {
-      ++f.pos;
-      if (f.pos < f.end && f.data[f.pos] == '\n') ++f.pos;
-    }
-  }
-
-  static void SkipLeading(OpenFile& f) {
-    while (f.pos < f.end &&
-           (f.data[f.pos] == ' ' || f.data[f.pos] == '\t' || f.data[f.pos] == '\n'))
-      ++f.pos;
-  }
 };
 
 DosFiles::DosFiles(DriveMap drives) : impl_(std::make_unique<Impl>()) {
@@ -585,6 +331,10 @@ DosFiles::~DosFiles() {
 
 void DosFiles::SetErrorHandler(ErrorHandler handler) {
   impl_->handler = std::move(handler);
+}
+
+void DosFiles::SetFaultSeam(FileFaultSeam* seam) {
+  impl_->faults = seam;
 }
 
 bool DosFiles::StartIn(const fs::path& hostDirectory) {
@@ -655,7 +405,8 @@ std::string DosFiles::CurrentDirectory() const {
       }
     }
     if (dos.empty()) dos = AliasChars(host).substr(0, 8);
-    out += "\\" + dos;
+    out += '\\';
+    out += dos;
     folder /= host;
   }
   return out;
@@ -663,28 +414,16 @@ std::string DosFiles::CurrentDirectory() const {
 
 bool DosFiles::ChangeDrive(char letter) {
   letter = static_cast<char>(UpperDos(static_cast<unsigned char>(letter)));
-  if (int e = impl_->DriveState(letter)) {
-    impl_->Report(e);
-    return false;
-  }
+  if (int e = impl_->DriveState(letter)) return impl_->Failed(e);
   impl_->currentDrive = letter;
   return true;
 }
 
 bool DosFiles::ChangeDirectory(std::string_view dosPath) {
-  if (dosPath.empty()) {
-    impl_->Report(ERR_PATH_NOT_FOUND);
-    return false;
-  }
+  if (dosPath.empty()) return impl_->Failed(ERR_PATH_NOT_FOUND);
   Impl::Resolved r;
-  if (int e = impl_->Resolve(dosPath, r)) {
-    impl_->Report(e);
-    return false;
-  }
-  if (!r.exists || !r.isDir) {
-    impl_->Report(ERR_PATH_NOT_FOUND);
-    return false;
-  }
+  if (int e = impl_->Resolve(dosPath, r)) return impl_->Failed(e);
+  if (!r.exists || !r.isDir) return impl_->Failed(ERR_PATH_NOT_FOUND);
   std::vector<std::string> dirs = r.dirs;
   if (!r.isRoot) dirs.push_back(r.host);
   impl_->currentDirs[static_cast<std::size_t>(Impl::Index(r.drive))] = std::move(dirs);
@@ -706,10 +445,9 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
     impl_->Report(err == EACCES || err == EPERM ? ERR_ACCESS : ERR_PATH_NOT_FOUND);
     return out;
   }
-  std::string upper;
-  for (char c : pattern) upper += static_cast<char>(UpperDos(static_cast<unsigned char>(c)));
+  std::string upper = UpperDos(pattern);
   for (Entry& e : entries) {
-    if (e.hidden || !MatchPattern(upper, e.dos)) continue;
+    if (e.hidden || !MatchDosPattern(upper, e.dos)) continue;
     out.push_back(DirEntry{std::move(e.dos), e.attr});
   }
   return out;
@@ -717,16 +455,10 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
 
 int DosFiles::OpenForReading(std::string_view dosPath) {
   Impl::Resolved r;
-  if (int e = impl_->ResolveFile(dosPath, r)) {
-    impl_->Report(e);
-    return 0;
-  }
+  if (int e = impl_->ResolveFile(dosPath, r)) return impl_->NoFile(e);
   fs::path host = r.folder / r.host;
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    impl_->Report(ErrorNumberOf(errno));
-    return 0;
-  }
+  if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno));
   Impl::OpenFile f;
   char buffer[65536];
   for (;;) {
@@ -750,32 +482,17 @@ int DosFiles::OpenForReading(std::string_view dosPath) {
 }
 
 int DosFiles::CreateForWriting(std::string_view dosPath) {
-  if (faults.create) {
-    int e = std::exchange(faults.create, 0);
-    impl_->Report(e);
-    return 0;
-  }
+  if (int e = impl_->faults ? impl_->faults->OnCreate() : 0) return impl_->NoFile(e);
   Impl::Resolved r;
-  if (int e = impl_->Resolve(dosPath, r)) {
-    impl_->Report(e);
-    return 0;
-  }
-  if (r.isDir || r.isRoot) {
-    impl_->Report(ERR_ACCESS);
-    return 0;
-  }
+  if (int e = impl_->Resolve(dosPath, r)) return impl_->NoFile(e);
+  if (r.isDir || r.isRoot) return impl_->NoFile(ERR_ACCESS);
   fs::path target = r.folder / r.host;
-  if (r.exists && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT) {
-    impl_->Report(ErrorNumberOf(errno));
-    return 0;
-  }
+  if (r.exists && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
+    return impl_->NoFile(ErrorNumberOf(errno));
   std::string tmpl = (r.folder / ".saldimora-XXXXXX").string();
   int slot = -1;
   int fd = temporary_files::Create(tmpl, O_CLOEXEC, slot);
-  if (fd < 0) {
-    impl_->Report(ErrorNumberOf(errno, true));
-    return 0;
-  }
+  if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno, true));
   // The new file gets the permissions a plain create would give it, or those of the old file.
   struct stat st {};
   if (r.exists && ::stat(target.c_str(), &st) == 0) {
@@ -798,19 +515,12 @@ int DosFiles::CreateForWriting(std::string_view dosPath) {
 
 bool DosFiles::Write(int file, std::string_view bytes) {
   Impl::OpenFile* f = impl_->Find(file);
-  if (!f || !f->writing) {
-    impl_->Report(ERR_BAD_FILE_NUMBER);
-    return false;
-  }
+  if (!f || !f->writing) return impl_->Failed(ERR_BAD_FILE_NUMBER);
   if (f->failure) return false;  // reported when it happened; the file is lost anyway
-  if (faults.write) {
-    if (faults.writesBeforeFault > 0) {
-      --faults.writesBeforeFault;
-    } else {
-      f->failure = std::exchange(faults.write, 0);
-      impl_->Report(f->failure);
-      return false;
-    }
+  if (int e = impl_->faults ? impl_->faults->OnWrite() : 0) {
+    f->failure = e;
+    impl_->Report(f->failure);
+    return false;
   }
   while (!bytes.empty()) {
     ssize_t n = ::write(f->fd, bytes.data(), bytes.size());
@@ -827,10 +537,7 @@ bool DosFiles::Write(int file, std::string_view bytes) {
 
 bool DosFiles::Close(int file) {
   auto it = impl_->files.find(file);
-  if (it == impl_->files.end()) {
-    impl_->Report(ERR_BAD_FILE_NUMBER);
-    return false;
-  }
+  if (it == impl_->files.end()) return impl_->Failed(ERR_BAD_FILE_NUMBER);
   Impl::OpenFile f = std::move(it->second);
   impl_->files.erase(it);
   if (!f.writing) return true;
@@ -839,8 +546,7 @@ bool DosFiles::Close(int file) {
     Impl::Abandon(f);
     return false;
   }
-  int failure = 0;
-  if (faults.close) failure = std::exchange(faults.close, 0);
+  int failure = impl_->faults ? impl_->faults->OnClose() : 0;
   if (!failure && ::fsync(f.fd) != 0) failure = ErrorNumberOf(errno);
   if (!failure) {
     int fd = std::exchange(f.fd, -1);
@@ -889,54 +595,26 @@ bool DosFiles::ReadLine(int file, std::string& line) {
 bool DosFiles::ReadTextItem(int file, std::string& text) {
   Impl::OpenFile* f = impl_->ReaderBeforeEnd(file);
   if (!f) return false;
-  Impl::SkipLeading(*f);
-  std::string item;
-  if (f->pos < f->end && f->data[f->pos] == '"') {
-    std::size_t close = f->data.find('"', f->pos + 1);
-    if (close == std::string::npos || close > f->end) close = f->end;
-    item.assign(f->data, f->pos + 1, close - f->pos - 1);
-    f->pos = std::min(close + 1, f->end);
-  } else {
-    while (f->pos < f->end && f->data[f->pos] != ',' && f->data[f->pos] != '\r') {
-      if (f->data[f->pos] != '\n') item += f->data[f->pos];
-      ++f->pos;
-    }
-  }
-  Impl::FinishItem(*f);
-  text = std::move(item);
+  TextItemCut cut = CutTextItem(std::string_view(f->data).substr(0, f->end), f->pos);
+  f->pos = cut.next;
+  text = std::move(cut.text);
   return true;
 }
 
 bool DosFiles::ReadNumberItem(int file, double& value) {
   Impl::OpenFile* f = impl_->ReaderBeforeEnd(file);
   if (!f) return false;
-  Impl::SkipLeading(*f);
-  std::size_t start = f->pos;
-  while (f->pos < f->end) {
-    char c = f->data[f->pos];
-    if (c == ' ' || c == ',' || c == '\r' || c == '\t' || c == '\n') break;
-    ++f->pos;
-  }
-  double result = LeadingNumber(std::string_view(f->data).substr(start, f->pos - start));
-  Impl::FinishItem(*f);
-  value = result;
+  NumberItemCut cut = CutNumberItem(std::string_view(f->data).substr(0, f->end), f->pos);
+  f->pos = cut.next;
+  value = cut.value;
   return true;
 }
 
 bool DosFiles::Delete(std::string_view dosPath) {
-  if (faults.remove) {
-    impl_->Report(std::exchange(faults.remove, 0));
-    return false;
-  }
+  if (int e = impl_->faults ? impl_->faults->OnDelete() : 0) return impl_->Failed(e);
   Impl::Resolved r;
-  if (int e = impl_->ResolveFile(dosPath, r)) {
-    impl_->Report(e);
-    return false;
-  }
-  if (::unlink((r.folder / r.host).c_str()) != 0) {
-    impl_->Report(ErrorNumberOf(errno));
-    return false;
-  }
+  if (int e = impl_->ResolveFile(dosPath, r)) return impl_->Failed(e);
+  if (::unlink((r.folder / r.host).c_str()) != 0) return impl_->Failed(ErrorNumberOf(errno));
   return true;
 }
 
@@ -947,21 +625,17 @@ std::optional<fs::path> DosFiles::HostPathOf(std::string_view dosPath) const {
   return r.folder / r.host;
 }
 
-DriveMap DrivesFromEnvironment(const std::vector<std::pair<char, fs::path>>& options) {
+DriveMap BuildDriveMap(const std::vector<DriveSetting>& environment,
+                       const std::vector<DriveSetting>& options) {
   DriveMap map;
   bool any = false;
-  for (char d = 'A'; d <= 'G'; ++d) {
-    std::string name = std::string("SALDIMORA_DRIVE_") + d;
-    if (const char* value = std::getenv(name.c_str()); value && *value) {
-      map[d] = fs::path(value);
+  for (const auto* settings : {&environment, &options}) {
+    for (const auto& [letter, dir] : *settings) {
+      char d = static_cast<char>(UpperDos(static_cast<unsigned char>(letter)));
+      if (d < 'A' || d > 'G') continue;
+      map[d] = dir;
       any = true;
     }
-  }
-  for (const auto& [letter, dir] : options) {
-    char d = static_cast<char>(UpperDos(static_cast<unsigned char>(letter)));
-    if (d < 'A' || d > 'G') continue;
-    map[d] = dir;
-    any = true;
   }
   if (!any) map['C'] = fs::path("/");
   return map;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 constexpr int ATTR_DIRECTORY = 16;
@@ -34,6 +35,18 @@ struct DriveMap {
   const std::optional<std::filesystem::path>& operator[](char letter) const {
     return roots[static_cast<std::size_t>(letter - 'A')];
   }
+};
+
+// Where tests make file operations fail. Each hook is asked as its operation begins (OnClose
+// only for a file being written that has not failed yet) and returns 0 to let it run, or the
+// error number it fails with: reported like a real failure, and the operation has no effect.
+class FileFaultSeam {
+ public:
+  virtual ~FileFaultSeam() = default;
+  virtual int OnCreate() = 0;
+  virtual int OnWrite() = 0;
+  virtual int OnClose() = 0;
+  virtual int OnDelete() = 0;
 };
 
 class DosFiles {
@@ -92,21 +105,17 @@ class DosFiles {
   // Host path a DOS path resolves to (for tools and tests); nullopt when it does not resolve.
   std::optional<std::filesystem::path> HostPathOf(std::string_view dosPath) const;
 
-  // Fault injection for tests: the next matching operation fails with the given number.
-  struct Faults {
-    int create = 0;  // CreateForWriting
-    int write = 0;   // Write (after writesBeforeFault successful writes)
-    int writesBeforeFault = 0;
-    int close = 0;   // Close of a file being written
-    int remove = 0;  // Delete
-  };
-  Faults faults;
+  // Lets tests make operations fail (nullptr: none; the seam must outlive its use here).
+  void SetFaultSeam(FileFaultSeam* seam);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
-// Drives from --drive X=DIR options and SALDIMORA_DRIVE_X variables (options win); C: is the
-// host root when nothing is given.
-DriveMap DrivesFromEnvironment(const std::vector<std::pair<char, std::filesystem::path>>& options);
+// A drive letter and the host folder it stands for.
+using DriveSetting = std::pair<char, std::filesystem::path>;
+// The drives of the program: those of the environment, then the --drive options over them
+// (letters in either case, outside A to G ignored); C: is the host root when neither names one.
+DriveMap BuildDriveMap(const std::vector<DriveSetting>& environment,
+                       const std::vector<DriveSetting>& options);

@@ -256,7 +256,7 @@ std::string MissingPrinterGlyphs() {
       fc.FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
     missing.clear();
     for (int b = 32; b < 256; ++b) {
-      if (!fc.FcCharSetHasChar(charset, cp437::kToUnicode[static_cast<std::size_t>(b)])) {
+      if (!fc.FcCharSetHasChar(charset, cp437::TO_UNICODE[static_cast<std::size_t>(b)])) {
         missing += static_cast<char>(b);
       }
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/error_numbers.h"
 #include "platform/pdf_renderer.h"
 #include "platform/print_jobs.h"
 #include "platform/print_page_model.h"
@@ -31,9 +32,6 @@ namespace {
 using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr int NOT_RESPONDING = 24;
-constexpr int OUT_OF_PAPER = 27;
-constexpr int IO_ERROR = 57;
 // How long an abandoned command has to end on SIGTERM before its group is killed.
 constexpr milliseconds GRACE{200};
 
@@ -108,10 +106,10 @@ class DevicePrinter : public PrinterPort {
       if (fd_ >= 0) break;
       const int err = errno;
       // The parallel port driver refuses the open when the paper is out.
-      if (err == ENOSPC && IsCharacterDevice()) return OUT_OF_PAPER;
+      if (err == ENOSPC && IsCharacterDevice()) return ERR_OUT_OF_PAPER;
       const bool away = err == ENXIO || err == EAGAIN || err == EBUSY || err == EINTR;
       milliseconds left = timeout_ - Since(start);
-      if (!away || left.count() <= 0) return NOT_RESPONDING;
+      if (!away || left.count() <= 0) return ERR_PRINTER_NOT_RESPONDING;
       ::poll(nullptr, 0, std::min(PollMs(left), 50));
     }
     struct stat st {};
@@ -120,19 +118,19 @@ class DevicePrinter : public PrinterPort {
   }
 
   int Write(std::string_view bytes) override {
-    if (fd_ < 0) return IO_ERROR;
+    if (fd_ < 0) return ERR_DEVICE_IO;
     int err = WriteWithin(fd_, bytes, timeout_);
     if (err == 0) return 0;
-    if (err == ETIMEDOUT) return NOT_RESPONDING;
-    if (isDevice_ && err == ENOSPC) return OUT_OF_PAPER;
-    return IO_ERROR;
+    if (err == ETIMEDOUT) return ERR_PRINTER_NOT_RESPONDING;
+    if (isDevice_ && err == ENOSPC) return ERR_OUT_OF_PAPER;
+    return ERR_DEVICE_IO;
   }
 
   int EndJob() override {
     if (fd_ < 0) return 0;
     int rc = ::close(fd_);
     fd_ = -1;
-    return rc == 0 || errno == EINTR ? 0 : IO_ERROR;
+    return rc == 0 || errno == EINTR ? 0 : ERR_DEVICE_IO;
   }
 
  private:
@@ -187,7 +185,7 @@ class CommandPrinter final : public PrinterPort {
   int BeginJob(std::string_view) override {
     if (pid_ > 0) EndJob();
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return NOT_RESPONDING;
+    if (::pipe2(fds, O_CLOEXEC) != 0) return ERR_PRINTER_NOT_RESPONDING;
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
 
     posix_spawn_file_actions_t actions;
@@ -224,7 +222,7 @@ class CommandPrinter final : public PrinterPort {
     ::close(fds[0]);
     if (rc != 0) {
       ::close(fds[1]);
-      return NOT_RESPONDING;
+      return ERR_PRINTER_NOT_RESPONDING;
     }
     pid_ = pid;
     fd_ = fds[1];
@@ -237,14 +235,14 @@ class CommandPrinter final : public PrinterPort {
   }
 
   int Write(std::string_view bytes) override {
-    if (fd_ < 0) return IO_ERROR;
+    if (fd_ < 0) return ERR_DEVICE_IO;
     int err = WriteWithin(fd_, bytes, timeout_);
     if (err == 0) return 0;
     if (err == ETIMEDOUT) {
       Abandon();
-      return NOT_RESPONDING;
+      return ERR_PRINTER_NOT_RESPONDING;
     }
-    return IO_ERROR;
+    return ERR_DEVICE_IO;
   }
 
   int EndJob() override {
@@ -255,17 +253,17 @@ class CommandPrinter final : public PrinterPort {
     // to end as it had for every byte.
     if (!WaitForExit(pid_, timeout_)) {
       Abandon();
-      return NOT_RESPONDING;
+      return ERR_PRINTER_NOT_RESPONDING;
     }
     int status = Reap();
-    if (status < 0) return IO_ERROR;
+    if (status < 0) return ERR_DEVICE_IO;
     if (WIFEXITED(status)) {
       int code = WEXITSTATUS(status);
       if (code == 0) return 0;
       // The shell's own answers for a command it could not find or run.
-      if (code == 126 || code == 127) return NOT_RESPONDING;
+      if (code == 126 || code == 127) return ERR_PRINTER_NOT_RESPONDING;
     }
-    return IO_ERROR;
+    return ERR_DEVICE_IO;
   }
 
  private:
@@ -326,17 +324,17 @@ class PdfFile final : public PrinterPort {
     hidden.append(".XXXXXX");
     std::string templ = (target.parent_path() / hidden).string();
     fd_ = temporary_files::Create(templ, O_CLOEXEC, slot_);
-    if (fd_ < 0) return NOT_RESPONDING;
+    if (fd_ < 0) return ERR_PRINTER_NOT_RESPONDING;
     temporary_ = templ;
     return 0;
   }
 
   int Write(std::string_view bytes) override {
-    if (fd_ < 0) return IO_ERROR;
+    if (fd_ < 0) return ERR_DEVICE_IO;
     int err = WriteWithin(fd_, bytes, timeout_);
     if (err == 0) return 0;
     failed_ = true;
-    return err == ETIMEDOUT ? NOT_RESPONDING : IO_ERROR;
+    return err == ETIMEDOUT ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;
   }
 
   int EndJob() override {
@@ -351,7 +349,7 @@ class PdfFile final : public PrinterPort {
     temporary_files::Unregister(slot_);
     slot_ = -1;
     failed_ = false;
-    return ok ? 0 : IO_ERROR;
+    return ok ? 0 : ERR_DEVICE_IO;
   }
 
  private:
@@ -386,7 +384,7 @@ class StandardOutput final : public PrinterPort {
     int err = WriteWithin(STDOUT_FILENO, bytes, timeout_);
     sigaction(SIGPIPE, &saved, nullptr);
     if (err == 0) return 0;
-    return err == ETIMEDOUT ? NOT_RESPONDING : IO_ERROR;
+    return err == ETIMEDOUT ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;
   }
   int EndJob() override { return 0; }
 
@@ -410,7 +408,7 @@ class PdfPrinter final : public PrinterPort {
   }
 
   int Write(std::string_view bytes) override {
-    if (!open_) return IO_ERROR;
+    if (!open_) return ERR_DEVICE_IO;
     model_.Feed(bytes);
     return 0;
   }
@@ -421,7 +419,7 @@ class PdfPrinter final : public PrinterPort {
     std::string pdf;
     if (!RenderPdf(model_.Finish(), document_, pdf)) {
       out_->EndJob();
-      return IO_ERROR;
+      return ERR_DEVICE_IO;
     }
     int written = out_->Write(pdf);
     int ended = out_->EndJob();

@@ -4,7 +4,6 @@
 // that makes documents puts into them.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 class PrinterPort {
@@ -13,19 +12,4 @@ class PrinterPort {
   virtual int BeginJob(std::string_view title) = 0;
   virtual int Write(std::string_view bytes) = 0;
   virtual int EndJob() = 0;
-};
-
-// Keeps every job's bytes; a test can make an operation fail.
-class CapturePrinter : public PrinterPort {
- public:
-  int BeginJob(std::string_view title) override;
-  int Write(std::string_view bytes) override;
-  int EndJob() override;
-
-  std::string bytes;  // everything written, all jobs
-  int jobs = 0;
-  std::string title;   // of the last job begun
-  int beginError = 0;  // returned by BeginJob when set
-  int writeError = 0;  // returned by every Write when set (bytes are then not kept)
-  int endError = 0;
 };

@@ -123,8 +123,8 @@ void OnCrash(int sig) {
   ::raise(sig);
 }
 
-constexpr int kTerminateSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int TERMINATE_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // A terminfo string without its padding marks ("$<5>").
 std::string Capability(const char* name, const char* fallback, bool haveTerminfo) {
@@ -365,8 +365,8 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
     action.sa_flags = flags;
     ::sigaction(sig, &action, &t.oldActions[sig]);
   };
-  for (int sig : kTerminateSignals) install(sig, OnTerminate, 0);
-  for (int sig : kCrashSignals) install(sig, OnCrash, SA_RESETHAND);
+  for (int sig : TERMINATE_SIGNALS) install(sig, OnTerminate, 0);
+  for (int sig : CRASH_SIGNALS) install(sig, OnCrash, SA_RESETHAND);
   install(SIGWINCH, OnResize, SA_RESTART);
   install(SIGCONT, OnContinue, SA_RESTART);
   install(SIGTSTP, OnStop, SA_RESTART);
@@ -379,8 +379,8 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
 TerminalConsole::~TerminalConsole() {
   RestoreTerminal();
   Impl& t = *impl_;
-  for (int sig : kTerminateSignals) ::sigaction(sig, &t.oldActions[sig], nullptr);
-  for (int sig : kCrashSignals) ::sigaction(sig, &t.oldActions[sig], nullptr);
+  for (int sig : TERMINATE_SIGNALS) ::sigaction(sig, &t.oldActions[sig], nullptr);
+  for (int sig : CRASH_SIGNALS) ::sigaction(sig, &t.oldActions[sig], nullptr);
   ::sigaction(SIGWINCH, &t.oldActions[SIGWINCH], nullptr);
   ::sigaction(SIGCONT, &t.oldActions[SIGCONT], nullptr);
   ::sigaction(SIGTSTP, &t.oldActions[SIGTSTP], nullptr);

@@ -7,7 +7,7 @@
 namespace {
 
 // DOS numbers its colours blue-green-red, ANSI red-green-blue.
-constexpr std::array<int, 8> kAnsiOfDos = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 8> ANSI_OF_DOS = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Glyph {
   char bytes[4];
@@ -44,9 +44,9 @@ struct Rendition {
 Rendition RenditionOf(std::uint8_t attr, int colours) {
   int fg = attr & 15;
   Rendition r{};
-  r.bg = 40 + kAnsiOfDos[static_cast<std::size_t>((attr >> 4) & 7)];
+  r.bg = 40 + ANSI_OF_DOS[static_cast<std::size_t>((attr >> 4) & 7)];
   r.blink = (attr & 0x80) != 0;
-  int base = kAnsiOfDos[static_cast<std::size_t>(fg & 7)];
+  int base = ANSI_OF_DOS[static_cast<std::size_t>(fg & 7)];
   if (fg < 8) {
     r.fg = 30 + base;
   } else if (colours >= 16) {

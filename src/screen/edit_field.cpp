@@ -24,7 +24,8 @@ bool FieldShowsPoint(const Screen& screen, int row, int firstCol, int lastCol) {
   return Cells(screen, row, firstCol, lastCol).find('.') != std::string::npos;
 }
 
-std::string_view AllowedSet(const Screen& screen, int mode, int row, int firstCol, int lastCol) {
+std::string_view AllowedSet(const Screen& screen, InputMode mode, int row, int firstCol,
+                            int lastCol) {
   switch (mode) {
     case INPUT_TEXT:
       return kTextSet;
@@ -40,7 +41,7 @@ std::string_view AllowedSet(const Screen& screen, int mode, int row, int firstCo
 }  // namespace
 
 void EditField(Screen& screen, int row, int firstCol, int lastCol, std::string& text, int fg,
-               int bg, KeyCode& exitKeys, int mode, int cursorPos) {
+               int bg, KeyCode& exitKeys, InputMode mode, int cursorPos) {
   const int width = lastCol - firstCol + 1;
   screen.SetColours(fg, bg);
   if (!text.empty()) {

@@ -12,4 +12,4 @@ enum InputMode : int { INPUT_TEXT = 1, INPUT_DIGITS = 2, INPUT_DECIMAL = 3 };
 // trailing blanks removed. exitKeys: in the keys that end the input (empty means Enter); out
 // the key that ended it.
 void EditField(Screen& screen, int row, int firstCol, int lastCol, std::string& text, int fg,
-               int bg, KeyCode& exitKeys, int mode, int cursorPos);
+               int bg, KeyCode& exitKeys, InputMode mode, int cursorPos);

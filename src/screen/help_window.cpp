@@ -22,9 +22,9 @@ void ShowKeyHelp(Screen& screen) {
       "Funktionstastenmenü auf den Schirm."_cp,
   };
   const Palette& c = screen.palette;
-  screen.OpenWindow(6, 4, 18, 51, c.yellow, c.blue, 3, c.shadow);
-  screen.PrintWindowTitle(2, " Die Tastenbelegung "_cp, c.black, c.cyan);
-  screen.PrintWindowTitle(5, " Zurück mit Esc "_cp, c.black, c.cyan);
+  screen.OpenWindow(6, 4, 18, 51, c.yellow, c.blue, FRAME_HALF_SIDES, c.shadow);
+  screen.PrintWindowTitle(TITLE_TOP_CENTRE, " Die Tastenbelegung "_cp, c.black, c.cyan);
+  screen.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Zurück mit Esc "_cp, c.black, c.cyan);
   int row = 2;
   for (auto line : kKeyLines) screen.PrintInWindow(row++, 2, line, c.brightWhite, c.blue);
   row = 13;

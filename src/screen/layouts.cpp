@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -31,14 +32,8 @@ constexpr std::string_view kTableRow =
 constexpr std::string_view kTableBottom =
     "╚═════╧═══════════╧═══════════╧════════════╧═════╧════════════════════════════╝"_cp;
 
-std::string Repeat(std::string_view piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 void PrintGridRows(Screen& screen, int fromRow, int toRow) {
-  const std::string grid = Repeat("─┼"_cp, 40);
+  const std::string grid = Repeated("─┼"_cp, 40);
   for (int r = fromRow; r <= toRow; ++r)
     screen.PrintAt(r, 1, grid, screen.palette.black, screen.palette.cyan);
 }
@@ -66,7 +61,7 @@ void DrawMainScreen(Screen& screen, std::string_view versionText, const Date& to
 
   screen.PrintAt(11, 1, std::string(SCREEN_COLS, '\xDC'), c.black, c.white);
   PrintGridRows(screen, 12, 25);
-  screen.DrawWindow(13, 20, 11, 40, c.yellow, c.blue, 3, c.shadow);
+  screen.DrawWindow(13, 20, 11, 40, c.yellow, c.blue, FRAME_HALF_SIDES, c.shadow);
 }
 
 void DrawLedgerScreen(Screen& screen, std::string_view versionText, const Date& today) {
@@ -79,7 +74,7 @@ void DrawLedgerScreen(Screen& screen, std::string_view versionText, const Date& 
                       c.brightWhite, c.red);
   screen.PrintAt(2, 1, std::string(79, '\xDF'), c.yellow, c.black);
 
-  screen.DrawWindow(3, 1, 5, 79, c.white, c.blue, 3, 0);
+  screen.DrawWindow(3, 1, 5, 79, c.white, c.blue, FRAME_HALF_SIDES, SHADOW_NONE);
   screen.PrintAt(4, 4, "Konto :", c.brightWhite, c.blue);
   screen.PrintAt(4, 60, DateText(today), c.brightWhite, c.blue);
   screen.PrintAt(5, 2, std::string(77, '\xCD'), c.white, c.blue);
@@ -92,7 +87,7 @@ void DrawLedgerScreen(Screen& screen, std::string_view versionText, const Date& 
   for (int r = 11; r <= 15; ++r) screen.PrintAt(r, 1, kTableRow, c.yellow, c.black);
   screen.PrintAt(16, 1, kTableBottom, c.yellow, c.black);
 
-  screen.DrawWindow(17, 1, 7, 79, c.white, c.red, 3, 0);
+  screen.DrawWindow(17, 1, 7, 79, c.white, c.red, FRAME_HALF_SIDES, SHADOW_NONE);
   screen.PrintCentred(24, 1, 79, std::string(79, ' '), c.brightWhite, c.green);
 }
 

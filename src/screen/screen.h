@@ -18,15 +18,45 @@ constexpr int MAX_WINDOWS = 2;
 // key, so a typed character never matches the scan-code byte of an extended key in it.
 int FindKey(std::string_view keyList, std::string_view key);
 
+// Frames: odd styles draw top and bottom in half blocks, even ones in full blocks; 3 and 4 add
+// the sides.
+enum FrameStyle : int {
+  FRAME_NONE = 0,
+  FRAME_HALF = 1,
+  FRAME_FULL = 2,
+  FRAME_HALF_SIDES = 3,
+  FRAME_FULL_SIDES = 4,
+};
+
+// Where a window's shadow falls; the negative values draw it in grey for monochrome screens.
+enum Shadow : int16_t {
+  SHADOW_NONE = 0,
+  SHADOW_LEFT = 1,
+  SHADOW_RIGHT = 2,
+  SHADOW_LEFT_GREY = -1,
+  SHADOW_RIGHT_GREY = -2,
+};
+
+// Where a title sits on a window's frame.
+enum TitlePosition : int {
+  TITLE_TOP_LEFT = 1,
+  TITLE_TOP_CENTRE = 2,
+  TITLE_TOP_RIGHT = 3,
+  TITLE_BOTTOM_LEFT = 4,
+  TITLE_BOTTOM_CENTRE = 5,
+  TITLE_BOTTOM_RIGHT = 6,
+};
+
 struct Palette {
   int16_t black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6, white = 7,
           grey = 8, lightBlue = 9, lightGreen = 10, lightCyan = 11, lightRed = 12,
           lightMagenta = 13, yellow = 14, brightWhite = 15;
-  int16_t shadow = 2;
+  Shadow shadow = SHADOW_RIGHT;
 };
 
 struct WindowEntry {
-  int16_t top = 0, left = 0, height = 0, width = 0, fg = 0, bg = 0, shadow = 0;
+  int16_t top = 0, left = 0, height = 0, width = 0, fg = 0, bg = 0;
+  Shadow shadow = SHADOW_NONE;
   std::array<std::vector<Cell>, SCREEN_ROWS> savedRows;  // saved row k at index k-1
 };
 
@@ -59,13 +89,13 @@ class Screen {
 
   // --- palette and windows ---
   void SetPalette(int isColour);
-  void OpenWindow(int top, int left, int height, int width, int fg, int bg, int frameStyle,
-                  int shadow);
+  void OpenWindow(int top, int left, int height, int width, int fg, int bg, FrameStyle frameStyle,
+                  Shadow shadow);
   void CloseWindow();
-  void DrawWindow(int top, int left, int height, int width, int fg, int bg, int frameStyle,
-                  int shadow);
+  void DrawWindow(int top, int left, int height, int width, int fg, int bg, FrameStyle frameStyle,
+                  Shadow shadow);
   void ClearWindow();
-  void PrintWindowTitle(int position, std::string_view text, int fg, int bg);
+  void PrintWindowTitle(TitlePosition position, std::string_view text, int fg, int bg);
   void PrintInWindow(int row, int col, std::string_view text, int fg, int bg);
   void PrintCentredInWindow(int row, std::string_view text, int fg, int bg);
   void FillBox(int top, int left, int height, int width, std::uint8_t charCode, int fg, int bg);

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "files/text_items.h"
 #include "platform/cp437.h"
-#include "program.h"
+#include "platform/text_items.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ void FirstRunSetup(Program& p) {
     for (int k = 1; k <= 4; ++k) s.PrintAt((band - 1) * 4 + k, 1, bar, 9 + band, 0);
   }
 
-  s.OpenWindow(6, 13, 13, 52, 7, 0, 3, 2);
-  s.PrintWindowTitle(2, " Bildschirmadaptertest ", 0, 7);
-  s.PrintWindowTitle(5, " J / N ", 0, 7);
+  s.OpenWindow(6, 13, 13, 52, 7, 0, FRAME_HALF_SIDES, SHADOW_RIGHT);
+  s.PrintWindowTitle(TITLE_TOP_CENTRE, " Bildschirmadaptertest ", 0, 7);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " J / N ", 0, 7);
   s.PrintCentredInWindow(2, "Sehen Sie im Hintergrund sechs farblich oder"_cp, 15, 0);
   s.PrintCentredInWindow(4, "in der Helligkeit abgesetzte Querbalken ?"_cp, 15, 0);
   s.PrintCentredInWindow(6, "Dann drücken Sie die J-Taste für ja."_cp, 15, 0);
@@ -56,9 +56,9 @@ void FirstRunSetup(Program& p) {
   p.settings.isColour = choice <= 2 ? 1 : 0;
   s.CloseWindow();
 
-  s.OpenWindow(6, 13, 13, 52, 7, 0, 3, 2);
-  s.PrintWindowTitle(2, " Druckereinstellung ", 0, 7);
-  s.PrintWindowTitle(5, " drücken Sie 1,2 oder 3 "_cp, 0, 7);
+  s.OpenWindow(6, 13, 13, 52, 7, 0, FRAME_HALF_SIDES, SHADOW_RIGHT);
+  s.PrintWindowTitle(TITLE_TOP_CENTRE, " Druckereinstellung ", 0, 7);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " drücken Sie 1,2 oder 3 "_cp, 0, 7);
   s.PrintCentredInWindow(2, "Welchen Druckertyp verwenden Sie ?", 15, 0);
   s.PrintCentredInWindow(5, "1 = Epson oder IBM kompatible Drucker", 15, 0);
   s.PrintCentredInWindow(7, "2 = HP-DeskJet und kompatible Drucker", 15, 0);

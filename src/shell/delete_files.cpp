@@ -4,9 +4,10 @@
 
 #include "files/file_dialog.h"
 #include "platform/cp437.h"
-#include "program.h"
+#include "screen/file_error.h"
 #include "screen/layouts.h"
 #include "shell/errors.h"
+#include "shell/program.h"
 
 void DeleteFiles(Program& p) {
   Screen& s = p.screen;
@@ -18,24 +19,24 @@ void DeleteFiles(Program& p) {
 
   DrawTitleScreen(s, "Datei löschen"_cp, c.red, p.Today());
   for (;;) {
-    SelectFile(p, 4, 14, c.brown, c.green, c.brightWhite, c.black, c.black, c.white,
-               c.shadow >= 0 ? 1 : -1, deleteDirectory, "*", deleteFileName);
+    SelectFile(p.filesDesk(), 4, 14, FileDialogColours(c), WithPaletteShadow(SelectMode::Pick, c),
+               deleteDirectory, "*", deleteFileName);
     if (deleteFileName.empty()) return;
 
     const std::string path = deleteDirectory + deleteFileName;
     // The end of a long path is what tells the files apart.
     const std::string shownPath = path.size() > 38 ? path.substr(path.size() - 38) : path;
-    s.OpenWindow(7, 20, 11, 40, c.white, c.red, 3, c.shadow);
+    s.OpenWindow(7, 20, 11, 40, c.white, c.red, FRAME_HALF_SIDES, c.shadow);
     s.PrintCentredInWindow(2, "Wollen Sie die Datei", c.yellow, c.red);
     s.PrintCentredInWindow(4, shownPath, c.brightWhite, c.red);
     s.PrintCentredInWindow(6, "wirklich löschen ?"_cp, c.yellow, c.red);
-    s.PrintWindowTitle(5, " Ja / Nein ", c.brightWhite, c.black);
+    s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Ja / Nein ", c.brightWhite, c.black);
     int choice = s.WaitKey("jJnN\x1b");
     s.CloseWindow();
 
     p.fileErrorFlag = 0;
     bool failed = false;
     if (choice <= 2) failed = !p.files().Delete(path);
-    if (failed || p.fileErrorFlag != 0) ShowFileError(p);
+    if (failed || p.fileErrorFlag != 0) ShowFileError(p.screen);
   }
 }

@@ -2,13 +2,9 @@
 
 #include <new>
 
-#include "files/text_items.h"
 #include "platform/cp437.h"
-#include "program.h"
-
-bool IsRecoverableError(int number) {
-  return number >= RECOVERABLE_ERROR_FIRST && number <= RECOVERABLE_ERROR_LAST;
-}
+#include "platform/text_items.h"
+#include "shell/program.h"
 
 void HandleRuntimeError(Program& p, int number) {
   if (IsRecoverableError(number)) {
@@ -34,23 +30,10 @@ void RunGuarded(Program& p, const std::function<void()>& body, std::string& deta
     body();
   } catch (const FatalError&) {
     throw;
-  } catch (const ScriptExhausted&) {
-    throw;
   } catch (const std::bad_alloc&) {
-    HandleRuntimeError(p, OUT_OF_MEMORY_ERROR);
+    HandleRuntimeError(p, ERR_OUT_OF_MEMORY);
   } catch (const std::exception& error) {
     detail = error.what();
-    HandleRuntimeError(p, INTERNAL_ERROR);
+    HandleRuntimeError(p, ERR_INTERNAL);
   }
-}
-
-void ShowFileError(Program& p) {
-  Screen& s = p.screen;
-  const Palette& c = s.palette;
-  s.OpenWindow(22, 1, 3, 79, 16 + c.brightWhite, c.red, 3, 0);
-  s.PrintCentredInWindow(1, "Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"_cp,
-                         16 + c.brightWhite, c.red);
-  s.Beep();
-  s.WaitKey("\r");
-  s.CloseWindow();
 }

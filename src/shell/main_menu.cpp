@@ -4,12 +4,13 @@
 
 #include "files/function_keys.h"
 #include "platform/cp437.h"
-#include "program.h"
+#include "screen/file_error.h"
 #include "screen/layouts.h"
 #include "shell/configuration.h"
 #include "shell/delete_files.h"
 #include "shell/errors.h"
 #include "shell/month_flows.h"
+#include "shell/program.h"
 #include "shell/statement.h"
 
 namespace {
@@ -52,7 +53,7 @@ void StartUp(Program& p) {
   p.fileErrorFlag = 0;
   ReadConfiguration(p);
   s.SetPalette(p.settings.isColour);
-  LoadDefaultFunctionKeys(p);
+  LoadDefaultFunctionKeys(p.fileAccess(), p.settings.dataDirectory, p.functionKeyText);
 }
 
 void StartProgram(Program& p) {
@@ -110,7 +111,7 @@ void ShowMainMenu(Program& p) {
 
 void EndProgram(Program& p) {
   // The configuration must reach the disk: ask again after every failure.
-  while (!WriteConfiguration(p)) ShowFileError(p);
+  while (!WriteConfiguration(p)) ShowFileError(p.screen);
   Screen& s = p.screen;
   s.SetColours(s.palette.white, s.palette.black);
   s.ClearScreen();

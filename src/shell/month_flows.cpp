@@ -10,10 +10,10 @@
 #include "ledger/editor.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
-#include "program.h"
 #include "screen/edit_field.h"
+#include "screen/file_error.h"
 #include "screen/layouts.h"
-#include "shell/errors.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -21,23 +21,13 @@ constexpr int ACCOUNT_NAME_LENGTH = 45;
 constexpr int MONTH_FIELD_WIDTH = 11;  // up to the "Jahr:" label
 constexpr int YEAR_FIELD_WIDTH = 8;    // up to the "Anfangsbestand:" label
 
-// The value of a digits-only field (its leading digits; empty gives 0), kept from overflowing.
-int64_t DigitsValue(const std::string& text) {
-  int64_t value = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') break;
-    value = std::min<int64_t>(value * 10 + (ch - '0'), 1'000'000'000'000);
-  }
-  return value;
-}
-
 // Picks a month file in the data directory; false when the dialog was cancelled.
 bool ChooseMonthFile(Program& p) {
   const Palette& c = p.screen.palette;
   ShellState& shell = p.shell;
   shell.chosenFileName = shell.lastFileName;
-  SelectFile(p, 5, 14, c.brown, c.green, c.brightWhite, c.black, c.black, c.white,
-             c.shadow >= 0 ? 1 : -1, p.settings.dataDirectory, "SAL", shell.chosenFileName);
+  SelectFile(p.filesDesk(), 5, 14, FileDialogColours(c), WithPaletteShadow(SelectMode::Pick, c),
+             p.settings.dataDirectory, "SAL", shell.chosenFileName);
   if (shell.chosenFileName.empty()) return false;
   shell.lastFileName = shell.chosenFileName;
   return true;
@@ -51,12 +41,12 @@ bool LoadChosenMonth(Program& p) {
   const int file =
       files.OpenForReading(PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName));
   if (file == 0 || p.fileErrorFlag != 0) {
-    ShowFileError(p);
+    ShowFileError(p.screen);
     return false;
   }
-  const bool loaded = LoadLedger(p, file);
+  const bool loaded = LoadLedger(p.fileAccess(), p.ledger, file);
   files.Close(file);
-  if (!loaded) ShowFileError(p);
+  if (!loaded) ShowFileError(p.screen);
   return loaded;
 }
 
@@ -65,14 +55,15 @@ bool LoadChosenMonth(Program& p) {
 void EditMonth(Program& p, bool enterHeader) {
   Screen& s = p.screen;
   DrawLedgerScreen(s, p.shell.versionText, p.Today());
-  ShowFunctionKeys(p);
+  ShowFunctionKeys(s, p.functionKeyText);
   s.SetColours(s.palette.brightWhite, s.palette.blue);
   if (enterHeader) {
     EnterMonthHeader(p);
   } else {
     ShowMonthHeader(p);
   }
-  RunLedgerEditor(p);
+  MonthEditorHost host(p);
+  RunLedgerEditor(p.editorDesk(host));
 }
 
 void ShowOpeningBalance(Program& p, int fg, int bg) {
@@ -81,8 +72,8 @@ void ShowOpeningBalance(Program& p, int fg, int bg) {
 
 // Offers the field until accept() takes its text; a refused text stays in the field.
 template <typename Accept>
-void EditUntilAccepted(Program& p, int row, int firstCol, int lastCol, std::string& text, int mode,
-                       Accept accept) {
+void EditUntilAccepted(Program& p, int row, int firstCol, int lastCol, std::string& text,
+                       InputMode mode, Accept accept) {
   Screen& s = p.screen;
   for (;;) {
     KeyCode exitKeys = keys::kEnter;
@@ -93,6 +84,14 @@ void EditUntilAccepted(Program& p, int row, int firstCol, int lastCol, std::stri
 }
 
 }  // namespace
+
+bool MonthEditorHost::SaveMonth() {
+  return SaveLedger(p_.filesDesk(), p_.ledger, p_.shell.lastFileName) == SaveResult::Saved;
+}
+
+void MonthEditorHost::FunctionKeyMenu() {
+  ::FunctionKeyMenu(p_.filesDesk(), p_.settings.dataDirectory, p_.functionKeyText);
+}
 
 void OpenMonth(Program& p) {
   DrawTitleScreen(p.screen, "Vorhandenen Monat laden", p.screen.palette.blue, p.Today());
@@ -107,7 +106,7 @@ void CreateMonth(Program& p) {
   Screen& s = p.screen;
   const Palette& c = s.palette;
   DrawTitleScreen(s, "Vormonat auswählen"_cp, c.blue, p.Today());
-  s.OpenWindow(8, 20, 9, 40, c.brightWhite, c.magenta, 3, c.shadow);
+  s.OpenWindow(8, 20, 9, 40, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Wollen Sie die Endwerte des ", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(4, "Vormonats laden.", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(6, "[J/N]", c.brightWhite, c.magenta);
@@ -135,7 +134,7 @@ void CarryOverPreviousMonth(Program& p) {
   }
   if (position == 12) {
     ledger.monthName = names[1];
-    ledger.year = std::to_string(DigitsValue(ledger.year) + 1);
+    ledger.year = std::to_string(LeadingDigitsValue(ledger.year) + 1);
     ledger.year.insert(0, ledger.year.size() < 4 ? 4 - ledger.year.size() : 0, '0');
     ledger.firstPage = 1;
   } else if (position > 0) {
@@ -171,16 +170,16 @@ void EnterMonthHeader(Program& p) {
 
   s.PrintAt(6, 11, "   ", fg, bg);
   EditUntilAccepted(p, 6, 11, 13, shell.firstPageText, INPUT_DIGITS,
-                    [](const std::string& t) { return DigitsValue(t) > 0; });
-  ledger.firstPage = static_cast<int16_t>(DigitsValue(shell.firstPageText));
+                    [](const std::string& t) { return LeadingDigitsValue(t) > 0; });
+  ledger.firstPage = static_cast<int16_t>(LeadingDigitsValue(shell.firstPageText));
   s.PrintAt(6, 10, FormatMask("####", ledger.firstPage), fg, bg);
 
   std::string month = ledger.monthName;
   EditUntilAccepted(p, 6, 23, 24, month, INPUT_DIGITS, [](const std::string& t) {
-    const int64_t m = DigitsValue(t);
+    const int64_t m = LeadingDigitsValue(t);
     return m >= 1 && m <= 12;
   });
-  ledger.monthName = shell.monthNames[static_cast<size_t>(DigitsValue(month))];
+  ledger.monthName = shell.monthNames[static_cast<size_t>(LeadingDigitsValue(month))];
   s.PrintAt(6, 23, ledger.monthName, fg, bg);
 
   EditUntilAccepted(p, 6, 40, 43, ledger.year, INPUT_DIGITS,
@@ -194,8 +193,8 @@ void EnterMonthHeader(Program& p) {
   s.PrintAt(6, 64, std::string(AMOUNT_DIGITS, ' '), fg, bg);
   EditUntilAccepted(p, 6, 64, 71, shell.openingBalanceText, INPUT_DIGITS,
                     [](const std::string& t) { return !t.empty(); });
-  const auto cents =
-      static_cast<int32_t>(std::min<int64_t>(DigitsValue(shell.openingBalanceText), BALANCE_LIMIT));
+  const auto cents = static_cast<int32_t>(
+      std::min<int64_t>(LeadingDigitsValue(shell.openingBalanceText), BALANCE_LIMIT));
   ledger.openingBalance() = negative ? -cents : cents;
   if (negative) {
     s.SetColours(c.lightRed, c.black);
@@ -237,6 +236,7 @@ void ShowMonthHeader(Program& p) {
   } else {
     e.currentBooking = MAX_BOOKINGS;
     e.cursorRow = TABLE_LAST_ROW;
-    ShowTableRows(p, MAX_BOOKINGS - (TABLE_LINES - 1));
+    MonthEditorHost host(p);
+    ShowTableRows(p.editorDesk(host), MAX_BOOKINGS - (TABLE_LINES - 1));
   }
 }

@@ -6,13 +6,14 @@
 
 #include "files/file_dialog.h"
 #include "files/month_file.h"
-#include "files/text_items.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
-#include "program.h"
+#include "platform/text_items.h"
 #include "screen/edit_field.h"
+#include "screen/file_error.h"
 #include "screen/layouts.h"
 #include "shell/errors.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -246,8 +247,8 @@ void PrintStatement(Program& p) {
   DrawTitleScreen(s, "Saldimora ausdrucken", c.red, p.Today());
 
   p.shell.chosenFileName = p.shell.lastFileName;
-  SelectFile(p, 5, 14, c.brown, c.green, c.brightWhite, c.black, c.black, c.white,
-             c.shadow >= 0 ? 1 : -1, p.settings.dataDirectory, "SAL", p.shell.chosenFileName);
+  SelectFile(p.filesDesk(), 5, 14, FileDialogColours(c), WithPaletteShadow(SelectMode::Pick, c),
+             p.settings.dataDirectory, "SAL", p.shell.chosenFileName);
   if (p.shell.chosenFileName.empty()) return;
 
   // A month that cannot be read is never printed half: tell the user and go back to the menu.
@@ -255,14 +256,14 @@ void PrintStatement(Program& p) {
   DosFiles& files = p.files();
   p.fileErrorFlag = 0;
   int file = files.OpenForReading(p.settings.dataDirectory + p.shell.chosenFileName);
-  bool loaded = file != 0 && LoadLedger(p, file);
+  bool loaded = file != 0 && LoadLedger(p.fileAccess(), p.ledger, file);
   if (file != 0) files.Close(file);
   if (!loaded) {
-    ShowFileError(p);
+    ShowFileError(p.screen);
     return;
   }
 
-  s.OpenWindow(8, 15, 5, 50, c.brightWhite, c.magenta, 3, c.shadow);
+  s.OpenWindow(8, 15, 5, 50, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintInWindow(2, 4, "Bitte geben Sie den oberen Rand ein.", c.brightWhite, c.magenta);
   s.PrintInWindow(2, 41, "   ", c.brightWhite, c.black);
   KeyCode exitKeys = keys::kEnter;
@@ -270,12 +271,12 @@ void PrintStatement(Program& p) {
             1);
   s.CloseWindow();
 
-  s.OpenWindow(10, 15, 5, 50, c.yellow, c.black, 3, c.shadow);
+  s.OpenWindow(10, 15, 5, 50, c.yellow, c.black, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Bitte warten es wird gedruckt", c.yellow, c.black);
   p.platform.console.Show(s.text);  // the job is synchronous: show the window before it runs
 
   bool printed = PrintLoadedStatement(p);
   s.CloseWindow();
   // A failed print must never pass for a good one.
-  if (!printed) ShowFileError(p);
+  if (!printed) ShowFileError(p.screen);
 }

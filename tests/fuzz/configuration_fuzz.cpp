@@ -7,8 +7,8 @@
 
 #include "fuzz_support.h"
 #include "platform/console.h"
-#include "program.h"
 #include "shell/configuration.h"
+#include "shell/program.h"
 
 namespace {
 

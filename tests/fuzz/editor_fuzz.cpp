@@ -17,10 +17,11 @@
 #include "ledger/booking_table.h"
 #include "ledger/editor.h"
 #include "platform/console.h"
-#include "program.h"
 #include "screen/help_window.h"
 #include "screen/layouts.h"
 #include "shell/main_menu.h"
+#include "shell/month_flows.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void CheckSavedMonth(Program& p) {
   p.fileErrorFlag = 0;
   int file = p.files().OpenForReading(p.shell.lastFileName);
   if (file == 0 || p.fileErrorFlag != 0) Fail("saved month cannot be opened");
-  if (!LoadLedger(p, file)) Fail("saved month does not load");
+  if (!LoadLedger(p.fileAccess(), p.ledger, file)) Fail("saved month does not load");
   p.files().Close(file);
   const Ledger& l = p.ledger;
   if (l.accountName != saved.accountName || l.firstPage != saved.firstPage ||
@@ -110,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProgramOnDrive<> run(Root());
   ScriptConsole& console = run.console;
   Program& p = *run.program;
+  MonthEditorHost host(p);
+  const EditorDesk desk = p.editorDesk(host);
   StartUp(p);
 
   // The first two bytes choose the month the editor starts on.
@@ -142,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (count == MAX_BOOKINGS) {
     e.currentBooking = 999;
     e.cursorRow = 15;
-    ShowTableRows(p, 995);
+    ShowTableRows(desk, 995);
   } else {
     e.currentBooking = static_cast<int16_t>(count + 1);
     e.cursorRow = 11;
@@ -152,25 +155,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The editor loop, with the checks between its commands.
   try {
     for (;;) {
-      ShowStatus(p, "Esc = Ende       F1 = Hilfe");
-      e.editorCommand = ReadEditorKey(p);
+      ShowStatus(desk, "Esc = Ende       F1 = Hilfe");
+      e.editorCommand = ReadEditorKey(desk);
       EditorExit result = EditorExit::Stay;
       if (e.editorCommand < 3) {
-        result = EnterBooking(p);
+        result = EnterBooking(desk);
       } else if (e.editorCommand == CMD_UP) {
-        MoveUp(p);
+        MoveUp(desk);
       } else if (e.editorCommand == CMD_DOWN) {
-        MoveDown(p);
+        MoveDown(desk);
       } else if (e.editorCommand == CMD_PAGE_UP) {
-        PageUp(p);
+        PageUp(desk);
       } else if (e.editorCommand == CMD_PAGE_DOWN) {
-        PageDown(p);
+        PageDown(desk);
       } else if (e.editorCommand == CMD_INSERT) {
-        result = InsertBooking(p);
+        result = InsertBooking(desk);
       } else if (e.editorCommand == CMD_DELETE) {
-        DeleteBooking(p);
+        DeleteBooking(desk);
       } else if (e.editorCommand == CMD_LEAVE) {
-        result = LeaveEditorPrompt(p);
+        result = LeaveEditorPrompt(desk);
       } else if (e.editorCommand == CMD_HELP) {
         ShowKeyHelp(p.screen);
       }

@@ -13,7 +13,7 @@
 #include "files/function_keys.h"
 #include "fuzz_support.h"
 #include "platform/keys.h"
-#include "program.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ struct Harness {
   FunctionKeyTexts LoadDefault(std::string_view bytes) {
     Write(bytes);
     program->functionKeyText = {};
-    LoadDefaultFunctionKeys(*program);
+    LoadDefaultFunctionKeys(program->fileAccess(), program->settings.dataDirectory,
+                            program->functionKeyText);
     run.files->CloseAll();
     return program->functionKeyText;
   }
@@ -63,7 +64,8 @@ struct Harness {
     run.console.script = {keys::kDown, "\r"};
     std::string name;
     try {
-      LoadFunctionKeys(*program, name);
+      LoadFunctionKeys(program->filesDesk(), program->settings.dataDirectory,
+                       program->functionKeyText, name);
     } catch (const ScriptExhausted&) {
       Fail("the dialog wanted more keys than the choice of the file");
     }
@@ -86,7 +88,7 @@ void CheckBlock(Program& p) {
   const Cell mark{'#', 0x5e};
   for (int r = 1; r <= SCREEN_ROWS; ++r) text.RowCells(r).fill(mark);
   const FunctionKeyTexts texts = p.functionKeyText;
-  ShowFunctionKeys(p);
+  ShowFunctionKeys(p.screen, p.functionKeyText);
   if (p.functionKeyText != texts) Fail("showing the block changed the texts");
   if (text.cursorCol > SCREEN_COLS + 1) Fail("the cursor left the screen");
   auto expect = [&](int row, int col, char want) {

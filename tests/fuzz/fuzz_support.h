@@ -9,11 +9,13 @@
 #include <string>
 #include <system_error>
 
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
-#include "platform/printer_port.h"
-#include "program.h"
+#include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/file_faults.h"
+#include "support/fixed_clock.h"
+#include "support/test_console.h"
 
 // Keys come from the fuzz input; when they run out the run ends (ScriptExhausted). With an
 // empty script it is a console that no run may wait on for long.
@@ -53,8 +55,8 @@ class TemporaryDrive {
   std::filesystem::path root;
 };
 
-// A whole program with a host folder as drive C: and its start directory, a capturing printer
-// and a fixed date (7 March 1994).
+// A whole program with a host folder as drive C: and its start directory, a capturing printer,
+// a fixed date (7 March 1994) and file faults to arm.
 template <typename ConsoleType = ScriptConsole>
 class ProgramOnDrive {
  public:
@@ -63,12 +65,14 @@ class ProgramOnDrive {
     drives['C'] = drive;
     files = std::make_unique<DosFiles>(drives);
     files->StartIn(drive);
+    files->SetFaultSeam(&faults);
     program = std::make_unique<Program>(Platform{console, *files, printer, clock});
   }
 
   ConsoleType console;
   CapturePrinter printer;
   FixedClock clock{Date{7, 3, 1994}};
+  FileFaults faults;  // installed in files
   std::unique_ptr<DosFiles> files;
   std::unique_ptr<Program> program;  // declared last: it goes before the files it uses
 };

@@ -12,7 +12,7 @@
 
 #include "files/month_file.h"
 #include "fuzz_support.h"
-#include "program.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool Load(Program& p, const std::string& name) {
   const int file = p.files().OpenForReading(name);
   if (file == 0) Fail("month file cannot be opened");
   ClearBookings(p.ledger);
-  const bool ok = LoadLedger(p, file);
+  const bool ok = LoadLedger(p.fileAccess(), p.ledger, file);
   p.files().Close(file);
   return ok;
 }
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!PlainItem(p.ledger.monthName) || !PlainItem(p.ledger.year)) return 0;
 
   const Ledger loaded = p.ledger;
-  std::ofstream(Root() / "OUT.SAL", std::ios::binary | std::ios::trunc) << MonthFileBytes(p);
+  std::ofstream(Root() / "OUT.SAL", std::ios::binary | std::ios::trunc) << MonthFileBytes(p.ledger);
   if (!Load(p, "OUT.SAL")) Fail("written month refused");
   const Ledger& l = p.ledger;
   if (l.accountName != loaded.accountName || l.firstPage != loaded.firstPage ||

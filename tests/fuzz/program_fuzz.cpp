@@ -21,9 +21,11 @@
 #include "fuzz_support.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
-#include "program.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
+#include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -129,8 +131,7 @@ void FillDrive(const fs::path& drive, uint8_t choice) {
 }
 
 // The upper half of the first byte may make one write fail, wherever the keys lead first.
-void InjectFault(DosFiles& files, CapturePrinter& printer, int choice) {
-  DosFiles::Faults& f = files.faults;
+void InjectFault(FileFaults& f, CapturePrinter& printer, int choice) {
   switch (choice) {
     case 8:
       f.create = 70;
@@ -255,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptConsole& console = run.console;
   for (size_t i = 1; i < size; ++i) console.script.push_back(kKeys[data[i] % kKeys.size()]);
   Program& p = *run.program;
-  InjectFault(*run.files, run.printer, data[0] >> 4);
+  InjectFault(run.faults, run.printer, data[0] >> 4);
   // SALDIMORA_FUZZ_TRACE=1 shows every screen the program waits on, to follow an input.
   static const bool trace = std::getenv("SALDIMORA_FUZZ_TRACE") != nullptr;
   console.onWait = [&p, &console](const TextScreen& screen) {

@@ -9,6 +9,10 @@
 
 #include "platform/console.h"
 
+// Thrown by the test consoles when their key script is used up: ends a scripted run cleanly.
+// Not a std::exception, so the guard against internal failures lets it through.
+struct ScriptExhausted {};
+
 class TestConsole : public Console {
  public:
   KeyCode WaitForKey(const TextScreen& screen) override;
@@ -25,7 +29,7 @@ class TestConsole : public Console {
   std::deque<KeyCode> script;
   std::deque<KeyCode> typedAhead;  // what PollKey sees (keys typed while the program worked)
   int beeps = 0;
-  int waits = 0;     // how often the program waited for a key
+  int waits = 0;  // how often the program waited for a key
   int shows = 0;
   TextScreen lastShown;
 };

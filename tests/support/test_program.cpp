@@ -11,16 +11,20 @@ namespace fs = std::filesystem;
 
 TestProgram::TestProgram() {
   std::random_device rd;
-  root = fs::temp_directory_path() / ("saldimora-test-" + std::to_string(rd()) + std::to_string(rd()));
+  root =
+      fs::temp_directory_path() / ("saldimora-test-" + std::to_string(rd()) + std::to_string(rd()));
   fs::create_directories(root);
   DriveMap drives;
   drives['C'] = root;
   files = std::make_unique<DosFiles>(drives);
   files->StartIn(root);
+  files->SetFaultSeam(&faults);
   program = std::make_unique<Program>(Platform{console, *files, printer, clock});
+  host = std::make_unique<MonthEditorHost>(*program);
 }
 
 TestProgram::~TestProgram() {
+  host.reset();
   program.reset();
   files.reset();
   std::error_code ec;
@@ -48,7 +52,8 @@ bool TestProgram::HostFileExists(const std::string& relative) const {
 
 std::string TestProgram::Text(int row, int fromCol, int toCol) const {
   std::string out;
-  for (int c = fromCol; c <= toCol; ++c) out += cp437::GlyphUtf8(program->screen.text.At(row, c).ch);
+  for (int c = fromCol; c <= toCol; ++c)
+    out += cp437::GlyphUtf8(program->screen.text.At(row, c).ch);
   return out;
 }
 

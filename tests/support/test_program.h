@@ -1,15 +1,17 @@
 // A whole program for tests: a temporary folder as drive C: (the start directory), the test
-// console, a capturing printer and a fixed date (7 March 1994).
+// console, a capturing printer, a fixed date (7 March 1994) and file faults to arm.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/dos_files.h"
-#include "platform/printer_port.h"
-#include "program.h"
+#include "shell/month_flows.h"
+#include "shell/program.h"
+#include "support/capture_printer.h"
+#include "support/file_faults.h"
+#include "support/fixed_clock.h"
 #include "support/test_console.h"
 
 class TestProgram {
@@ -22,10 +24,15 @@ class TestProgram {
   TestConsole console;
   CapturePrinter printer;
   FixedClock clock{Date{7, 3, 1994}};
+  FileFaults faults;  // installed in files: set a field to make the next such operation fail
   std::unique_ptr<DosFiles> files;
   std::unique_ptr<Program> program;
+  std::unique_ptr<MonthEditorHost> host;
 
   Program& p() { return *program; }
+  // What the booking editor works on, with the program's month flow as its host.
+  EditorDesk desk() { return program->editorDesk(*host); }
+  FilesDesk filesDesk() { return program->filesDesk(); }
   Screen& screen() { return program->screen; }
 
   // Host files in the temporary drive.

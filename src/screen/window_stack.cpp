@@ -1,9 +1,10 @@
-#include "screen/screen.h"
-
+// The window stack: framed windows with shadows that save the screen under them and give it
+// back when they close, titles on the frame, printing relative to the top window, the palette.
 #include <algorithm>
 #include <string>
 
 #include "platform/cp437.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -12,22 +13,17 @@ struct Rect {
 };
 
 // The window plus its shadow: what opening covers and closing gives back.
-Rect SavedRect(int top, int left, int height, int width, int shadow) {
+Rect SavedRect(int top, int left, int height, int width, Shadow shadow) {
   switch (shadow) {
-    case 1:
-    case -1:
+    case SHADOW_LEFT:
+    case SHADOW_LEFT_GREY:
       return {top, left - 2, height + 1, width + 2};
-    case 2:
-    case -2:
+    case SHADOW_RIGHT:
+    case SHADOW_RIGHT_GREY:
       return {top, left, height + 1, width + 2};
     default:
       return {top, left, height, width};
   }
-}
-
-// Floor division, so that centring stays right for texts wider than their range.
-int FloorDiv2(int v) {
-  return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
 
 // The columns of a row that lie on the screen, as 0-based [from, to).
@@ -40,93 +36,19 @@ bool ClipRow(int row, int left, int width, int& from, int& to) {
 
 }  // namespace
 
-// --- text output and keys ---
-
-void Screen::SetColours(int fg, int bg) {
-  text.currentAttr = MakeAttribute(fg, bg);
-}
-
-void Screen::ClearScreen() {
-  text.Clear();
-  text.cursorRow = 1;
-  text.cursorCol = 1;
-  text.cursorVisible = false;
-}
-
-void Screen::MoveCursor(int row, int col) {
-  text.cursorRow = row;
-  text.cursorCol = col;
-}
-
-void Screen::PrintAt(int row, int col, std::string_view bytes, int fg, int bg) {
-  SetColours(fg, bg);
-  MoveCursor(row, col);
-  text.cursorVisible = false;
-  text.Write(bytes);
-}
-
-void Screen::PrintCentred(int row, int leftCol, int rightCol, std::string_view bytes, int fg,
-                          int bg) {
-  // Start column (span - n) / 2 + leftCol, halves rounded to the even neighbour.
-  int twice = rightCol - leftCol + 1 - static_cast<int>(bytes.size()) + 2 * leftCol;
-  int col = FloorDiv2(twice);
-  if (twice % 2 != 0 && col % 2 != 0) ++col;
-  PrintAt(row, col, bytes, fg, bg);
-}
-
-std::uint8_t Screen::ReadScreenChar(int row, int col) const {
-  return text.At(row, col).ch;
-}
-
-KeyCode Screen::PollKey() {
-  return console.PollKey();
-}
-
-KeyCode Screen::ReadKey() {
-  return console.WaitForKey(text);
-}
-
-void Screen::DiscardTypedAhead() {
-  while (!console.PollKey().empty()) {
-  }
-}
-
-int FindKey(std::string_view keyList, std::string_view key) {
-  if (key.empty()) return 0;
-  for (std::size_t pos = 0; pos < keyList.size();) {
-    std::size_t len = keyList[pos] == '\0' && pos + 1 < keyList.size() ? 2 : 1;
-    if (keyList.substr(pos, len) == key) return static_cast<int>(pos) + 1;
-    pos += len;
-  }
-  return 0;
-}
-
-int Screen::WaitKey(std::string_view allowed) {
-  for (;;) {
-    int choice = FindKey(allowed, ReadKey());
-    if (choice > 0) return choice;
-  }
-}
-
-void Screen::Beep() {
-  console.Beep();
-}
-
-// --- palette and windows ---
-
 void Screen::SetPalette(int isColour) {
   Palette p;  // the colour values
   if (isColour != 1) {
     p.blue = p.green = p.red = p.magenta = 0;
     p.cyan = p.brown = p.white = p.grey = 7;
     p.lightBlue = p.lightGreen = p.lightCyan = p.lightRed = p.lightMagenta = p.yellow = 15;
-    p.shadow = -2;
+    p.shadow = SHADOW_RIGHT_GREY;
   }
   palette = p;
 }
 
-void Screen::OpenWindow(int top, int left, int height, int width, int fg, int bg, int frameStyle,
-                        int shadow) {
+void Screen::OpenWindow(int top, int left, int height, int width, int fg, int bg,
+                        FrameStyle frameStyle, Shadow shadow) {
   if (windowLevel >= MAX_WINDOWS) {
     // No entry left to hold the background: draw nothing rather than lose what is under it,
     // and let the matching CloseWindow pass so the windows below stay paired.
@@ -142,7 +64,7 @@ void Screen::OpenWindow(int top, int left, int height, int width, int fg, int bg
   w.width = static_cast<int16_t>(width);
   w.fg = static_cast<int16_t>(fg);
   w.bg = static_cast<int16_t>(bg);
-  w.shadow = static_cast<int16_t>(shadow);
+  w.shadow = shadow;
   SaveScreenRect(r.top, r.left, r.height, r.width, windowLevel);
   DrawWindow(top, left, height, width, fg, bg, frameStyle, shadow);
 }
@@ -164,8 +86,8 @@ void Screen::CloseWindow() {
   --windowLevel;
 }
 
-void Screen::DrawWindow(int top, int left, int height, int width, int fg, int bg, int frameStyle,
-                        int shadow) {
+void Screen::DrawWindow(int top, int left, int height, int width, int fg, int bg,
+                        FrameStyle frameStyle, Shadow shadow) {
   constexpr std::uint8_t kUpperHalf = 0xDF, kLowerHalf = 0xDC, kFull = 0xDB, kShade = 0xB1;
   if (height >= 3 && width >= 3) {
     FillBox(top, left, height, width, ' ', fg, bg);
@@ -183,10 +105,10 @@ void Screen::DrawWindow(int top, int left, int height, int width, int fg, int bg
     }
   }
   int shadowFg = shadow < 0 ? 7 : 0;
-  if (shadow == 1 || shadow == -1) {
+  if (shadow == SHADOW_LEFT || shadow == SHADOW_LEFT_GREY) {
     FillBox(top + 1, left - 2, height - 1, 2, kShade, shadowFg, 0);
     FillBox(top + height, left - 2, 1, width, kShade, shadowFg, 0);
-  } else if (shadow == 2 || shadow == -2) {
+  } else if (shadow == SHADOW_RIGHT || shadow == SHADOW_RIGHT_GREY) {
     FillBox(top + 1, left + width, height - 1, 2, kShade, shadowFg, 0);
     FillBox(top + height, left + 2, 1, width, kShade, shadowFg, 0);
   }
@@ -198,31 +120,29 @@ void Screen::ClearWindow() {
   FillBox(w.top + 1, w.left + 1, w.height - 2, w.width - 2, ' ', w.fg, w.bg);
 }
 
-void Screen::PrintWindowTitle(int position, std::string_view title, int fg, int bg) {
+void Screen::PrintWindowTitle(TitlePosition position, std::string_view title, int fg, int bg) {
   if (windowLevel == 0) return;
   const WindowEntry& w = windows[static_cast<std::size_t>(windowLevel - 1)];
   int n = static_cast<int>(title.size());
   int bottom = w.top + w.height - 1, right = w.left + w.width - 1;
   switch (position) {
-    case 1:
+    case TITLE_TOP_LEFT:
       PrintAt(w.top, w.left + 2, title, fg, bg);
       break;
-    case 2:
+    case TITLE_TOP_CENTRE:
       PrintCentred(w.top, w.left, right, title, fg, bg);
       break;
-    case 3:
+    case TITLE_TOP_RIGHT:
       PrintAt(w.top, w.left + w.width - n - 2, title, fg, bg);
       break;
-    case 4:
+    case TITLE_BOTTOM_LEFT:
       PrintAt(bottom, w.left + 2, title, fg, bg);
       break;
-    case 5:
+    case TITLE_BOTTOM_CENTRE:
       PrintCentred(bottom, w.left, right, title, fg, bg);
       break;
-    case 6:
+    case TITLE_BOTTOM_RIGHT:
       PrintAt(bottom, w.left + w.width - n - 2, title, fg, bg);
-      break;
-    default:
       break;
   }
 }

@@ -1,6 +1,7 @@
 // All state of the running program in one object: the platform it runs on, the screen, the
 // settings, the month and the editor, the function-key texts and the shell's own values.
-// Everything is reached through a Program&, so a test builds a fresh program in one line.
+// The shell works on a Program&, so a test builds a fresh program in one line; the layers
+// below it get a desk of just what they may touch.
 #pragma once
 
 #include <array>
@@ -8,7 +9,9 @@
 #include <string>
 
 #include "files/file_dialog.h"
-#include "files/function_keys.h"
+#include "files/files_desk.h"
+#include "ledger/editor_desk.h"
+#include "ledger/function_key_texts.h"
 #include "ledger/ledger.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -38,7 +41,7 @@ struct ShellState {
   std::string startDirectory;              // "C:\BUCH"
   std::array<std::string, 13> monthNames;  // 1..12
   std::string lastFileName;
-  std::string chosenFileName;
+  std::string chosenFileName;  // the name the open and print dialogs return
   // Typed for a month created from scratch; offered again the next time, for the whole run.
   std::string firstPageText;
   std::string openingBalanceText;
@@ -46,6 +49,9 @@ struct ShellState {
 
 struct Program {
   explicit Program(Platform platform);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   Platform platform;
   Screen screen;
@@ -59,4 +65,9 @@ struct Program {
 
   DosFiles& files() { return platform.files; }
   Date Today() { return platform.clock.Today(); }
+  FileAccess fileAccess() { return {platform.files, fileErrorFlag}; }
+  FilesDesk filesDesk() { return {screen, platform.files, fileErrorFlag, fileDialog}; }
+  EditorDesk editorDesk(EditorHost& host) {
+    return {screen, ledger, editor, functionKeyText, shell.textExitKeys, host};
+  }
 };

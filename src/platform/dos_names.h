@@ -1,0 +1,44 @@
+// The name rules of the DOS file world, as pure functions on strings: 8.3 names, wildcards,
+// paths, and the ~N aliases that host names which do not fit are shown under.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+// A given name component cut to 8.3 and upper-cased as DOS does; nullopt when it breaks the
+// rules (forbidden character, a blank inside, a second ".", empty base).
+std::optional<std::string> NormalizeDosName(std::string_view name);
+
+// True when a host name can be shown as it is (upper-cased): plain ASCII 8.3 without forbidden
+// characters, not a dot-file.
+bool FitsDosName(std::string_view host);
+
+// Characters of a host name part as they go into an alias: blanks and dots dropped, anything
+// DOS would not take (a whole UTF-8 sequence counting once) as "_", the rest upper-cased.
+std::string AliasChars(std::string_view part);
+
+// DOS names of the entries of one folder, given their host names sorted: names that fit keep
+// theirs (upper-cased); the others, and all but the first of names that differ only in case,
+// get BASE~N.EXT aliases numbered in host-name order.
+std::vector<std::string> DosNamesOf(const std::vector<std::string_view>& sortedHostNames);
+
+// DOS-style wildcard match of an upper-case name: in base and extension, "*" matches any rest
+// and "?" any one character; "*" and "*.*" match everything.
+bool MatchDosPattern(std::string_view pattern, std::string_view dosName);
+
+// Host name for a new entry: the DOS name, its code page 437 letters as UTF-8.
+std::string HostNameFor(std::string_view dosName);
+
+// A DOS path cut into its parts: "C:\DATEN\MAI93.SAL" is drive 'C', absolute, parts "DATEN"
+// and "MAI93.SAL"; drive is empty when the path names none. A trailing "\" adds an empty last part
+// (the path names a directory); an empty part elsewhere is a bad name to the caller.
+struct DosPath {
+  std::optional<char> drive;
+  bool absolute = false;
+  std::vector<std::string_view> parts;
+};
+DosPath SplitDosPath(std::string_view path);
