@@ -31,6 +31,8 @@ namespace {
   X(cairo_matrix_init_scale)             \
   X(cairo_pdf_surface_create_for_stream) \
   X(cairo_pdf_surface_set_metadata)      \
+  X(cairo_scaled_font_destroy)           \
+  X(cairo_scaled_font_reference)         \
   X(cairo_scaled_font_text_to_glyphs)    \
   X(cairo_select_font_face)              \
   X(cairo_set_font_matrix)               \
@@ -133,7 +135,14 @@ struct CairoDeleter {
 // The glyph of every code page 437 byte in the printer font, looked up once per job.
 class GlyphTable {
  public:
-  explicit GlyphTable(cairo_scaled_font_t* font) : font_(font) { index_.fill(UNKNOWN); }
+  // Holds its own reference: the context lets go of this font when its matrix changes.
+  explicit GlyphTable(cairo_scaled_font_t* font)
+      : font_(Cairo().cairo_scaled_font_reference(font)) {
+    index_.fill(UNKNOWN);
+  }
+  ~GlyphTable() { Cairo().cairo_scaled_font_destroy(font_); }
+  GlyphTable(const GlyphTable&) = delete;
+  GlyphTable& operator=(const GlyphTable&) = delete;
   unsigned long Index(unsigned char byte) {
     if (index_[byte] == UNKNOWN) {
       const CairoLibrary& cairo = Cairo();
@@ -158,31 +167,50 @@ class GlyphTable {
   std::array<unsigned long, 256> index_{};
 };
 
-// One line: its cells in reading order (left to right, a cell printed over another after it),
-// drawn as one run of glyphs for each width, every glyph at its own place on the grid.
-void ShowLine(cairo_t* cr, GlyphTable& table, const std::vector<PrintCell>& printed,
-              double baseline, double fontSize, std::vector<cairo_glyph_t>& glyphs) {
-  const CairoLibrary& cairo = Cairo();
+// Glyphs gathered in reading order and drawn in as few calls as cairo allows: one for each
+// stretch of one width, however many lines it spans, every glyph at its own place on the grid.
+class GlyphRun {
+ public:
+  GlyphRun(cairo_t* cr, double fontSize) : cr_(cr), fontSize_(fontSize) {}
+
+  void Add(unsigned long index, float width, double x, double y) {
+    if (width != width_) Flush();
+    width_ = width;
+    glyphs_.push_back({index, x, y});
+  }
+
+  void Flush() {
+    if (glyphs_.empty()) return;
+    const CairoLibrary& cairo = Cairo();
+    if (width_ != matrixWidth_) {
+      cairo_matrix_t m;
+      cairo.cairo_matrix_init_scale(&m, fontSize_ * width_, fontSize_);
+      cairo.cairo_set_font_matrix(cr_, &m);
+      matrixWidth_ = width_;
+    }
+    cairo.cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+    glyphs_.clear();
+  }
+
+ private:
+  cairo_t* cr_;
+  double fontSize_;
+  float width_ = 1;
+  float matrixWidth_ = 1;  // the font matrix set on cr_ is for this width
+  std::vector<cairo_glyph_t> glyphs_;
+};
+
+// One line: its cells in reading order, left to right, a cell printed over another after it.
+void AddLine(GlyphRun& run, GlyphTable& table, const std::vector<PrintCell>& printed,
+             double baseline) {
   auto left = [](const PrintCell& a, const PrintCell& b) { return a.x < b.x; };
   std::vector<PrintCell> overprinted;  // only a line printed over needs a sorted copy
   if (!std::is_sorted(printed.begin(), printed.end(), left)) {
     overprinted = printed;
     std::stable_sort(overprinted.begin(), overprinted.end(), left);
   }
-  const std::vector<PrintCell>& cells = overprinted.empty() ? printed : overprinted;
-  std::size_t i = 0;
-  while (i < cells.size()) {
-    const float width = cells[i].width;
-    glyphs.clear();
-    std::size_t j = i;
-    for (; j < cells.size() && cells[j].width == width; ++j) {
-      glyphs.push_back({table.Index(cells[j].byte), LEFT + cells[j].x * TENTH, baseline});
-    }
-    cairo_matrix_t m;
-    cairo.cairo_matrix_init_scale(&m, fontSize * width, fontSize);
-    cairo.cairo_set_font_matrix(cr, &m);
-    cairo.cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-    i = j;
+  for (const PrintCell& cell : overprinted.empty() ? printed : overprinted) {
+    run.Add(table.Index(cell.byte), cell.width, LEFT + cell.x * TENTH, baseline);
   }
 }
 
@@ -220,15 +248,14 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
 
   cairo.cairo_set_font_size(cr, fontSize);
   GlyphTable table(cairo.cairo_get_scaled_font(cr));
-  std::vector<cairo_glyph_t> glyphs;
+  GlyphRun run(cr, fontSize);
   cairo.cairo_set_source_rgb(cr, 0, 0, 0);
   for (const PrintPage& page : pages) {
     for (int line = 0; line < PAGE_LINES; ++line) {
       const auto& cells = page.lines[static_cast<std::size_t>(line)];
-      if (!cells.empty()) {
-        ShowLine(cr, table, cells, TOP + line * LINE_HEIGHT + BASELINE, fontSize, glyphs);
-      }
+      if (!cells.empty()) AddLine(run, table, cells, TOP + line * LINE_HEIGHT + BASELINE);
     }
+    run.Flush();
     cairo.cairo_show_page(cr);
   }
   if (pages.empty()) cairo.cairo_show_page(cr);
