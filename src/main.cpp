@@ -17,6 +17,7 @@
 #include "shell/errors.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
+#include "shell/rescue.h"
 #include "shell/statement.h"
 #include "version.h"
 
@@ -221,11 +222,13 @@ int main(int argc, char** argv) {
 
   int fatal = 0;
   std::string detail;
+  std::optional<TerminationEnd> terminated;
   try {
     TerminalConsole console;
     Program program(Platform{console, files, *printer, clock});
     RunGuarded(
-        program, [&] { StartProgram(program); }, detail);
+        program, [&] { terminated = RunRescuing(program, [&] { StartProgram(program); }); },
+        detail);
   } catch (const FatalError& error) {
     fatal = error.number;
   } catch (const std::exception& error) {
@@ -234,6 +237,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   RestoreTerminal();
+  if (terminated) {
+    std::cerr << TerminationMessage(*terminated);
+    return 128 + terminated->signal;
+  }
   if (fatal) {
     if (!detail.empty()) std::cerr << "saldimora: " << detail << "\n";
     std::cerr << "System Fehler " << fatal << "\n";

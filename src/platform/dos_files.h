@@ -58,8 +58,9 @@ class DosFiles {
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
 
-  // Receives the error number of every failure. Until one is set, errors are ignored.
-  void SetErrorHandler(ErrorHandler handler);
+  // Receives the error number of every failure. Until one is set, errors are ignored. Returns
+  // the handler it replaces.
+  ErrorHandler SetErrorHandler(ErrorHandler handler);
 
   // Makes the drive whose folder holds the host directory most closely current, with its
   // current directory set to match. False when no drive holds it.
@@ -88,6 +89,9 @@ class DosFiles {
   // Write is reported once; the file is then lost: later writes do nothing and Close removes it
   // and returns false without a second report.
   int CreateForWriting(std::string_view dosPath);
+  // Like CreateForWriting, for a file that must not exist yet: 58 when it does, and Close puts
+  // the file in place only while the name is still free (58 again, nothing replaced).
+  int CreateNewForWriting(std::string_view dosPath);
   bool Write(int file, std::string_view bytes);
   bool Close(int file);
   void CloseAll();       // abandons files being written: their old versions stay

@@ -24,6 +24,7 @@
 #include "platform/print_jobs.h"
 #include "platform/print_page_model.h"
 #include "platform/temporary_files.h"
+#include "platform/termination.h"
 
 extern char** environ;
 
@@ -35,8 +36,9 @@ using SteadyClock = std::chrono::steady_clock;
 // How long an abandoned command has to end on SIGTERM before its group is killed.
 constexpr milliseconds GRACE{200};
 
+// A wait is cut into short polls: a signal that lands just before one is seen soon after.
 int PollMs(milliseconds left) {
-  return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000));
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, 200));
 }
 
 milliseconds Since(SteadyClock::time_point start) {
@@ -44,7 +46,8 @@ milliseconds Since(SteadyClock::time_point start) {
 }
 
 // Writes everything, riding over short writes and interruptions: 0, the errno that stopped it,
-// or ETIMEDOUT when the descriptor took no byte for the whole time-out. A descriptor that
+// ETIMEDOUT when the descriptor took no byte for the whole time-out, or ECANCELED when the
+// program is being ended from outside (termination.h). A descriptor that
 // blocks (standard output) gets at most PIPE_BUF bytes once poll says it has room, so that a
 // write never waits on its own.
 int WriteWithin(int fd, std::string_view bytes, milliseconds timeout) {
@@ -67,6 +70,7 @@ int WriteWithin(int fd, std::string_view bytes, milliseconds timeout) {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
     }
+    if (termination::Pending() != 0) return ECANCELED;
     milliseconds left = timeout - Since(lastTaken);
     if (left.count() <= 0) return ETIMEDOUT;
     if (polledReady) {
@@ -108,6 +112,7 @@ class DevicePrinter : public PrinterPort {
       // The parallel port driver refuses the open when the paper is out.
       if (err == ENOSPC && IsCharacterDevice()) return ERR_OUT_OF_PAPER;
       const bool away = err == ENXIO || err == EAGAIN || err == EBUSY || err == EINTR;
+      termination::ThrowIfPending();
       milliseconds left = timeout_ - Since(start);
       if (!away || left.count() <= 0) return ERR_PRINTER_NOT_RESPONDING;
       ::poll(nullptr, 0, std::min(PollMs(left), 50));
@@ -121,6 +126,7 @@ class DevicePrinter : public PrinterPort {
     if (fd_ < 0) return ERR_DEVICE_IO;
     int err = WriteWithin(fd_, bytes, timeout_);
     if (err == 0) return 0;
+    if (err == ECANCELED) termination::ThrowIfPending();
     if (err == ETIMEDOUT) return ERR_PRINTER_NOT_RESPONDING;
     if (isDevice_ && err == ENOSPC) return ERR_OUT_OF_PAPER;
     return ERR_DEVICE_IO;
@@ -145,8 +151,9 @@ class DevicePrinter : public PrinterPort {
   bool isDevice_ = false;
 };
 
-// Waits until the process has ended, without reaping it; false when the time ran out first.
-bool WaitForExit(pid_t pid, milliseconds timeout) {
+// Waits until the process has ended, without reaping it; false when the time ran out first,
+// or (interruptible) the program is being ended from outside.
+bool WaitForExit(pid_t pid, milliseconds timeout, bool interruptible = true) {
   const auto start = SteadyClock::now();
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   bool ended = false;
@@ -161,6 +168,7 @@ bool WaitForExit(pid_t pid, milliseconds timeout) {
       ended = true;  // nothing left to wait for
       break;
     }
+    if (interruptible && termination::Pending() != 0) break;
     milliseconds left = timeout - Since(start);
     if (left.count() <= 0) break;
     if (pidfd >= 0) {
@@ -238,8 +246,9 @@ class CommandPrinter final : public PrinterPort {
     if (fd_ < 0) return ERR_DEVICE_IO;
     int err = WriteWithin(fd_, bytes, timeout_);
     if (err == 0) return 0;
-    if (err == ETIMEDOUT) {
+    if (err == ETIMEDOUT || err == ECANCELED) {
       Abandon();
+      termination::ThrowIfPending();
       return ERR_PRINTER_NOT_RESPONDING;
     }
     return ERR_DEVICE_IO;
@@ -253,6 +262,7 @@ class CommandPrinter final : public PrinterPort {
     // to end as it had for every byte.
     if (!WaitForExit(pid_, timeout_)) {
       Abandon();
+      termination::ThrowIfPending();
       return ERR_PRINTER_NOT_RESPONDING;
     }
     int status = Reap();
@@ -274,7 +284,7 @@ class CommandPrinter final : public PrinterPort {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ::kill(-pid_, SIGTERM);
-    WaitForExit(pid_, GRACE);
+    WaitForExit(pid_, GRACE, false);
     ::kill(-pid_, SIGKILL);
     Reap();
   }
@@ -334,6 +344,7 @@ class PdfFile final : public PrinterPort {
     int err = WriteWithin(fd_, bytes, timeout_);
     if (err == 0) return 0;
     failed_ = true;
+    if (err == ECANCELED) termination::ThrowIfPending();
     return err == ETIMEDOUT ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;
   }
 
@@ -384,6 +395,7 @@ class StandardOutput final : public PrinterPort {
     int err = WriteWithin(STDOUT_FILENO, bytes, timeout_);
     sigaction(SIGPIPE, &saved, nullptr);
     if (err == 0) return 0;
+    if (err == ECANCELED) termination::ThrowIfPending();
     return err == ETIMEDOUT ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;
   }
   int EndJob() override { return 0; }

@@ -8,7 +8,9 @@
 // Nothing waits without end: a destination that takes no byte for the time-out (counted from
 // the last byte it took, so a slow but steady printer is never cut off) does not respond, and
 // neither does a command that has the whole job but has not ended within the time-out after
-// it. A command given up is ended with everything it started (its own process group).
+// it. A command given up is ended with everything it started (its own process group). A
+// termination from outside noted while a job waits (termination.h) gives the job up the same
+// way and unwinds with TerminatedBySignal, as the key wait does.
 //
 // Error numbers: a destination that cannot be opened, or a command that cannot be started
 // (including the shell's "not found"/"not executable" exits 127 and 126), is 24, and so is a

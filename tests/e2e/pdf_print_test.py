@@ -163,7 +163,8 @@ class PdfPrintJourneys(unittest.TestCase):
                         app.wait_until(lambda: pids.exists() and pids.read_text().strip(),
                                        what="the command running")
                         os.kill(app.pid(), signal.SIGTERM)
-                        app.wait_exit()
+                        # Ended as from the key wait, not after the command's time-out.
+                        self.assertEqual(app.wait_exit(timeout=3), 128 + signal.SIGTERM)
                         self.assertFalse(app.alternate_screen())
                 else:
                     run = subprocess.Popen(
