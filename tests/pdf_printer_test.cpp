@@ -17,6 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/printer_device.h"
+#include "platform/termination.h"
 #include "shell/statement.h"
 #include "support/test_program.h"
 
@@ -255,6 +256,21 @@ TEST_F(PdfPrinter, ACommandGivenUpIsEndedWithEverythingItStarted) {
   ASSERT_GT(second, 0);
   dropped.reset();
   EXPECT_TRUE(Gone(second));
+}
+
+TEST_F(PdfPrinter, ATerminationNotedDuringAJobEndsTheCommandAndUnwinds) {
+  const fs::path shellPid = Path("sh.pid");
+  auto port = MakePrinterPort("|echo $$ > " + Q(shellPid) + "; exec sleep 1000");
+  ASSERT_EQ(port->BeginJob("Titel"), 0);
+  EXPECT_EQ(port->Write("Zeile\r\n"), 0);
+  pid_t shell = PidIn(shellPid);
+  ASSERT_GT(shell, 0);
+  termination::Note(SIGTERM);  // as the console's handler does
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(port->EndJob(), TerminatedBySignal);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000)) << "not the time-out";
+  termination::Reset();
+  EXPECT_TRUE(Gone(shell));
 }
 
 TEST_F(PdfPrinter, ASlowButSteadyPrinterIsNeverCutOff) {
