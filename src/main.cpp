@@ -36,11 +36,15 @@ void PrintUsage(std::ostream& out) {
          "  --drive X=VERZ   Laufwerk X: (A bis G) zeigt auf das Verzeichnis VERZ; mehrfach\n"
          "                   angebbar. Ebenso die Umgebungsvariablen SALDIMORA_DRIVE_X.\n"
          "                   Ohne Angabe ist C: das Wurzelverzeichnis /.\n"
-         "  --printer ZIEL   Druckziel: ein Pfad (Datei oder Gerät wie /dev/usb/lp0, die\n"
-         "                   Bytes werden angehängt) oder |Befehl (jeder Druckauftrag geht\n"
-         "                   an einen neuen Lauf des Befehls). Ebenso SALDIMORA_PRINTER.\n"
-         "                   Ohne Angabe: der Druckspooler (lp -s -o raw), wenn lp\n"
-         "                   installiert ist, sonst die Datei LPT1.PRN im Startverzeichnis.\n"
+         "  --printer ZIEL   Druckziel: NAME.PDF (jeder Druckauftrag als PDF, ersetzt die\n"
+         "                   Datei), pdf|Befehl (das PDF an einen neuen Lauf des Befehls,\n"
+         "                   etwa pdf|lp), - (das PDF auf die Standardausgabe), ein Pfad\n"
+         "                   (Datei oder Gerät wie /dev/usb/lp0, die Druckerbytes werden\n"
+         "                   angehängt) oder |Befehl (die Druckerbytes an den Befehl, etwa\n"
+         "                   |lp -s -o raw). Ebenso SALDIMORA_PRINTER. Ohne Angabe: pdf|lp,\n"
+         "                   wenn lp installiert ist, sonst LPT1.PDF im Startverzeichnis.\n"
+         "                   Nimmt das Ziel SALDIMORA_PRINTER_TIMEOUT Sekunden lang (Vorgabe\n"
+         "                   30) nichts an, endet das Programm mit System Fehler 24.\n"
          "  --print DATEI.SAL\n"
          "                   druckt die Kontoabrechnung der Monatsdatei DATEI.SAL auf das\n"
          "                   Druckziel und endet, ohne Bildschirm; Druckertyp und oberer\n"
@@ -275,6 +279,9 @@ int main(int argc, char** argv) {
     destination = env;
   } else {
     destination = DefaultPrinterDestination(startDirectory);
+  }
+  if (WritesToStandardOutput(destination) && StandardOutputIsTerminal()) {
+    UsageError("--printer - schreibt ein PDF auf die Standardausgabe; sie ist ein Terminal");
   }
   std::unique_ptr<PrinterPort> printer = MakePrinterPort(destination, !options.print);
   SystemClock clock;

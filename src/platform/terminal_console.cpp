@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/print_jobs.h"
 #include "platform/temporary_files.h"
 #include "platform/terminal_painter.h"
 #include "platform/termination.h"
@@ -107,9 +108,11 @@ void OnStop(int) {
   errno = keep;
 }
 
-// The end without anything saved: give the terminal back, drop a file half written, go.
+// The end without anything saved: give the terminal back, end a print command, drop a file
+// half written, go.
 [[noreturn]] void EndAtOnce(int sig) {
   RestoreTerminal();
+  print_jobs::EndAll();
   temporary_files::RemoveAll();
   ::_exit(128 + sig);
 }
@@ -123,6 +126,7 @@ void OnTerminate(int sig) {
   if (termination::Pending() != 0) {
     if (sig == SIGHUP) return;
     RestoreTerminal();
+    print_jobs::EndAll();
     temporary_files::RemoveAll();
     ::signal(sig, SIG_DFL);
     ::raise(sig);  // held until the handler returns
@@ -135,6 +139,7 @@ void OnTerminate(int sig) {
 // A crash: give the terminal back, then die of the same signal.
 void OnCrash(int sig) {
   RestoreTerminal();
+  print_jobs::EndAll();
   temporary_files::RemoveAll();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
