@@ -8,31 +8,49 @@ need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 jobs="$(nproc)"
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-# Counts of every ctest run, for the closing line.
+start=$SECONDS
+# Counts of every ctest run and fuzz target, for the closing lines; CI reads the first of them.
 passed=0
 failed=0
+skipped=0
+summary() {
+  local status=$?
+  rm -f "$log"
+  # A step that failed outside ctest (a build, the package check, a fuzz target) counts once.
+  if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
+  echo "$passed passed, $failed failed, $skipped skipped"
+  echo "Dauer: $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
+}
+trap summary EXIT
 count() {
-  local line total bad
+  local line total bad none
   line="$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)"
   total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
   bad="$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")"
-  passed=$((passed + total - bad))
+  # ctest counts a skipped test among the passed ones and lists it under "did not run".
+  none="$(grep -cE '^[[:space:]]*[0-9]+ - .* \((Skipped|Disabled)\)$' "$log" || true)"
+  passed=$((passed + total - bad - none))
   failed=$((failed + bad))
+  skipped=$((skipped + none))
+}
+# ctest with its output shown and counted; its status is that of ctest.
+run_ctest() {
+  local status=0
+  ctest "$@" | tee "$log" || status=$?
+  count
+  return "$status"
 }
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
 echo "== build and test"
 configure_and_build "$SALDIMORA_ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALDIMORA_WERROR=$werror
-ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs" -E '^e2e_' | tee "$log"
-count
+run_ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -j "$jobs" -E '^e2e_'
 
 echo "== terminal journeys"
 # One at a time: each drives a real terminal with timed waits, and a loaded machine makes them
 # race each other.
-ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -R '^e2e_' | tee "$log"
-count
+run_ctest --test-dir "$SALDIMORA_ROOT/build-test" --output-on-failure -R '^e2e_'
 
 echo "== install and package"
 "$SALDIMORA_ROOT/scripts/check_package.sh" "$SALDIMORA_ROOT/build-test"
@@ -41,8 +59,7 @@ echo "== sanitizers"
 configure_and_build "$SALDIMORA_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSALDIMORA_SANITIZE=ON \
   -DSALDIMORA_BENCH=OFF -DSALDIMORA_WERROR=$werror
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$SALDIMORA_ROOT/build-asan" --output-on-failure -j "$jobs" -E e2e | tee "$log"
-count
+  run_ctest --test-dir "$SALDIMORA_ROOT/build-asan" --output-on-failure -j "$jobs" -E e2e
 
 echo "== fuzz (bounded)"
 CC=clang CXX=clang++ configure_and_build "$SALDIMORA_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -61,4 +78,3 @@ for target in "$SALDIMORA_ROOT"/build-fuzz/*_fuzz; do
   passed=$((passed + 1))
 done
 echo "== all tests passed"
-echo "$passed passed, $failed failed"

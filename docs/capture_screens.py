@@ -4,6 +4,7 @@
     docs/capture_screens.py                 # prints every picture with its name
     docs/capture_screens.py --only hauptmenue
     docs/capture_screens.py --write         # puts them into docs/BEDIENUNG.md
+    docs/capture_screens.py --check         # exit 1 and a diff where the manual differs
 
 Each picture has a marker line `<!-- bild: NAME -->` in BEDIENUNG.md right before its ```text
 block; --write replaces that block and leaves all text around it alone. Every picture comes from a
@@ -11,10 +12,12 @@ fresh run on a temporary drive holding the same example files (MAI94.SAL of sect
 STANDARD.FTS and a configuration). The program shows today's date and has no way to be given
 another, so the "Datum: dd.mm.yyyy" on the pictures is replaced by DATE afterwards; that is the
 only change made to what the terminal shows. The binary is build/saldimora unless SALDIMORA_BIN
-names another (see tests/e2e/harness.py).
+names another (see tests/e2e/harness.py). tests/e2e/guide_test.py runs the check with the tests,
+so that a change on a screen shows up as a failing test until the manual is rewritten.
 """
 
 import argparse
+import difflib
 import re
 import sys
 import tempfile
@@ -208,6 +211,14 @@ def function_key_save(app):
     app.wait_for("Name:")
 
 
+def function_key_load(app):
+    function_key_menu(app)
+    app.settle()
+    app.type("3")
+    app.wait_for(" Dateiauswahl ")
+    app.wait_for("STANDARD.FTS")
+
+
 def end_booking(app):
     new_giro(app)
     book(app, "+", "250000", "1", "Gehalt")
@@ -219,6 +230,13 @@ def save_dialog(app):
     end_booking(app)
     app.type("s")
     app.wait_for("Name:")
+
+
+def save_list(app):
+    save_dialog(app)
+    app.settle()
+    app.press("Escape")
+    app.wait_for("MAI94   .SAL")
 
 
 def overwrite_question(app):
@@ -288,9 +306,11 @@ PICTURES = [
     ("buchung-loeschen", delete_question, {}),
     ("buchung-einfuegen", insert_booking, {}),
     ("funktionstastenmenue", function_key_menu, {}),
+    ("funktionstasten-laden", function_key_load, {}),
     ("funktionstasten-speichern", function_key_save, {}),
     ("buchen-beenden", end_booking, {}),
     ("speichern", save_dialog, {}),
+    ("speichern-auswahl", save_list, {}),
     ("ueberschreiben", overwrite_question, {}),
     ("dateiauswahl", delete_dialog, {"args": "drive-a"}),
     ("laufwerk", drive_change, {"args": "drive-a"}),
@@ -302,21 +322,50 @@ PICTURES = [
 
 
 def capture(name, way, options, work):
+    release = work / "weiter"
     args = []
     if options.get("args") == "drive-a":
         drive_a = work / "a"
         drive_a.mkdir(exist_ok=True)
         args = ["--drive", f"A={drive_a}"]
     elif options.get("args") == "slow-printer":
-        # A printer command that takes its time, so the waiting window stays up to be captured.
-        args = ["--printer", f"|sleep 2; cat > '{work / 'drucker.prn'}'"]
+        # A printer command that waits for the capture (at most 20 s), so the waiting window
+        # stays up however slow the machine is.
+        args = ["--printer", f"|i=0; while [ ! -e '{release}' ] && [ $i -lt 400 ]; do sleep 0.05;"
+                             f" i=$((i + 1)); done; cat > '{work / 'drucker.prn'}'"]
     with Saldimora(files=files(options.get("first_run", False), options.get("extra")),
                    args=args) as app:
-        way(app)
-        app.settle()
-        rows = [line.rstrip() for line in app.lines()]
+        try:
+            way(app)
+            app.settle()
+            rows = [line.rstrip() for line in app.lines()]
+        finally:
+            release.touch()
     text = "\n".join(rows)
     return re.sub(r"Datum: \d\d\.\d\d\.\d{4}", "Datum: " + DATE, text)
+
+
+def manual_pictures(manual=None):
+    """The pictures of the manual by name, as the text between their ```text and ``` lines."""
+    manual = MANUAL.read_text(encoding="utf-8") if manual is None else manual
+    pattern = re.compile(r"^<!-- bild: ([a-z0-9-]+) -->\n```text\n(.*?)\n?^```$", re.S | re.M)
+    return {m.group(1): m.group(2) for m in pattern.finditer(manual)}
+
+
+def capture_one(name):
+    """The picture of that name as the program shows it now."""
+    way, options = {n: (w, o) for n, w, o in PICTURES}[name]
+    with tempfile.TemporaryDirectory(prefix="saldimora-bild-") as work:
+        return capture(name, way, options, Path(work))
+
+
+def difference(name, shown, written):
+    """Empty when the manual's picture is what the program shows, else a diff of the two."""
+    if shown == written:
+        return ""
+    return "\n".join(difflib.unified_diff(written.splitlines(), shown.splitlines(),
+                                          f"BEDIENUNG.md: {name}", f"Programm: {name}",
+                                          lineterm=""))
 
 
 def write_manual(pictures):
@@ -336,7 +385,24 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--only", action="append", help="capture only this picture")
     parser.add_argument("--write", action="store_true", help="rewrite the pictures in the manual")
+    parser.add_argument("--check", action="store_true",
+                        help="compare with the manual; exit 1 where a picture differs")
     options = parser.parse_args()
+    if options.check:
+        written = manual_pictures()
+        names = [p[0] for p in PICTURES if not options.only or p[0] in options.only]
+        problems = [f"no capture for the picture {n}" for n in written if n not in names
+                    and not options.only]
+        for name in names:
+            if name not in written:
+                problems.append(f"no picture {name} in {MANUAL.name}")
+                continue
+            diff = difference(name, capture_one(name), written[name])
+            if diff:
+                problems.append(diff)
+        for problem in problems:
+            print(problem, file=sys.stderr)
+        return 1 if problems else 0
     wanted = [p for p in PICTURES if not options.only or p[0] in options.only]
     pictures = {}
     for name, way, extra in wanted:

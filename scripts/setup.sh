@@ -24,8 +24,9 @@ need_packages() {
 # What the program needs to build and run.
 BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config)
 # What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
-# clang for the fuzz targets.
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file)
+# clang for the fuzz targets; dpkg-dev, file, lintian, groff and man for the package check.
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file
+  lintian groff-base man-db)
 
 configure_and_build() {
   local dir="$1"
@@ -33,4 +34,21 @@ configure_and_build() {
   # Configuring again is quick when nothing changed, and keeps the options of this script.
   cmake -S "$SALDIMORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel
+}
+
+# Like configure_and_build, but the output goes to the log file LOG and is shown only when
+# configuring or building fails; then the last lines and the path of the log are printed.
+build_quietly() {
+  local dir="$1" log="$2"
+  shift 2
+  mkdir -p "$dir"
+  if [ ! -x "$dir/saldimora" ]; then
+    echo "Saldimora wird gebaut (nur beim ersten Mal) ..." >&2
+  fi
+  if ! { cmake -S "$SALDIMORA_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" --parallel; } \
+    >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "Bauen fehlgeschlagen; das ganze Protokoll steht in $log" >&2
+    return 1
+  fi
 }

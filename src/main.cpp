@@ -17,7 +17,9 @@
 #include "shell/errors.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
+#include "shell/rescue.h"
 #include "shell/statement.h"
+#include "version.h"
 
 namespace {
 
@@ -40,7 +42,23 @@ void PrintUsage(std::ostream& out) {
          "                   Druckziel und endet, ohne Bildschirm; Druckertyp und oberer\n"
          "                   Rand kommen aus SALDI15.INF im Arbeitsverzeichnis.\n"
          "  --help           diese Hilfe\n"
-         "  --version        die Version\n";
+         "  --version        die Version\n"
+         "\n"
+         "Exit-Status: 0 fertig, 1 Daten- oder Druckerfehler, 2 falscher Aufruf.\n"
+         "\n"
+         "Saldimora im Netz: <"
+      << PROGRAM_HOMEPAGE
+      << ">\n"
+         "Fehler melden Sie bitte an <"
+      << PROGRAM_BUG_ADDRESS << ">.\n";
+}
+
+void PrintVersion(std::ostream& out) {
+  out << "saldimora (Saldimora) " << PROGRAM_VERSION << "\n"
+      << "Copyright (C) " << PROGRAM_COPYRIGHT_YEAR << " " << PROGRAM_AUTHORS << "\n"
+      << "Lizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
+         "Dies ist freie Software: Sie dürfen sie ändern und weitergeben.\n"
+         "Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.\n";
 }
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -69,7 +87,7 @@ Options ParseOptions(int argc, char** argv) {
       PrintUsage(std::cout);
       std::exit(0);
     } else if (arg == "--version") {
-      std::cout << "saldimora " << VERSION_TEXT << "\n";
+      PrintVersion(std::cout);
       std::exit(0);
     } else if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) {
       std::string mapping = value("--drive");
@@ -99,9 +117,10 @@ class NoConsole : public Console {
   void Beep() override {}
 };
 
+// Nothing to print (no configuration, no readable month): a data failure, not a wrong call.
 [[noreturn]] void PrintFailure(const std::string& message) {
   std::cerr << "saldimora: " << message << "\n";
-  std::exit(2);
+  std::exit(1);
 }
 
 // The DOS name under which the dialog would show the host file, made current on its drive.
@@ -119,7 +138,7 @@ std::string DosNameOf(DosFiles& files, const std::filesystem::path& hostFile) {
 }
 
 // --print FILE.SAL: the statement of one month file with the settings of the working
-// directory; 0 when printed, 1 for a printer failure, 2 when there is nothing to print.
+// directory; 0 when printed, 1 for a printer failure or when there is nothing to print.
 int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
                        const std::filesystem::path& monthFile) {
   NoConsole console;
@@ -127,7 +146,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   p.fileErrorFlag = 0;
   int configuration = files.OpenForReading(CONFIGURATION_FILE);
   if (configuration == 0 || p.fileErrorFlag) {
-    PrintFailure(std::string("im Arbeitsverzeichnis fehlt ") + CONFIGURATION_FILE +
+    PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
   }
   files.Close(configuration);
@@ -172,9 +191,10 @@ int main(int argc, char** argv) {
   std::filesystem::path startDirectory = std::filesystem::current_path(ec);
   if (ec) {
     std::cerr << "saldimora: das Arbeitsverzeichnis ist nicht lesbar\n";
-    return 2;
+    return 1;
   }
   DosFiles files(BuildDriveMap(DrivesOfEnvironment(), options.drives));
+  // Started outside every drive: the call has to map one (--drive), so this is wrong usage.
   if (!files.StartIn(startDirectory)) {
     std::cerr << "saldimora: das Arbeitsverzeichnis " << startDirectory.string()
               << " liegt auf keinem Laufwerk (siehe --drive)\n";
@@ -195,11 +215,13 @@ int main(int argc, char** argv) {
 
   int fatal = 0;
   std::string detail;
+  std::optional<TerminationEnd> terminated;
   try {
     TerminalConsole console;
     Program program(Platform{console, files, *printer, clock});
     RunGuarded(
-        program, [&] { StartProgram(program); }, detail);
+        program, [&] { terminated = RunRescuing(program, [&] { StartProgram(program); }); },
+        detail);
   } catch (const FatalError& error) {
     fatal = error.number;
   } catch (const std::exception& error) {
@@ -208,6 +230,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   RestoreTerminal();
+  if (terminated) {
+    std::cerr << TerminationMessage(*terminated);
+    return 128 + terminated->signal;
+  }
   if (fatal) {
     if (!detail.empty()) std::cerr << "saldimora: " << detail << "\n";
     std::cerr << "System Fehler " << fatal << "\n";

@@ -80,8 +80,8 @@ TEST(ErrorHandling, InternalFailuresEndTheProgramWithTheirNumber) {
     std::string shown;
     std::string detail;
   } cases[] = {
-      {[] { throw std::bad_alloc(); }, OUT_OF_MEMORY_ERROR, "System Fehler  7 ", ""},
-      {[] { throw std::out_of_range("Tabelle"); }, INTERNAL_ERROR, "System Fehler  51 ", "Tabelle"},
+      {[] { throw std::bad_alloc(); }, ERR_OUT_OF_MEMORY, "System Fehler  7 ", ""},
+      {[] { throw std::out_of_range("Tabelle"); }, ERR_INTERNAL, "System Fehler  51 ", "Tabelle"},
   };
   for (const auto& c : cases) {
     TestProgram t;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -46,6 +47,8 @@ int ErrorNumberOf(int err, bool missingMeansPath = false) {
       return ERR_RENAME_ACROSS;
     case ENAMETOOLONG:
       return ERR_BAD_NAME;
+    case EEXIST:
+      return ERR_FILE_EXISTS;
     default:
       return ERR_DEVICE_IO;  // the general failure of a disk operation
   }
@@ -221,6 +224,23 @@ bool ListFolder(const fs::path& dir, std::vector<Entry>& entries, int& err) {
   return true;
 }
 
+// Puts the finished temporary file under its name; 0 or the error number.
+int Place(const fs::path& temp, const fs::path& target) {
+  return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : ErrorNumberOf(errno);
+}
+
+// The same, but only while nothing has the name: 58 when something does.
+int PlaceWithoutReplacing(const fs::path& temp, const fs::path& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return ErrorNumberOf(errno);
+  // A file system without that kind of rename: a hard link fails just as well on a taken name.
+  if (::link(temp.c_str(), target.c_str()) != 0) return ErrorNumberOf(errno);
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 }  // namespace
 
 struct DosFiles::Impl {
@@ -241,8 +261,9 @@ struct DosFiles::Impl {
     int fd = -1;
     fs::path temp;
     int tempSlot = -1;  // registered for removal should a signal end the program
-    fs::path target;    // the real file, links followed
-    fs::path backup;    // where the replaced version is kept; empty: not kept
+    fs::path target;            // the real file, links followed
+    fs::path backup;            // where the replaced version is kept; empty: not kept
+    bool keepExisting = false;  // put in place only under a name that is still free
     int failure = 0;
   };
   std::map<int, OpenFile> files;
@@ -448,8 +469,8 @@ DosFiles::~DosFiles() {
   CloseAll();
 }
 
-void DosFiles::SetErrorHandler(ErrorHandler handler) {
-  impl_->handler = std::move(handler);
+DosFiles::ErrorHandler DosFiles::SetErrorHandler(ErrorHandler handler) {
+  return std::exchange(impl_->handler, std::move(handler));
 }
 
 void DosFiles::SetFaultSeam(FileFaultSeam* seam) {
@@ -634,6 +655,14 @@ int DosFiles::CreateForWriting(std::string_view dosPath, OldVersion old) {
   return number;
 }
 
+int DosFiles::CreateNewForWriting(std::string_view dosPath) {
+  Impl::Resolved r;
+  if (impl_->Resolve(dosPath, r) == 0 && r.exists) return impl_->NoFile(ERR_FILE_EXISTS);
+  const int file = CreateForWriting(dosPath);
+  if (file != 0) impl_->files.at(file).keepExisting = true;
+  return file;
+}
+
 bool DosFiles::Write(int file, std::string_view bytes) {
   Impl::OpenFile* f = impl_->Find(file);
   if (!f || !f->writing) return impl_->Failed(ERR_BAD_FILE_NUMBER);
@@ -674,7 +703,9 @@ bool DosFiles::Close(int file) {
     if (::close(fd) != 0) failure = ErrorNumberOf(errno);
   }
   if (!failure && !f.backup.empty()) failure = KeepBackup(f.target, f.backup);
-  if (!failure && ::rename(f.temp.c_str(), f.target.c_str()) != 0) failure = ErrorNumberOf(errno);
+  if (!failure) {
+    failure = f.keepExisting ? PlaceWithoutReplacing(f.temp, f.target) : Place(f.temp, f.target);
+  }
   if (failure) {
     Impl::Abandon(f);
     impl_->Report(failure);

@@ -59,8 +59,9 @@ class DosFiles {
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
 
-  // Receives the error number of every failure. Until one is set, errors are ignored.
-  void SetErrorHandler(ErrorHandler handler);
+  // Receives the error number of every failure. Until one is set, errors are ignored. Returns
+  // the handler it replaces.
+  ErrorHandler SetErrorHandler(ErrorHandler handler);
 
   // Makes the drive whose folder holds the host directory most closely current, with its
   // current directory set to match. False when no drive holds it.
@@ -107,6 +108,9 @@ class DosFiles {
   // removes it and returns false without a second report. A failure to keep the old version
   // fails the Close likewise: the old file then stays as it was.
   int CreateForWriting(std::string_view dosPath, OldVersion old = OldVersion::Drop);
+  // Like CreateForWriting, for a file that must not exist yet: 58 when it does, and Close puts
+  // the file in place only while the name is still free (58 again, nothing replaced).
+  int CreateNewForWriting(std::string_view dosPath);
   bool Write(int file, std::string_view bytes);
   bool Close(int file);
   void CloseAll();       // abandons files being written: their old versions stay

@@ -1,9 +1,11 @@
 // SALDI15.INF in the start directory and the first-run setup.
 #pragma once
 
+#include <string_view>
+
 struct Program;
 
-inline constexpr const char* CONFIGURATION_FILE = "SALDI15.INF";
+constexpr std::string_view CONFIGURATION_FILE = "SALDI15.INF";
 
 void ReadConfiguration(Program& p);
 void FirstRunSetup(Program& p);

@@ -6,10 +6,6 @@
 #include "platform/text_items.h"
 #include "shell/program.h"
 
-bool IsRecoverableError(int number) {
-  return number >= RECOVERABLE_ERROR_FIRST && number <= RECOVERABLE_ERROR_LAST;
-}
-
 void HandleRuntimeError(Program& p, int number) {
   if (IsRecoverableError(number)) {
     p.fileErrorFlag = 1;
@@ -35,9 +31,9 @@ void RunGuarded(Program& p, const std::function<void()>& body, std::string& deta
   } catch (const FatalError&) {
     throw;
   } catch (const std::bad_alloc&) {
-    HandleRuntimeError(p, OUT_OF_MEMORY_ERROR);
+    HandleRuntimeError(p, ERR_OUT_OF_MEMORY);
   } catch (const std::exception& error) {
     detail = error.what();
-    HandleRuntimeError(p, INTERNAL_ERROR);
+    HandleRuntimeError(p, ERR_INTERNAL);
   }
 }

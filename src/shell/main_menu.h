@@ -1,10 +1,12 @@
 // Start-up, the main menu and the end of the program.
 #pragma once
 
+#include <string_view>
+
 struct Program;
 
 // Shown in the title bars of the main and booking screens and by --version.
-inline constexpr const char* VERSION_TEXT = "V.1.5s";
+constexpr std::string_view VERSION_TEXT = "V.1.5s";
 
 // Runs the start-up steps and the main menu; returns when the program ends through menu key 5.
 void StartProgram(Program& p);

@@ -18,11 +18,16 @@ class CommandLineTest(unittest.TestCase):
         self.assertIn(b"--drive", result.stdout)
         self.assertIn(b"--print DATEI.SAL", result.stdout)
         self.assertEqual(result.stderr, b"")
+        self.assertTrue(result.stdout.rstrip().splitlines()[-1].startswith(b"Fehler melden"),
+                        result.stdout)
 
     def test_version(self):
         result = run("--version")
         self.assertEqual(result.returncode, 0)
-        self.assertTrue(result.stdout.startswith(b"saldimora V.1.5s"), result.stdout)
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[0], "saldimora (Saldimora) 1.5.0")
+        self.assertTrue(lines[1].startswith("Copyright (C) "), lines)
+        self.assertIn("GPLv3+", lines[2])
 
     def test_bad_options_exit_2_with_one_line(self):
         for args in (["--bogus"], ["--drive"], ["--drive", "Q=/tmp"], ["--drive", "nonsense"]):

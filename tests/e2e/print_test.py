@@ -103,14 +103,14 @@ class PrintJourneys(unittest.TestCase):
 
     def test_print_option_needs_the_configuration_and_a_readable_month(self):
         missing = self.print_without_screen("--printer", str(self.out), "--print", "FEHLT.SAL")
-        self.assertEqual(missing.returncode, 2)
+        self.assertEqual(missing.returncode, 1)
         self.assertIn(b"FEHLT.SAL", missing.stderr)
 
         elsewhere = self.drive / "LEER"  # on the drive, but without a configuration
         elsewhere.mkdir()
         run = self.print_without_screen("--printer", str(self.out),
                                         "--print", str(self.drive / "MAI93.SAL"), cwd=elsewhere)
-        self.assertEqual(run.returncode, 2)
+        self.assertEqual(run.returncode, 1)
         self.assertIn(b"SALDI15.INF", run.stderr)
         self.assertFalse(self.out.exists())
 

@@ -1,0 +1,20 @@
+# Compresses SOURCE into TARGET with gzip -9n. With VERSION given (the manual page), the version
+# field of the .TH line is set to it first, so the installed page names the program's version.
+if(DEFINED VERSION)
+  file(READ ${SOURCE} text)
+  string(REGEX REPLACE "(\n\\.TH [^\n]*)\"Saldimora [^\"]*\"" "\\1\"Saldimora ${VERSION}\"" text
+                       "\n${text}")
+  string(SUBSTRING "${text}" 1 -1 text)
+  get_filename_component(name ${SOURCE} NAME)
+  set(plain ${TARGET}.tmp/${name})
+  file(WRITE ${plain} "${text}")
+else()
+  set(plain ${SOURCE})
+endif()
+execute_process(COMMAND gzip -9n -c ${plain} OUTPUT_FILE ${TARGET} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "gzip ${plain}: ${failed}")
+endif()
+if(DEFINED VERSION)
+  file(REMOVE_RECURSE ${TARGET}.tmp)
+endif()
