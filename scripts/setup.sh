@@ -24,9 +24,10 @@ need_packages() {
 # What the program needs to build and run.
 BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config)
 # What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
-# clang for the fuzz targets; dpkg-dev, file, lintian, groff and man for the package check.
+# clang for the fuzz targets; dpkg-dev, file, lintian, groff and man for the package check;
+# hledger and ledger to read the exported journal.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file
-  lintian groff-base man-db)
+  lintian groff-base man-db hledger ledger)
 
 configure_and_build() {
   local dir="$1"

@@ -7,6 +7,7 @@
 #include "files/month_file.h"
 #include "platform/cp437.h"
 #include "platform/error_numbers.h"
+#include "platform/terminal_text.h"
 #include "platform/termination.h"
 #include "shell/program.h"
 
@@ -53,29 +54,6 @@ const char* SignalName(int signal) {
     default:
       return nullptr;
   }
-}
-
-// UTF-8 text as it may go to a terminal: control characters (C0, DEL, C1) and bytes that are
-// no UTF-8 become \xNN.
-std::string EscapeControls(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    const char32_t cp = cp437::DecodeUtf8(text, i);
-    const std::string_view sequence = text.substr(start, i - start);
-    const bool broken = cp == 0xFFFD && sequence != "\xEF\xBF\xBD";
-    const bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
-    if (!broken && !control) {
-      out.append(sequence);
-      continue;
-    }
-    for (std::size_t k = start; k < i; ++k) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[k]));
-      out += hex;
-    }
-  }
-  return out;
 }
 
 }  // namespace
