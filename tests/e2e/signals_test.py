@@ -197,10 +197,11 @@ class SignalsTest(unittest.TestCase):
                 os.kill(app.pid(), sig)
                 self.assertEqual(app.wait_exit(), 128 + sig)
                 assert_restored(self, app)
-                # The month is saved, so there is nothing to rescue, and nothing is left over.
+                # The month is saved, so there is nothing to rescue, and nothing is left over
+                # but the month it replaced, kept beside it.
                 after = folder(app)
                 self.assertIn(b"\r\nNeu\r\n", after.pop("HAUS.SAL"))
-                before.pop("HAUS.SAL")
+                self.assertEqual(after.pop("HAUS.BAK"), before.pop("HAUS.SAL"))
                 self.assertEqual(after, before)
 
     def test_a_second_signal_ends_a_rescue_that_hangs_at_once(self):
