@@ -58,6 +58,10 @@ for lib in $(ldd "$installed/bin/saldimora" | awk '/=>/ {print $1}'); do
     libncursesw.so.6) grep -q libncursesw6 <<<"$depends" || fail "package: libncursesw6 missing" ;;
   esac
 done
+# The PDF printer loads cairo and fontconfig at run time and draws in DejaVu Sans Mono.
+for pkg in libcairo2 libfontconfig1 fonts-dejavu-core; do
+  grep -q "$pkg" <<<"$depends" || fail "package: missing dependency $pkg"
+done
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $NF}')"
 for path in ./usr/bin/saldimora ./usr/share/man/man1/saldimora.1.gz \

@@ -22,12 +22,14 @@ need_packages() {
 }
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config)
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core)
 # What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
 # clang for the fuzz targets; dpkg-dev, file, lintian, groff and man for the package check;
-# util-linux for setpriv, which runs the module tests once more as an unprivileged user.
+# hledger and ledger to read the exported journal; poppler-utils (pdftotext, pdfinfo) to read
+# the printed PDFs back; util-linux for setpriv, which runs the module tests once more as an
+# unprivileged user.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file
-  lintian groff-base man-db util-linux)
+  lintian groff-base man-db hledger ledger poppler-utils util-linux)
 
 configure_and_build() {
   local dir="$1"

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "files/month_file.h"
+#include "books/commands.h"
+#include "books/month_set.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/printer_device.h"
 #include "platform/terminal_console.h"
+#include "platform/terminal_text.h"
 #include "shell/configuration.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
+#include "shell/rescue.h"
 #include "shell/statement.h"
 #include "version.h"
 
@@ -24,22 +27,43 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]\n"
-         "                 [--help] [--version]\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --export csv|journal DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --summary DATEI.SAL...\n"
+         "       saldimora --help | --version\n"
          "\n"
          "Kassenbuch im Textmodus: ein Monat je Datei (.SAL), Kontoauszug auf dem Drucker.\n"
          "\n"
          "  --drive X=VERZ   Laufwerk X: (A bis G) zeigt auf das Verzeichnis VERZ; mehrfach\n"
          "                   angebbar. Ebenso die Umgebungsvariablen SALDIMORA_DRIVE_X.\n"
          "                   Ohne Angabe ist C: das Wurzelverzeichnis /.\n"
-         "  --printer ZIEL   Druckziel: ein Pfad (Datei oder Gerät wie /dev/usb/lp0, die\n"
-         "                   Bytes werden angehängt) oder |Befehl (jeder Druckauftrag geht\n"
-         "                   an einen neuen Lauf des Befehls). Ebenso SALDIMORA_PRINTER.\n"
-         "                   Ohne Angabe: der Druckspooler (lp -s -o raw), wenn lp\n"
-         "                   installiert ist, sonst die Datei LPT1.PRN im Startverzeichnis.\n"
+         "  --printer ZIEL   Druckziel: NAME.PDF (jeder Druckauftrag als PDF, ersetzt die\n"
+         "                   Datei), pdf|Befehl (das PDF an einen neuen Lauf des Befehls,\n"
+         "                   etwa pdf|lp), - (das PDF auf die Standardausgabe), ein Pfad\n"
+         "                   (Datei oder Gerät wie /dev/usb/lp0, die Druckerbytes werden\n"
+         "                   angehängt) oder |Befehl (die Druckerbytes an den Befehl, etwa\n"
+         "                   |lp -s -o raw). Ebenso SALDIMORA_PRINTER. Ohne Angabe: pdf|lp,\n"
+         "                   wenn lp installiert ist, sonst LPT1.PDF im Startverzeichnis.\n"
+         "                   Nimmt das Ziel SALDIMORA_PRINTER_TIMEOUT Sekunden lang (Vorgabe\n"
+         "                   30) nichts an, endet das Programm mit System Fehler 24.\n"
          "  --print DATEI.SAL\n"
          "                   druckt die Kontoabrechnung der Monatsdatei DATEI.SAL auf das\n"
          "                   Druckziel und endet, ohne Bildschirm; Druckertyp und oberer\n"
          "                   Rand kommen aus SALDI15.INF im Arbeitsverzeichnis.\n"
+         "  --export csv DATEI.SAL...\n"
+         "                   schreibt die Buchungen der Monatsdateien als CSV\n"
+         "                   (Trennzeichen \";\", Dezimalkomma, UTF-8) auf die\n"
+         "                   Standardausgabe.\n"
+         "  --export journal DATEI.SAL...\n"
+         "                   schreibt sie als Journal für hledger und ledger, jeder\n"
+         "                   gespeicherte Bestand als Saldenprüfung:\n"
+         "                   saldimora --export journal *.SAL | hledger -f - bal -M\n"
+         "  --summary DATEI.SAL...\n"
+         "                   Übersicht je Monat (Anfangsbestand, Einnahmen, Ausgaben,\n"
+         "                   Endbestand) und Prüfung der Bestände; Status 1, wenn eine\n"
+         "                   Prüfung fehlschlägt.\n"
+         "                   Dateien sind Pfade oder DOS-Namen auf den Laufwerken (auch\n"
+         "                   klein geschrieben, auch ~N-Namen); nie wird eine Datei\n"
+         "                   geschrieben.\n"
          "  --help           diese Hilfe\n"
          "  --version        die Version\n"
          "\n"
@@ -61,20 +85,58 @@ void PrintVersion(std::ostream& out) {
 }
 
 [[noreturn]] void UsageError(const std::string& message) {
-  std::cerr << "saldimora: " << message << " (saldimora --help zeigt die Aufrufform)\n";
+  std::cerr << "saldimora: " << EscapeControls(message)
+            << " (saldimora --help zeigt die Aufrufform)\n";
   std::exit(2);
 }
 
 struct Options {
   std::vector<DriveSetting> drives;
   std::optional<std::string> printer;
-  std::optional<std::filesystem::path> print;
+  std::optional<std::string> print;
+  // --- commands over month files (books/) ---
+  std::optional<ExportFormat> exportFormat;
+  bool summary = false;
+  std::vector<std::string> monthFiles;
 };
+
+// --- commands over month files (books/) ---
+// Checks what --export and --summary need; a wrong combination is a usage error.
+void CheckBooksOptions(const Options& options) {
+  const bool books = options.exportFormat || options.summary;
+  if (options.exportFormat && options.summary) UsageError("--export und --summary zugleich");
+  if (books && options.print) UsageError("--print nicht zusammen mit --export oder --summary");
+  if (!books && !options.monthFiles.empty()) {
+    UsageError("unbekannte Angabe " + options.monthFiles.front());
+  }
+  if (books && options.monthFiles.empty()) {
+    UsageError(std::string(options.summary ? "--summary" : "--export") +
+               " braucht mindestens eine Monatsdatei");
+  }
+}
+
+// A folder given with --drive that does not exist is named at once.
+void CheckDriveFolders(const Options& options) {
+  for (const auto& [letter, folder] : options.drives) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      std::cerr << "saldimora: das Verzeichnis " << EscapeControls(folder.string())
+                << " für Laufwerk " << letter << ": gibt es nicht (--drive)\n";
+      std::exit(2);
+    }
+  }
+}
+// --- end of the commands over month files ---
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
+  bool onlyFiles = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.monthFiles.push_back(arg);
+      continue;
+    }
     auto value = [&](const std::string& name) -> std::string {
       if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
         return arg.substr(name.size() + 1);
@@ -98,10 +160,25 @@ Options ParseOptions(int argc, char** argv) {
       options.printer = value("--printer");
     } else if (arg == "--print" || arg.rfind("--print=", 0) == 0) {
       options.print = value("--print");
+    } else if (arg == "--export" || arg.rfind("--export=", 0) == 0) {
+      std::string format = value("--export");
+      if (format == "csv") {
+        options.exportFormat = ExportFormat::Csv;
+      } else if (format == "journal") {
+        options.exportFormat = ExportFormat::Journal;
+      } else {
+        UsageError("--export kennt csv und journal, nicht " + format);
+      }
+    } else if (arg == "--summary") {
+      options.summary = true;
+    } else if (arg == "--") {
+      onlyFiles = true;
     } else {
       UsageError("unbekannte Angabe " + arg);
     }
   }
+  CheckBooksOptions(options);
+  CheckDriveFolders(options);
   return options;
 }
 
@@ -118,21 +195,18 @@ class NoConsole : public Console {
 
 // Nothing to print (no configuration, no readable month): a data failure, not a wrong call.
 [[noreturn]] void PrintFailure(const std::string& message) {
-  std::cerr << "saldimora: " << message << "\n";
+  std::cerr << "saldimora: " << EscapeControls(message) << "\n";
   std::exit(1);
-}
-
-// The DOS path under which the dialog would show the host file.
-std::string DosNameOf(DosFiles& files, const std::filesystem::path& hostFile) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(hostFile, ec)) return {};
-  return files.DosPathOf(hostFile).value_or("");
 }
 
 // --print FILE.SAL: the statement of one month file with the settings of the working
 // directory; 0 when printed, 1 for a printer failure or when there is nothing to print.
 int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
-                       const std::filesystem::path& monthFile) {
+                       const std::filesystem::path& startDirectory, const std::string& monthFile) {
+  // Found and read as --export finds them; the program below has its own error handler.
+  MonthSet month = ReadMonthSet(files, startDirectory, {monthFile});
+  if (month.months.empty()) PrintFailure(month.failures.front());
+
   NoConsole console;
   Program p(Platform{console, files, printer, clock});
   p.fileErrorFlag = 0;
@@ -143,12 +217,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   }
   files.Close(configuration);
   ReadConfiguration(p);
-
-  std::string name = DosNameOf(files, monthFile);
-  int file = name.empty() ? 0 : files.OpenForReading(name);
-  bool loaded = file != 0 && LoadLedger(p.fileAccess(), p.ledger, file);
-  if (file != 0) files.Close(file);
-  if (!loaded) PrintFailure(monthFile.string() + " ist keine lesbare Monatsdatei");
+  p.ledger = month.months.front().ledger;
 
   try {
     if (!PrintLoadedStatement(p)) {
@@ -188,10 +257,20 @@ int main(int argc, char** argv) {
   DosFiles files(BuildDriveMap(DrivesOfEnvironment(), options.drives));
   // Started outside every drive: the call has to map one (--drive), so this is wrong usage.
   if (!files.StartIn(startDirectory)) {
-    std::cerr << "saldimora: das Arbeitsverzeichnis " << startDirectory.string()
+    std::cerr << "saldimora: das Arbeitsverzeichnis " << EscapeControls(startDirectory.string())
               << " liegt auf keinem Laufwerk (siehe --drive)\n";
     return 2;
   }
+
+  // --- commands over month files (books/) ---
+  if (options.exportFormat) {
+    return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, std::cout,
+                     std::cerr);
+  }
+  if (options.summary) {
+    return RunSummary(files, startDirectory, options.monthFiles, std::cout, std::cerr);
+  }
+  // --- end of the commands over month files ---
 
   std::string destination;
   if (options.printer) {
@@ -201,27 +280,38 @@ int main(int argc, char** argv) {
   } else {
     destination = DefaultPrinterDestination(startDirectory);
   }
+  if (WritesToStandardOutput(destination) && StandardOutputIsTerminal()) {
+    UsageError("--printer - schreibt ein PDF auf die Standardausgabe; sie ist ein Terminal");
+  }
   std::unique_ptr<PrinterPort> printer = MakePrinterPort(destination, !options.print);
   SystemClock clock;
-  if (options.print) return PrintWithoutScreen(files, *printer, clock, *options.print);
+  if (options.print) {
+    return PrintWithoutScreen(files, *printer, clock, startDirectory, *options.print);
+  }
 
   int fatal = 0;
   std::string detail;
+  std::optional<TerminationEnd> terminated;
   try {
     TerminalConsole console;
     Program program(Platform{console, files, *printer, clock});
     RunGuarded(
-        program, [&] { StartProgram(program); }, detail);
+        program, [&] { terminated = RunRescuing(program, [&] { StartProgram(program); }); },
+        detail);
   } catch (const FatalError& error) {
     fatal = error.number;
   } catch (const std::exception& error) {
     RestoreTerminal();
-    std::cerr << "saldimora: " << error.what() << "\n";
+    std::cerr << "saldimora: " << EscapeControls(error.what()) << "\n";
     return 1;
   }
   RestoreTerminal();
+  if (terminated) {
+    std::cerr << TerminationMessage(*terminated);
+    return 128 + terminated->signal;
+  }
   if (fatal) {
-    if (!detail.empty()) std::cerr << "saldimora: " << detail << "\n";
+    if (!detail.empty()) std::cerr << "saldimora: " << EscapeControls(detail) << "\n";
     std::cerr << "System Fehler " << fatal << "\n";
     return 1;
   }

@@ -1,6 +1,9 @@
 #include "shell/configuration.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/test_program.h"
 
@@ -53,6 +56,8 @@ TEST(ReadConfiguration, TakesTheItemsAsTheyCome) {
       {"missing lines", "C:\\\r\n 1 \r\n", {"C:\\", 1, 0, ""}},
       {"empty file", "", {"", 0, 0, ""}},
       {"Ctrl-Z ends the file", "\r\n 1 \x1a 3 \r\n\r\n", {"", 1, 0, ""}},
+      {"LF line ends without any CR", "C:\\BUCH\\\n 1 \n 2 \n3\n", {"C:\\BUCH\\", 1, 2, "3"}},
+      {"LF, empty first and last line", "\n 1 \n 3 \n\n", {"", 1, 3, ""}},
       {"binary bytes",
        std::string("\x01\xff\x80\r\n\x00\x7f\r\n\xfe\r\n\x1b\r\n", 15),
        {"\x01\xff\x80", 0, 0, "\x1b"}},
@@ -77,6 +82,18 @@ TEST(ReadConfiguration, MissingFileRunsTheSetupAndEndingWritesItsAnswers) {
 
   EXPECT_TRUE(WriteConfiguration(t.p()));
   EXPECT_EQ(t.ReadHostFile("SALDI15.INF"), "\r\n 0 \r\n 2 \r\n\r\n");
+}
+
+TEST(ReadConfiguration, APipeInPlaceOfTheFileRunsTheSetupAndIsNotWrittenInto) {
+  TestProgram t;
+  ASSERT_EQ(::mkfifo((t.root / "SALDI15.INF").c_str(), 0644), 0);
+  t.console.Type("j1");
+  t.p().fileErrorFlag = 0;
+  EXPECT_FALSE(t.RunUntilScriptEnds([&] { ReadConfiguration(t.p()); }));
+  EXPECT_EQ(t.p().settings.isColour, 1);
+  EXPECT_EQ(t.p().settings.printerType, 1);
+  EXPECT_FALSE(WriteConfiguration(t.p()));
+  EXPECT_TRUE(std::filesystem::is_fifo(t.root / "SALDI15.INF"));
 }
 
 TEST(WriteConfiguration, ReadsBackWhatItWrote) {

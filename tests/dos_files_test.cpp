@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -571,26 +574,189 @@ TEST_F(ReplaceTest, DeleteRemovesAndInjectedFaultKeeps) {
   EXPECT_FALSE(fs::exists(root / "c" / "KASSE.SAL"));
 }
 
+// --- files that are not plain files, links and backups ---
+
+// A Unix socket bound at path; closed (the entry stays) when the test ends.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string name = path.string();
+    if (name.size() >= sizeof address.sun_path) return;
+    name.copy(address.sun_path, name.size());
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~BoundSocket() { ::close(fd_); }
+  bool bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+TEST_F(DosFilesTest, PipesDevicesSocketsAndHugeFilesAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((root / "c" / "PIPE.SAL").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", root / "c" / "ZERO.SAL");
+  fs::create_symlink("/dev/null", root / "c" / "NULL.SAL");
+  BoundSocket socket(root / "c" / "SOCKET.SAL");
+  ASSERT_TRUE(socket.bound());
+  // Sparse: a 5 GiB file costs no disk space.
+  { std::ofstream(root / "c" / "RIESIG.SAL"); }
+  fs::resize_file(root / "c" / "RIESIG.SAL", std::uintmax_t{5} << 30);
+  const std::size_t max = DosFiles::MAX_READ_BYTES;
+  Host("c/GROSS.SAL", std::string(max + 1, 'x'));
+  Host("c/GRENZE.SAL", std::string(max - 2, 'x') + "\r\n");
+
+  DosFiles& f = Files();
+  for (const char* name :
+       {"PIPE.SAL", "ZERO.SAL", "NULL.SAL", "SOCKET.SAL", "RIESIG.SAL", "GROSS.SAL"}) {
+    errors.clear();
+    EXPECT_EQ(f.OpenForReading(name), 0) << name;
+    EXPECT_THAT(errors, ElementsAre(75)) << name;
+  }
+  // A file of the largest size taken reads whole.
+  errors.clear();
+  std::string line;
+  int r = f.OpenForReading("GRENZE.SAL");
+  ASSERT_NE(r, 0);
+  EXPECT_TRUE(f.ReadLine(r, line));
+  EXPECT_EQ(line.size(), max - 2);
+  EXPECT_TRUE(f.AtEnd(r));
+  f.Close(r);
+  EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(DosFilesTest, KindOfTellsPlainFilesFromTheRestWithoutOpening) {
+  Host("c/MAI94.SAL", "x");
+  fs::create_directories(root / "c" / "ORDNER");
+  ASSERT_EQ(::mkfifo((root / "c" / "PIPE.SAL").c_str(), 0644), 0);
+  fs::create_symlink("MAI94.SAL", root / "c" / "LINK.SAL");
+  fs::create_symlink("WEG.SAL", root / "c" / "TOT.SAL");
+  fs::create_symlink("/dev/null", root / "c" / "NULL.SAL");
+  using Kind = DosFiles::PathKind;
+  const std::pair<const char*, Kind> cases[] = {
+      {"mai94.sal", Kind::PlainFile},   {"LINK.SAL", Kind::PlainFile},
+      {"FEHLT.SAL", Kind::Missing},     {"TOT.SAL", Kind::Missing},
+      {"FEHLT\\X.SAL", Kind::Missing},  {"F:\\X.SAL", Kind::Missing},
+      {"ORDNER", Kind::NotPlainFile},   {"PIPE.SAL", Kind::NotPlainFile},
+      {"NULL.SAL", Kind::NotPlainFile}, {"C:\\", Kind::NotPlainFile},
+  };
+  for (auto [name, kind] : cases) EXPECT_EQ(Files().KindOf(name), kind) << name;
+  EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(DosFilesTest, NothingIsWrittenIntoAPipeOrDevice) {
+  ASSERT_EQ(::mkfifo((root / "c" / "PIPE.SAL").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", root / "c" / "NULL.SAL");
+  DosFiles& f = Files();
+  for (const char* name : {"PIPE.SAL", "NULL.SAL"}) {
+    errors.clear();
+    EXPECT_EQ(f.CreateForWriting(name, DosFiles::OldVersion::KeepAsBak), 0) << name;
+    EXPECT_THAT(errors, ElementsAre(75)) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(root / "c" / "PIPE.SAL"));
+  EXPECT_TRUE(fs::is_symlink(root / "c" / "NULL.SAL"));
+  EXPECT_THAT(HostNames("c"), ElementsAre("NULL.SAL", "PIPE.SAL"));
+}
+
+// Writes bytes as the new version of a DOS file; true when every step succeeded.
+bool WriteVersion(DosFiles& f, std::string_view dosPath, std::string_view bytes,
+                  DosFiles::OldVersion old) {
+  int w = f.CreateForWriting(dosPath, old);
+  if (w == 0) return false;
+  bool ok = f.Write(w, bytes);
+  return f.Close(w) && ok;
+}
+
+TEST_F(DosFilesTest, SavingOverALinkReplacesItsTargetAndTheLinkStays) {
+  // C:\MAI94.SAL -> ../d/ZWISCHEN -> echt/mai94.sal: a chain, relative at each step.
+  Host("d/echt/mai94.sal", "alt\r\n");
+  fs::create_symlink("echt/mai94.sal", root / "d" / "ZWISCHEN");
+  fs::create_symlink("../d/ZWISCHEN", root / "c" / "MAI94.SAL");
+  ASSERT_TRUE(WriteVersion(Files(), "MAI94.SAL", "neu\r\n", DosFiles::OldVersion::KeepAsBak));
+  EXPECT_THAT(errors, IsEmpty());
+  EXPECT_TRUE(fs::is_symlink(root / "c" / "MAI94.SAL"));
+  EXPECT_TRUE(fs::is_symlink(root / "d" / "ZWISCHEN"));
+  EXPECT_EQ(HostText("d/echt/mai94.sal"), "neu\r\n");
+  // The backup lies beside the file replaced, named like it; the link's folder gets nothing.
+  EXPECT_EQ(HostText("d/echt/mai94.bak"), "alt\r\n");
+  EXPECT_THAT(HostNames("c"), ElementsAre("MAI94.SAL"));
+  EXPECT_THAT(HostNames("d"), ElementsAre("ZWISCHEN", "echt"));
+  EXPECT_THAT(HostNames("d/echt"), ElementsAre("mai94.bak", "mai94.sal"));
+
+  // A link to nothing yet: the save creates the file it points to.
+  fs::create_directories(root / "d" / "neu");
+  fs::create_symlink("../d/neu/JUNI94.SAL", root / "c" / "JUNI94.SAL");
+  ASSERT_TRUE(WriteVersion(Files(), "JUNI94.SAL", "juni\r\n", DosFiles::OldVersion::KeepAsBak));
+  EXPECT_TRUE(fs::is_symlink(root / "c" / "JUNI94.SAL"));
+  EXPECT_THAT(HostNames("d/neu"), ElementsAre("JUNI94.SAL"));
+  EXPECT_EQ(HostText("d/neu/JUNI94.SAL"), "juni\r\n");
+}
+
+TEST_F(DosFilesTest, KeptBackupIsOneGenerationAndOnlyWhenAsked) {
+  DosFiles& f = Files();
+  using Old = DosFiles::OldVersion;
+  ASSERT_TRUE(WriteVersion(f, "KASSE.SAL", "eins", Old::KeepAsBak));
+  EXPECT_THAT(HostNames("c"), ElementsAre("KASSE.SAL"));  // nothing was replaced
+  fs::permissions(root / "c" / "KASSE.SAL", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(WriteVersion(f, "KASSE.SAL", "zwei", Old::KeepAsBak));
+  ASSERT_TRUE(WriteVersion(f, "kasse.sal", "drei", Old::KeepAsBak));
+  EXPECT_EQ(HostText("c/KASSE.SAL"), "drei");
+  EXPECT_EQ(HostText("c/KASSE.BAK"), "zwei");
+  EXPECT_EQ(fs::status(root / "c" / "KASSE.BAK").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(WriteVersion(f, "KASSE.SAL", "vier", Old::Drop));
+  EXPECT_EQ(HostText("c/KASSE.BAK"), "zwei");
+  EXPECT_THAT(HostNames("c"), ElementsAre("KASSE.BAK", "KASSE.SAL"));
+  EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(DosFilesTest, ABackupThatCannotBeKeptFailsTheSaveAndKeepsBoth) {
+  Host("c/KASSE.SAL", "alt");
+  Host("c/KASSE.BAK/BELEGT", "x");  // a folder in the backup's place
+  EXPECT_FALSE(WriteVersion(Files(), "KASSE.SAL", "neu", DosFiles::OldVersion::KeepAsBak));
+  EXPECT_THAT(errors, ElementsAre(75));
+  EXPECT_EQ(HostText("c/KASSE.SAL"), "alt");
+  EXPECT_EQ(HostText("c/KASSE.BAK/BELEGT"), "x");
+  EXPECT_THAT(HostNames("c"), ElementsAre("KASSE.BAK", "KASSE.SAL"));
+}
+
 // --- reading lines and items ---
 
-TEST_F(DosFilesTest, LinesEndAtCrOrLoneLfAndCtrlZEndsTheFile) {
-  Host("c/A.TXT",
+TEST_F(DosFilesTest, LinesEndAtCrOrInFilesWithoutCrAtLfAndCtrlZEndsTheFile) {
+  struct Case {
+    const char* what;
+    std::string_view bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF: a lone LF is part of the line",
        "eins\r\nzwei\ndrei\r\n\r\nvier\x1a"
-       "danach\r\n");
+       "danach\r\n",
+       {"eins", "zwei\ndrei", "", "vier"}},
+      {"CR alone", "eins\rzwei\r", {"eins", "zwei"}},
+      {"no CR: LF ends the line", "eins\nzwei\n\ndrei", {"eins", "zwei", "", "drei"}},
+      {"a CR after the end mark does not count", "eins\nzwei\x1a\r\n", {"eins", "zwei"}},
+  };
   DosFiles& f = Files();
-  int r = f.OpenForReading("A.TXT");
-  std::vector<std::string> lines;
-  std::string line;
-  while (!f.AtEnd(r)) {
-    ASSERT_TRUE(f.ReadLine(r, line));
-    lines.push_back(line);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host("c/A.TXT", c.bytes);
+    errors.clear();
+    int r = f.OpenForReading("A.TXT");
+    std::vector<std::string> lines;
+    std::string line;
+    while (!f.AtEnd(r)) {
+      ASSERT_TRUE(f.ReadLine(r, line));
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+    line = "bleibt";
+    EXPECT_FALSE(f.ReadLine(r, line));
+    EXPECT_EQ(line, "bleibt");
+    EXPECT_THAT(errors, ElementsAre(62));
+    EXPECT_TRUE(f.Close(r));
   }
-  EXPECT_THAT(lines, ElementsAre("eins", "zwei", "drei", "", "vier"));
-  line = "bleibt";
-  EXPECT_FALSE(f.ReadLine(r, line));
-  EXPECT_EQ(line, "bleibt");
-  EXPECT_THAT(errors, ElementsAre(62));
-  EXPECT_TRUE(f.Close(r));
 }
 
 TEST_F(DosFilesTest, VeryLongLinesStayWhole) {
@@ -649,6 +815,9 @@ TEST_F(DosFilesTest, ItemsFollowTheListRules) {
        {"a", "-"}},
       {"\"offen", "TT", {"offen", "-"}},
       {"99999999999999999999\r\n1e999\r\n", "NN", {"1e+20", "inf"}},
+      // Without any CR, LF takes its place: empty lines stay empty items.
+      {"C:\\BUCH\\\n 1 \n\n2\n", "TNTT", {"C:\\BUCH\\", "1", "", "2"}},
+      {"Mai, 1994\n\"Haus, Hof\"\n", "TTT", {"Mai", "1994", "Haus, Hof"}},
   };
   DosFiles& f = Files();
   for (const auto& c : cases) {

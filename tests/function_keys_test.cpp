@@ -1,6 +1,7 @@
 #include "files/function_keys.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -32,9 +33,10 @@ TEST(LoadDefaultFunctionKeys, ReadsStandardFileAtStartUp) {
       {"more lines ignored", FileOf(kTexts) + "Elf\r\nZwoelf\r\n", kTexts},
       {"short file", "Eins\r\nZwei\r\n", {"Eins", "Zwei"}},
       {"end mark", "Eins\r\n\x1aZwei\r\n", {"Eins"}},
-      {"long line, lone LF, code page bytes",
+      {"long line, lone LF kept, code page bytes",
        long40 + "\r\nB\nM\x84rz\r\n",
-       {long40, "B", "M\x84rz"}},
+       {long40, "B\nM\x84rz"}},
+      {"LF line ends without any CR", "Eins\n\nDrei\n", {"Eins", "", "Drei"}},
       {"binary bytes and a very long line",
        std::string("\x00\x1b[2J\xff\r\n", 8) + std::string(100000, '\x01') + "\r\n\x7f\x0c\r\n",
        {std::string("\x00\x1b[2J\xff", 6), std::string(100000, '\x01'), "\x7f\x0c"}},
@@ -46,6 +48,12 @@ TEST(LoadDefaultFunctionKeys, ReadsStandardFileAtStartUp) {
     t.StartLikeConfigured();
     EXPECT_EQ(t.p().functionKeyText, c.expected);
   }
+  // A pipe in its place is no file: no texts, and no waiting for a writer.
+  TestProgram t;
+  ASSERT_EQ(::mkfifo((t.root / "STANDARD.FTS").c_str(), 0644), 0);
+  t.p().functionKeyText = kTexts;
+  t.StartLikeConfigured();
+  EXPECT_EQ(t.p().functionKeyText, FunctionKeyTexts{});
 }
 
 TEST(ShowFunctionKeys, DrawsTwoColumnsOfFiveKeys) {
@@ -163,6 +171,8 @@ TEST_F(FunctionKeyFiles, OverwriteOnlyAfterYes) {
   t.console.Type("2MEINE\rJ");
   ASSERT_TRUE(Menu());
   EXPECT_EQ(t.ReadHostFile("MEINE.FTS"), FileOf(kTexts));
+  // No MEINE.BAK: it would stand for the month MEINE.SAL's backup.
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"MEINE.FTS", "SALDI15.INF"}));
 }
 
 TEST_F(FunctionKeyFiles, FailedWriteKeepsOldFileAndAsksAgain) {

@@ -1,6 +1,9 @@
 #include "files/month_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/cp437.h"
 #include "support/file_faults.h"
@@ -131,6 +134,11 @@ TEST_F(MonthFileTest, ReaderAcceptsTheLooserForms) {
        "1994"},
       {"CR without LF", "Haushalt\r 3 \rMai\r1993\r 900 \r-250 \r 650 \r 4 \rMiete\r", 1, 4,
        "Miete", "1993"},
+      {"LF line ends without any CR", "Haushalt\n 3 \nMai\n1993\n 900 \n-250 \n 650 \n 4 \nMiete\n",
+       1, 4, "Miete", "1993"},
+      // With CR LF a lone LF is part of the text line, not a line end and a booking more.
+      {"lone LF inside a text", "H\r\n3\r\nMai\r\n1993\r\n0\r\n5\r\n5\r\n4\r\nMie\nte\r\n", 1, 4,
+       "Mie\nte", "1993"},
       {"group cut short after the amount", "H\r\n3\r\nMai\r\n1994\r\n0\r\n-70 \r\n", 1, 0, "",
        "1994"},
   };
@@ -165,8 +173,7 @@ TEST_F(MonthFileTest, FilesTheLedgerCannotHoldAreRefusedWithNothingKept) {
       {"page beyond 16 bits", "H\r\n-32769 \r\nMai\r\n1994\r\n 0 \r\n"},
       {"empty file", ""},
       {"header cut short", "H\r\n 1 \r\nMai\r\n"},
-      // Without CR the header items run into each other until the file ends inside them.
-      {"LF without CR", "Haushalt\n 3 \nMai\n1993\n 900 \n-250 \n 650 \n 4 \nMiete\n"},
+      {"header cut short, LF line ends", "H\n 1 \nMai\n"},
   };
   for (const auto& [what, bytes] : refused) {
     SCOPED_TRACE(what);
@@ -234,6 +241,29 @@ TEST_F(SaveLedgerTest, ExistingFileAsksAndNoBringsTheDialogBackWithTheName) {
   t.console.Type("\rj");
   EXPECT_EQ(Save(), SaveResult::Saved);
   EXPECT_EQ(t.ReadHostFile("MAI93.SAL"), kExample);
+}
+
+TEST_F(SaveLedgerTest, ReplacedMonthIsKeptAsBakBesideIt) {
+  t.WriteHostFile("MAI93.SAL", "alt");
+  t.console.Type("MAI93\rj");
+  EXPECT_EQ(Save(), SaveResult::Saved);
+  EXPECT_EQ(t.ReadHostFile("MAI93.SAL"), kExample);
+  EXPECT_EQ(t.ReadHostFile("MAI93.BAK"), "alt");
+  // A new month replaces nothing and keeps nothing.
+  t.console.Type("JUNI93\r");
+  EXPECT_EQ(Save(), SaveResult::Saved);
+  EXPECT_FALSE(t.HostFileExists("JUNI93.BAK"));
+}
+
+TEST_F(SaveLedgerTest, APipeUnderTheNameIsTheFileErrorAtOnceAndNotWrittenInto) {
+  ASSERT_EQ(::mkfifo((t.root / "PIPE.SAL").c_str(), 0644), 0);
+  t.console.Type("PIPE\r");
+  std::optional<SaveResult> result = Save();
+  EXPECT_EQ(result, std::nullopt);  // waits on the message, not on the pipe
+  EXPECT_TRUE(ScreenShows("Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"));
+  EXPECT_FALSE(ScreenShows("Eine Datei mit diesem Namen"));
+  EXPECT_TRUE(std::filesystem::is_fifo(t.root / "PIPE.SAL"));
+  EXPECT_FALSE(t.HostFileExists("PIPE.BAK"));
 }
 
 // A host name that does not fit 8.3 is offered under its alias; saving under the alias

@@ -45,7 +45,7 @@ TEST_F(PrinterDevice, FileIsCreatedAndEveryJobAppendedUnchanged) {
   fs::path out = dir / "LPT1.PRN";
   auto port = MakePrinterPort(out.string());
   for (int job = 0; job < 2; ++job) {
-    ASSERT_EQ(port->BeginJob(), 0);
+    ASSERT_EQ(port->BeginJob("Titel"), 0);
     EXPECT_EQ(port->Write(kJob.substr(0, 4)), 0);
     EXPECT_EQ(port->Write(kJob.substr(4)), 0);
     EXPECT_EQ(port->EndJob(), 0);
@@ -57,7 +57,7 @@ TEST_F(PrinterDevice, CommandGetsEachJobInANewRun) {
   fs::path out = dir / "out", runs = dir / "runs";
   auto port = MakePrinterPort("|cat >> " + Q(out) + "; echo run >> " + Q(runs));
   for (int job = 0; job < 2; ++job) {
-    ASSERT_EQ(port->BeginJob(), 0);
+    ASSERT_EQ(port->BeginJob("Titel"), 0);
     EXPECT_EQ(port->Write(kJob), 0);
     EXPECT_EQ(port->EndJob(), 0);
     EXPECT_EQ(Read(runs), job == 0 ? "run\n" : "run\nrun\n");  // finished before EndJob returned
@@ -82,7 +82,7 @@ TEST_F(PrinterDevice, FailuresMapToTheErrorNumbers) {
   };
   for (const auto& c : cases) {
     auto port = MakePrinterPort(c.destination);
-    EXPECT_EQ(port->BeginJob(), c.begin) << c.destination;
+    EXPECT_EQ(port->BeginJob("Titel"), c.begin) << c.destination;
     int written = port->Write(kJob);
     if (c.write >= 0) {
       EXPECT_EQ(written, c.write) << c.destination;
@@ -95,33 +95,33 @@ TEST_F(PrinterDevice, FailuresMapToTheErrorNumbers) {
 
 TEST_F(PrinterDevice, CommandThatStopsReadingGivesAFailedWriteNotAKilledProgram) {
   auto port = MakePrinterPort("|exit 0");
-  ASSERT_EQ(port->BeginJob(), 0);
+  ASSERT_EQ(port->BeginJob("Titel"), 0);
   // More than a pipe holds, so the write must meet the closed end.
   EXPECT_EQ(port->Write(std::string(1 << 20, 'x')), 57);
   EXPECT_EQ(port->EndJob(), 0);
   // The next job starts afresh.
   fs::path out = dir / "out";
   auto next = MakePrinterPort("|cat > " + Q(out));
-  ASSERT_EQ(next->BeginJob(), 0);
+  ASSERT_EQ(next->BeginJob("Titel"), 0);
   EXPECT_EQ(next->Write(kJob), 0);
   EXPECT_EQ(next->EndJob(), 0);
   EXPECT_EQ(Read(out), kJob);
 }
 
-TEST_F(PrinterDevice, DefaultIsTheSpoolerWhenLpIsInstalledOtherwiseLpt1Prn) {
+TEST_F(PrinterDevice, DefaultIsAPdfForTheSpoolerWhenLpIsInstalledOtherwiseLpt1Pdf) {
   const char* saved = std::getenv("PATH");
   std::string oldPath = saved ? saved : "";
   fs::path bin = dir / "bin";
   fs::create_directories(bin);
 
   setenv("PATH", bin.c_str(), 1);
-  EXPECT_EQ(DefaultPrinterDestination(dir / "start"), (dir / "start" / "LPT1.PRN").string());
+  EXPECT_EQ(DefaultPrinterDestination(dir / "start"), (dir / "start" / "LPT1.PDF").string());
 
   fs::path lp = bin / "lp";
   std::ofstream(lp) << "#!/bin/sh\n";
-  EXPECT_EQ(DefaultPrinterDestination(dir), (dir / "LPT1.PRN").string()) << "not executable";
+  EXPECT_EQ(DefaultPrinterDestination(dir), (dir / "LPT1.PDF").string()) << "not executable";
   fs::permissions(lp, fs::perms::owner_all);
-  EXPECT_EQ(DefaultPrinterDestination(dir), "|lp -s -o raw");
+  EXPECT_EQ(DefaultPrinterDestination(dir), "pdf|lp");
 
   setenv("PATH", oldPath.c_str(), 1);
 }

@@ -294,6 +294,7 @@ TEST(PrintStatement, MenuKey3PrintsTheChosenMonthWithTheTypedMargin) {
 
   EXPECT_EQ(t.p().settings.topMarginText, "2");
   EXPECT_EQ(t.printer.jobs, 1);
+  EXPECT_EQ(t.printer.title, "Kontoabrechnung Mai 1993");  // what a PDF printer puts on it
   EXPECT_EQ(t.printer.bytes,
             Bytes("\r\n\r\n      \x0EKontoabrechnung  Mai 1993\r\n" + kThreeBody + "\x1B@"));
   // Back at the main menu, with no message on the way.
@@ -328,9 +329,9 @@ namespace {
 // Keeps what the console last showed when the job began.
 struct WatchingPrinter : CapturePrinter {
   explicit WatchingPrinter(TestConsole& console) : console(console) {}
-  int BeginJob() override {
+  int BeginJob(std::string_view title) override {
     shownAtStart = console.lastShown;
-    return CapturePrinter::BeginJob();
+    return CapturePrinter::BeginJob(title);
   }
   TestConsole& console;
   TextScreen shownAtStart;

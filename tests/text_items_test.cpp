@@ -70,6 +70,18 @@ TEST(TextItems, LeadingNumberTakesOnlyADecimalStart) {
   EXPECT_EQ(LeadingNumber("-1e999"), -HUGE_VAL);
 }
 
+TEST(TextItems, OnlyATextWithoutAnyCrTakesLfAsItsLineEnd) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\nb\n\n", "a\r\nb\r\n\r\n"},
+      {"\n", "\r\n"},
+      {"ohne Ende", "ohne Ende"},
+      {"", ""},
+      {"a\r\nb\nc\r\n", "a\r\nb\nc\r\n"},  // one CR anywhere: every byte stays
+      {"a\rb\n", "a\rb\n"},
+  };
+  for (const auto& [text, read] : cases) EXPECT_EQ(WithCrLineEnds(text), read) << text;
+}
+
 TEST(TextItems, NumberItemsHaveASignPlaceAndATrailingBlank) {
   EXPECT_EQ(NumberItem(0), " 0 ");
   EXPECT_EQ(NumberItem(725), " 725 ");

@@ -159,23 +159,32 @@ SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& 
 
     const std::string name = WithExtension(chosenFileName, NAME_CUT_WITHIN, "SAL");
     lastFileName = name;
-    if (WriteFileAsking(desk, PathInDirectory(directory, name), MonthFileBytes(ledger)))
+    // The month a save replaces stays at hand as NAME.BAK: one keystroke must not lose it.
+    if (WriteFileAsking(desk, PathInDirectory(directory, name), MonthFileBytes(ledger),
+                        DosFiles::OldVersion::KeepAsBak))
       return SaveResult::Saved;
   }
 }
 
-bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string_view bytes) {
+bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string_view bytes,
+                     DosFiles::OldVersion old) {
   DosFiles& files = desk.files;
   int16_t& fileErrorFlag = desk.fileErrorFlag;
   fileErrorFlag = 0;
-  const int probe = files.OpenForReading(path);
-  if (probe != 0 && fileErrorFlag == 0) {
-    files.Close(probe);
-    if (ConfirmOverwrite(desk.screen) == 1) return false;
+  // Asked of the name only: opening a pipe to learn that it exists could wait for good.
+  switch (files.KindOf(path)) {
+    case DosFiles::PathKind::PlainFile:
+      if (ConfirmOverwrite(desk.screen) == 1) return false;
+      break;
+    case DosFiles::PathKind::NotPlainFile:  // a folder, pipe or device is never written into
+      ShowFileError(desk.screen);
+      return false;
+    case DosFiles::PathKind::Missing:
+      break;
   }
 
   fileErrorFlag = 0;
-  const int file = files.CreateForWriting(path);
+  const int file = files.CreateForWriting(path, old);
   if (file == 0 || fileErrorFlag != 0) {
     ShowFileError(desk.screen);
     return false;

@@ -89,9 +89,8 @@ EditorExit EnterBooking(const EditorDesk& desk) {
   ClearTableRow(desk, row);
   s.PrintAt(row, 2, FormatMask("#### ", n), c.white, c.black);
 
-  const int32_t oldAmount = ledger.amounts[slot];
-  ledger.amounts[slot] = 0;
-
+  // The old amount stays in the ledger until the new one is accepted, so that the month is
+  // whole at every key wait (a termination from outside rescues it as it stands).
   // The amount in whole cents; there is no way out of the field without one.
   const bool income = e.editorCommand == CMD_INCOME;
   std::string amountInput;
@@ -104,7 +103,6 @@ EditorExit EnterBooking(const EditorDesk& desk) {
   }
   s.PrintAt(row, income ? 8 : 20, FormatMask("######,.##", value), c.white, c.black);
 
-  ledger.amounts[slot] = oldAmount;
   e.balanceExcess = TryChangeAmount(ledger, n, static_cast<int32_t>(income ? value : -value));
   if (e.balanceExcess != 0) {
     ShowEntryRefusal(desk, n);

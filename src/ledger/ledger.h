@@ -26,6 +26,8 @@ struct Ledger {
 
   int32_t& openingBalance() { return balances[0]; }
   int32_t openingBalance() const { return balances[0]; }
+
+  bool operator==(const Ledger&) const = default;
 };
 
 // Every slot of the four arrays 0 or empty, opening balance included; header untouched.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -46,9 +47,129 @@ int ErrorNumberOf(int err, bool missingMeansPath = false) {
       return ERR_RENAME_ACROSS;
     case ENAMETOOLONG:
       return ERR_BAD_NAME;
+    case EEXIST:
+      return ERR_FILE_EXISTS;
     default:
       return ERR_DEVICE_IO;  // the general failure of a disk operation
   }
+}
+
+// What a folder, pipe, device or socket in place of a file gets: DOS answers an open of a
+// device or folder as a file with its access error, and the program must never wait on a pipe or
+// device. A file too large to be anything the program wrote gets the same answer: it is no file
+// the program can use, and keeping part of it would be worse than keeping none.
+constexpr int ERR_NOT_A_PLAIN_FILE = ERR_ACCESS;
+
+// Reads a whole plain file without ever waiting on it, bounded; 0 or the error number (data
+// then empty).
+int ReadPlainFile(const fs::path& path, std::string& data) {
+  data.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A socket, or a device without a driver, cannot even be opened.
+  if (fd < 0) return errno == ENXIO ? ERR_NOT_A_PLAIN_FILE : ErrorNumberOf(errno);
+  int failure = 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    failure = ErrorNumberOf(errno);
+  } else if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(DosFiles::MAX_READ_BYTES)) {
+    failure = ERR_NOT_A_PLAIN_FILE;
+  } else {
+    data.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buffer[65536];
+  while (!failure) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = ErrorNumberOf(errno);
+    } else if (n == 0) {
+      break;
+    } else if (data.size() + static_cast<std::size_t>(n) > DosFiles::MAX_READ_BYTES) {
+      failure = ERR_NOT_A_PLAIN_FILE;  // it grew while being read
+    } else {
+      data.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (failure) std::string().swap(data);
+  return failure;
+}
+
+// The file a host path finally names, its symbolic links followed; it need not exist. 0 or
+// the errno of a link that cannot be read or of a loop.
+int FollowLinks(fs::path& path) {
+  constexpr int MAX_LINKS = 40;  // the kernel's own limit
+  for (int hops = 0; hops < MAX_LINKS; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::error_code ec;
+    fs::path next = fs::read_symlink(path, ec);
+    if (ec) return ec.value();
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return ELOOP;
+}
+
+// NAME.BAK beside a file: its name without the extension, ".bak" for a name in lower case.
+fs::path BackupPathOf(const fs::path& file) {
+  std::string name = file.filename().string();
+  bool lower = std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+               std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return file.parent_path() / (file.stem().string() + (lower ? ".bak" : ".BAK"));
+}
+
+// Writes all bytes to a descriptor; 0 or the error number.
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 ? ERR_DISK_FULL : ErrorNumberOf(errno);
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Keeps the content of file as backup: copied into a temporary file beside the backup, synced,
+// then renamed over it, so that a failure leaves the previous backup as it was. 0 or the error
+// number; nothing to keep when the file has gone.
+int KeepBackup(const fs::path& file, const fs::path& backup) {
+  int in = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT ? 0 : ErrorNumberOf(errno);
+  struct stat st {};
+  if (int failure = ::fstat(in, &st) != 0  ? ErrorNumberOf(errno)
+                    : !S_ISREG(st.st_mode) ? ERR_NOT_A_PLAIN_FILE
+                                           : 0) {
+    ::close(in);
+    return failure;
+  }
+  std::string temp = (backup.parent_path() / ".saldimora-XXXXXX").string();
+  int slot = -1;
+  int out = temporary_files::Create(temp, O_CLOEXEC, slot);
+  if (out < 0) {
+    int failure = ErrorNumberOf(errno, true);
+    ::close(in);
+    return failure;
+  }
+  ::fchmod(out, st.st_mode & 07777);
+  int failure = 0;
+  char buffer[65536];
+  while (!failure) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) failure = ErrorNumberOf(errno);
+      break;
+    }
+    failure = WriteAll(out, buffer, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  if (!failure && ::fsync(out) != 0) failure = ErrorNumberOf(errno);
+  if (::close(out) != 0 && !failure) failure = ErrorNumberOf(errno);
+  if (!failure && ::rename(temp.c_str(), backup.c_str()) != 0) failure = ErrorNumberOf(errno);
+  if (failure) ::unlink(temp.c_str());
+  temporary_files::Unregister(slot);
+  return failure;
 }
 
 // One host entry found for a DOS name.
@@ -217,6 +338,23 @@ bool FindFittingEntry(const fs::path& dir, const std::string& dos, Entry& found,
   return any;
 }
 
+// Puts the finished temporary file under its name; 0 or the error number.
+int Place(const fs::path& temp, const fs::path& target) {
+  return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : ErrorNumberOf(errno);
+}
+
+// The same, but only while nothing has the name: 58 when something does.
+int PlaceWithoutReplacing(const fs::path& temp, const fs::path& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return ErrorNumberOf(errno);
+  // A file system without that kind of rename: a hard link fails just as well on a taken name.
+  if (::link(temp.c_str(), target.c_str()) != 0) return ErrorNumberOf(errno);
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 }  // namespace
 
 struct DosFiles::Impl {
@@ -237,7 +375,9 @@ struct DosFiles::Impl {
     int fd = -1;
     fs::path temp;
     int tempSlot = -1;  // registered for removal should a signal end the program
-    fs::path target;
+    fs::path target;            // the real file, links followed
+    fs::path backup;            // where the replaced version is kept; empty: not kept
+    bool keepExisting = false;  // put in place only under a name that is still free
     int failure = 0;
   };
   std::map<int, OpenFile> files;
@@ -501,8 +641,8 @@ DosFiles::~DosFiles() {
   CloseAll();
 }
 
-void DosFiles::SetErrorHandler(ErrorHandler handler) {
-  impl_->handler = std::move(handler);
+DosFiles::ErrorHandler DosFiles::SetErrorHandler(ErrorHandler handler) {
+  return std::exchange(impl_->handler, std::move(handler));
 }
 
 void DosFiles::SetFaultSeam(FileFaultSeam* seam) {
@@ -622,46 +762,46 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
 int DosFiles::OpenForReading(std::string_view dosPath) {
   Impl::Resolved r;
   if (int e = impl_->ResolveFile(dosPath, r)) return impl_->NoFile(e);
-  fs::path host = r.folder / r.host;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno));
   Impl::OpenFile f;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      impl_->Report(ErrorNumberOf(err));
-      return 0;
-    }
-    if (n == 0) break;
-    f.data.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  f.end = f.data.find(CTRL_Z);
-  if (f.end == std::string::npos) f.end = f.data.size();
+  if (int e = ReadPlainFile(r.folder / r.host, f.data)) return impl_->NoFile(e);
+  // Nothing after a 0x1A byte is read.
+  if (std::size_t stop = f.data.find(CTRL_Z); stop != std::string::npos) f.data.resize(stop);
+  f.data = WithCrLineEnds(std::move(f.data));
+  f.end = f.data.size();
   int number = impl_->FreeNumber();
   impl_->files.emplace(number, std::move(f));
   return number;
 }
 
-int DosFiles::CreateForWriting(std::string_view dosPath) {
+DosFiles::PathKind DosFiles::KindOf(std::string_view dosPath) const {
+  Impl::Resolved r;
+  if (impl_->Resolve(dosPath, r) != 0 || !r.exists) return PathKind::Missing;
+  if (r.isDir) return PathKind::NotPlainFile;
+  struct stat st {};
+  // A link to nothing names no file yet.
+  if (::stat((r.folder / r.host).c_str(), &st) != 0) return PathKind::Missing;
+  return S_ISREG(st.st_mode) ? PathKind::PlainFile : PathKind::NotPlainFile;
+}
+
+int DosFiles::CreateForWriting(std::string_view dosPath, OldVersion old) {
   if (int e = impl_->faults ? impl_->faults->OnCreate() : 0) return impl_->NoFile(e);
   Impl::Resolved r;
   if (int e = impl_->Resolve(dosPath, r)) return impl_->NoFile(e);
   if (r.isDir || r.isRoot) return impl_->NoFile(ERR_ACCESS);
+  // A link stays a link: the new version replaces the file it points to, in that file's folder.
   fs::path target = r.folder / r.host;
-  if (r.exists && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
+  if (int err = FollowLinks(target)) return impl_->NoFile(ErrorNumberOf(err));
+  struct stat st {};
+  bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return impl_->NoFile(ERR_NOT_A_PLAIN_FILE);
+  if (exists && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
     return impl_->NoFile(ErrorNumberOf(errno));
-  std::string tmpl = (r.folder / ".saldimora-XXXXXX").string();
+  std::string tmpl = (target.parent_path() / ".saldimora-XXXXXX").string();
   int slot = -1;
   int fd = temporary_files::Create(tmpl, O_CLOEXEC, slot);
   if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno, true));
   // The new file gets the permissions a plain create would give it, or those of the old file.
-  struct stat st {};
-  if (r.exists && ::stat(target.c_str(), &st) == 0) {
+  if (exists) {
     ::fchmod(fd, st.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);
@@ -674,9 +814,19 @@ int DosFiles::CreateForWriting(std::string_view dosPath) {
   f.temp = tmpl;
   f.tempSlot = slot;
   f.target = target;
+  if (old == OldVersion::KeepAsBak && exists && BackupPathOf(target) != target)
+    f.backup = BackupPathOf(target);
   int number = impl_->FreeNumber();
   impl_->files.emplace(number, std::move(f));
   return number;
+}
+
+int DosFiles::CreateNewForWriting(std::string_view dosPath) {
+  Impl::Resolved r;
+  if (impl_->Resolve(dosPath, r) == 0 && r.exists) return impl_->NoFile(ERR_FILE_EXISTS);
+  const int file = CreateForWriting(dosPath);
+  if (file != 0) impl_->files.at(file).keepExisting = true;
+  return file;
 }
 
 bool DosFiles::Write(int file, std::string_view bytes) {
@@ -718,7 +868,10 @@ bool DosFiles::Close(int file) {
     int fd = std::exchange(f.fd, -1);
     if (::close(fd) != 0) failure = ErrorNumberOf(errno);
   }
-  if (!failure && ::rename(f.temp.c_str(), f.target.c_str()) != 0) failure = ErrorNumberOf(errno);
+  if (!failure && !f.backup.empty()) failure = KeepBackup(f.target, f.backup);
+  if (!failure) {
+    failure = f.keepExisting ? PlaceWithoutReplacing(f.temp, f.target) : Place(f.temp, f.target);
+  }
   if (failure) {
     Impl::Abandon(f);
     impl_->Report(failure);
@@ -750,7 +903,7 @@ bool DosFiles::ReadLine(int file, std::string& line) {
   Impl::OpenFile* f = impl_->ReaderBeforeEnd(file);
   if (!f) return false;
   std::size_t stop = f->pos;
-  while (stop < f->end && f->data[stop] != '\r' && f->data[stop] != '\n') ++stop;
+  while (stop < f->end && f->data[stop] != '\r') ++stop;
   line.assign(f->data, f->pos, stop - f->pos);
   f->pos = stop;
   if (f->pos < f->end && f->data[f->pos] == '\r') ++f->pos;

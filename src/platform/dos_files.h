@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,8 +59,9 @@ class DosFiles {
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
 
-  // Receives the error number of every failure. Until one is set, errors are ignored.
-  void SetErrorHandler(ErrorHandler handler);
+  // Receives the error number of every failure. Until one is set, errors are ignored. Returns
+  // the handler it replaces.
+  ErrorHandler SetErrorHandler(ErrorHandler handler);
 
   // Makes the drive whose folder holds the host directory most closely current, with its
   // current directory set to match. False when no drive holds it.
@@ -82,17 +84,39 @@ class DosFiles {
   // --- files ---
   // Paths are DOS paths, absolute ("C:\DATEN\MAI93.SAL") or relative to the current directory
   // of their drive. File numbers are 1 and up; 0 means the operation failed.
+  //
+  // Only plain files are opened. A folder, pipe, device or socket in place of a file is error
+  // 75 at once, never a wait; so is a file larger than MAX_READ_BYTES, which is refused before
+  // any of it is kept. A file with no CR at all is read with LF as its line end.
+  static constexpr std::size_t MAX_READ_BYTES = std::size_t{4} << 20;
   int OpenForReading(std::string_view dosPath);
+  // What a path names, found without opening anything: Missing also when the path does not
+  // resolve (an operation on it then reports why). Reports nothing.
+  enum class PathKind { Missing, PlainFile, NotPlainFile };
+  PathKind KindOf(std::string_view dosPath) const;
+  // What happens to the file a new version replaces.
+  enum class OldVersion {
+    Drop,
+    // Kept as NAME.BAK beside it (NAME its name without the extension), one generation,
+    // replaced with the same care as the file itself.
+    KeepAsBak,
+  };
   // Creates a file for writing. Its content replaces an existing file only when Close succeeds
-  // (written to a temporary file in the same folder, flushed, synced and renamed). A failed
-  // Write is reported once; the file is then lost: later writes do nothing and Close removes it
-  // and returns false without a second report.
-  int CreateForWriting(std::string_view dosPath);
+  // (written to a temporary file in the folder of the real target, links followed, flushed,
+  // synced and renamed; a link stays a link). A pipe, device or folder as target is error 75.
+  // A failed Write is reported once; the file is then lost: later writes do nothing and Close
+  // removes it and returns false without a second report. A failure to keep the old version
+  // fails the Close likewise: the old file then stays as it was.
+  int CreateForWriting(std::string_view dosPath, OldVersion old = OldVersion::Drop);
+  // Like CreateForWriting, for a file that must not exist yet: 58 when it does, and Close puts
+  // the file in place only while the name is still free (58 again, nothing replaced).
+  int CreateNewForWriting(std::string_view dosPath);
   bool Write(int file, std::string_view bytes);
   bool Close(int file);
   void CloseAll();       // abandons files being written: their old versions stay
   bool AtEnd(int file);  // true at the end of the file or at a 0x1A byte
-  // A whole line: everything up to CR (the LF after it skipped), a lone LF, or the end.
+  // A whole line: everything up to CR (the LF after it skipped) or the end; a lone LF is part
+  // of the line.
   bool ReadLine(int file, std::string& line);
   // One item of a list (configuration and month header): a text item skips leading blanks,
   // is enclosed in double quotes or ends at a comma or the line end.

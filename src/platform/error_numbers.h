@@ -12,6 +12,7 @@ constexpr int ERR_BAD_FILE_NUMBER = 52;  // operation on a file number that is n
 constexpr int ERR_FILE_NOT_FOUND = 53;
 constexpr int ERR_BAD_FILE_MODE = 54;  // operation not allowed in the file's open mode
 constexpr int ERR_DEVICE_IO = 57;      // device input/output error, general disk failure
+constexpr int ERR_FILE_EXISTS = 58;    // a file that is to be new exists already
 constexpr int ERR_DISK_FULL = 61;
 constexpr int ERR_PAST_END = 62;  // reading past the end of a file
 constexpr int ERR_BAD_NAME = 64;

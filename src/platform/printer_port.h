@@ -1,6 +1,7 @@
 // The printer in place of the first parallel port: a byte stream with no line breaks of its
 // own. Each operation returns 0 or an error number (24 not responding, 27 out of paper,
-// 57 input/output error).
+// 57 input/output error). A job begins with its title (code page 437), which a destination
+// that makes documents puts into them.
 #pragma once
 
 #include <string_view>
@@ -8,7 +9,7 @@
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
-  virtual int BeginJob() = 0;
+  virtual int BeginJob(std::string_view title) = 0;
   virtual int Write(std::string_view bytes) = 0;
   virtual int EndJob() = 0;
 };

@@ -18,8 +18,10 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/print_jobs.h"
 #include "platform/temporary_files.h"
 #include "platform/terminal_painter.h"
+#include "platform/termination.h"
 
 // terminfo's header defines macros with everyday names; it stays down here, after all else.
 #include <term.h>
@@ -48,6 +50,8 @@ void WriteAll(int fd, const char* data, std::size_t length) {
       data += n;
       length -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
+      // A terminal that takes nothing must not hold up the end the signal asks for.
+      if (termination::Pending() != 0) return;
       continue;
     } else if (n < 0 && errno == EAGAIN) {
       pollfd p{fd, POLLOUT, 0};
@@ -104,23 +108,58 @@ void OnStop(int) {
   errno = keep;
 }
 
-// Termination from outside: give the terminal back, drop a file half written, go.
-void OnTerminate(int sig) {
+// The end without anything saved: give the terminal back, end a print command, drop a file
+// half written, go.
+[[noreturn]] void EndAtOnce(int sig) {
   RestoreTerminal();
+  print_jobs::EndAll();
   temporary_files::RemoveAll();
   ::_exit(128 + sig);
+}
+
+// Termination from outside: only noted here; the key wait unwinds the program so that unsaved
+// bookings can be rescued. A second SIGTERM or SIGINT while that runs ends the program at once,
+// by the signal's own default action, so that a disk that hangs cannot keep it alive. A hang-up
+// comes more than once (from the terminal, and again when the session's shell goes), so a
+// repeated SIGHUP changes nothing.
+void OnTerminate(int sig) {
+  if (termination::Pending() != 0) {
+    if (sig == SIGHUP) return;
+    RestoreTerminal();
+    print_jobs::EndAll();
+    temporary_files::RemoveAll();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // held until the handler returns
+    return;
+  }
+  termination::Note(sig);
+  Wake();
 }
 
 // A crash: give the terminal back, then die of the same signal.
 void OnCrash(int sig) {
   RestoreTerminal();
+  print_jobs::EndAll();
   temporary_files::RemoveAll();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
-constexpr int TERMINATE_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal the console takes over, with its handler; the previous actions come back when
+// the console goes.
+struct SignalRule {
+  int signal;
+  void (*handler)(int);
+  unsigned flags;  // SA_RESETHAND lies beyond int
+};
+constexpr SignalRule SIGNAL_RULES[] = {
+    {SIGTERM, OnTerminate, 0},         {SIGHUP, OnTerminate, 0},
+    {SIGINT, OnTerminate, 0},          {SIGQUIT, EndAtOnce, 0},
+    {SIGSEGV, OnCrash, SA_RESETHAND},  {SIGBUS, OnCrash, SA_RESETHAND},
+    {SIGFPE, OnCrash, SA_RESETHAND},   {SIGILL, OnCrash, SA_RESETHAND},
+    {SIGABRT, OnCrash, SA_RESETHAND},  {SIGWINCH, OnResize, SA_RESTART},
+    {SIGCONT, OnContinue, SA_RESTART}, {SIGTSTP, OnStop, SA_RESTART},
+};
 
 // A terminfo string without its padding marks ("$<5>").
 std::string Capability(const char* name, const char* fallback, bool haveTerminfo) {
@@ -271,25 +310,25 @@ struct TerminalConsole::Impl {
   }
 
   // Waits for input, a signal or the end of a pending sequence (timeout in ms, -1 forever).
+  // Throws TerminatedBySignal once the program is to end.
   void Wait(int timeout) {
+    termination::ThrowIfPending();
     int pending = PendingTimeout();
     if (pending >= 0 && (timeout < 0 || pending < timeout)) timeout = pending;
     pollfd fds[2] = {{in, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     int ready = ::poll(fds, 2, timeout);
     if (ready < 0) {
       HandleSignals();
+      termination::ThrowIfPending();
       return;
     }
     if (fds[1].revents & POLLIN) DrainWakePipe();
     HandleSignals();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      if (!ReadInput()) {
-        // The terminal hung up: like SIGHUP, leave without touching any file.
-        RestoreTerminal();
-        temporary_files::RemoveAll();
-        ::_exit(128 + SIGHUP);
-      }
+      // The terminal hung up: the same end as a SIGHUP.
+      if (!ReadInput()) termination::Note(SIGHUP);
     }
+    termination::ThrowIfPending();
     if (decoder.Pending() && PendingTimeout() == 0) decoder.Flush();
     if (tooSmall) decoder.DropKeys();
   }
@@ -353,18 +392,14 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
     atExitRegistered = true;
   }
 
-  auto install = [&](int sig, void (*handler)(int), int flags) {
+  auto install = [&](int sig, void (*handler)(int), unsigned flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
+    action.sa_flags = static_cast<int>(flags);
     ::sigaction(sig, &action, &t.oldActions[sig]);
   };
-  for (int sig : TERMINATE_SIGNALS) install(sig, OnTerminate, 0);
-  for (int sig : CRASH_SIGNALS) install(sig, OnCrash, SA_RESETHAND);
-  install(SIGWINCH, OnResize, SA_RESTART);
-  install(SIGCONT, OnContinue, SA_RESTART);
-  install(SIGTSTP, OnStop, SA_RESTART);
+  for (const SignalRule& rule : SIGNAL_RULES) install(rule.signal, rule.handler, rule.flags);
 
   terminalTaken = true;
   t.TakeTerminal();
@@ -374,11 +409,9 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
 TerminalConsole::~TerminalConsole() {
   RestoreTerminal();
   Impl& t = *impl_;
-  for (int sig : TERMINATE_SIGNALS) ::sigaction(sig, &t.oldActions[sig], nullptr);
-  for (int sig : CRASH_SIGNALS) ::sigaction(sig, &t.oldActions[sig], nullptr);
-  ::sigaction(SIGWINCH, &t.oldActions[SIGWINCH], nullptr);
-  ::sigaction(SIGCONT, &t.oldActions[SIGCONT], nullptr);
-  ::sigaction(SIGTSTP, &t.oldActions[SIGTSTP], nullptr);
+  for (const SignalRule& rule : SIGNAL_RULES) {
+    ::sigaction(rule.signal, &t.oldActions[rule.signal], nullptr);
+  }
   if (t.ownFd) ::close(t.in);
 }
 
@@ -386,6 +419,7 @@ KeyCode TerminalConsole::WaitForKey(const TextScreen& screen) {
   Impl& t = *impl_;
   Show(screen);
   for (;;) {
+    termination::ThrowIfPending();
     if (!t.tooSmall && t.decoder.HasKey()) return t.decoder.TakeKey();
     t.Wait(-1);
   }

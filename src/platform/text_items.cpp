@@ -62,6 +62,19 @@ NumberItemCut CutNumberItem(std::string_view text, std::size_t pos) {
   return cut;
 }
 
+std::string WithCrLineEnds(std::string text) {
+  if (text.find('\r') != std::string::npos) return text;
+  const auto lineEnds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (lineEnds == 0) return text;
+  std::string out;
+  out.reserve(text.size() + lineEnds);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 double LeadingNumber(std::string_view s) {
   std::size_t i = 0;
   bool negative = false;

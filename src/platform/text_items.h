@@ -26,6 +26,10 @@ TextItemCut CutTextItem(std::string_view text, std::size_t pos);
 // A number item starting at pos: blanks skipped, ending at a blank, tab, comma, CR or LF, the
 // same separators after it. Its value is that of its leading decimal number, not yet rounded.
 NumberItemCut CutNumberItem(std::string_view text, std::size_t pos);
+// The readable text of a file for the line and item readers. A text with no CR at all was
+// written on Linux: each LF is its line end and becomes CR LF, so that the same rules read it.
+// A text with CR keeps every byte, a lone LF in it included.
+std::string WithCrLineEnds(std::string text);
 // The leading decimal number of an item (sign, digits, point, digits, exponent); 0 when it has
 // none. Beyond the range of a double, huge stays huge and tiny becomes 0.
 double LeadingNumber(std::string_view item);

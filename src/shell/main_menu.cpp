@@ -75,6 +75,7 @@ void PrepareMenuPass(Program& p) {
   ledger.firstPage = 0;
   ledger.bookingCount = 0;
   p.editor = EditorState{};
+  EndMonthEdit(p.monthEdit);  // no month is being edited at the menu
 
   Screen& s = p.screen;
   DrawMainScreen(s, p.shell.versionText, today);

@@ -51,8 +51,9 @@ bool LoadChosenMonth(Program& p) {
 }
 
 // The booking screen with the header asked for (a month from scratch) or shown (a loaded one),
-// then the editor.
-void EditMonth(Program& p, bool enterHeader) {
+// then the editor until the month is saved. From the moment the header stands, a termination
+// from outside rescues what has changed; a new month (no file holds it yet) counts as changed.
+void EditMonth(Program& p, bool enterHeader, bool isNew) {
   Screen& s = p.screen;
   DrawLedgerScreen(s, p.shell.versionText, p.Today());
   ShowFunctionKeys(s, p.functionKeyText);
@@ -62,8 +63,10 @@ void EditMonth(Program& p, bool enterHeader) {
   } else {
     ShowMonthHeader(p);
   }
+  BeginMonthEdit(p.monthEdit, p.ledger, isNew);
   MonthEditorHost host(p);
   RunLedgerEditor(p.editorDesk(host));
+  EndMonthEdit(p.monthEdit);
 }
 
 void ShowOpeningBalance(Program& p, int fg, int bg) {
@@ -99,7 +102,7 @@ void OpenMonth(Program& p) {
   if (!LoadChosenMonth(p)) return;
   // A file that gives no first page still holds a month: asking for its header would start it
   // afresh and lose its bookings.
-  EditMonth(p, false);
+  EditMonth(p, false, false);
 }
 
 void CreateMonth(Program& p) {
@@ -119,7 +122,7 @@ void CreateMonth(Program& p) {
   if (!ChooseMonthFile(p)) return;
   if (!LoadChosenMonth(p)) return;
   CarryOverPreviousMonth(p);
-  EditMonth(p, false);
+  EditMonth(p, false, true);
 }
 
 void CarryOverPreviousMonth(Program& p) {
@@ -152,7 +155,7 @@ void CarryOverPreviousMonth(Program& p) {
 }
 
 void StartEditing(Program& p) {
-  EditMonth(p, p.ledger.firstPage == 0);
+  EditMonth(p, p.ledger.firstPage == 0, true);
 }
 
 void EnterMonthHeader(Program& p) {

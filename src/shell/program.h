@@ -18,6 +18,7 @@
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
 #include "screen/screen.h"
+#include "shell/rescue.h"
 
 struct Platform {
   Console& console;
@@ -60,6 +61,7 @@ struct Program {
   EditorState editor;
   FunctionKeyTexts functionKeyText;
   ShellState shell;
+  MonthEdit monthEdit;  // what a termination from outside would lose
   FileDialogState fileDialog;
   int16_t fileErrorFlag = 0;
 

@@ -229,7 +229,8 @@ std::string StatementBytes(const Program& p) {
 bool PrintLoadedStatement(Program& p) {
   PrinterPort& printer = p.platform.printer;
   p.fileErrorFlag = 0;
-  Report(p, printer.BeginJob());
+  const Ledger& ledger = p.ledger;
+  Report(p, printer.BeginJob("Kontoabrechnung " + ledger.monthName + " " + ledger.year));
   // A recoverable failure does not stop the job: every page is still offered to the printer.
   BuildStatement(p, [&](std::string& page) {
     Report(p, printer.Write(page));

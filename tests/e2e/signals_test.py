@@ -1,6 +1,7 @@
-"""SIGTERM and SIGHUP wherever the user may be: the terminal comes back and the folder is
-left exactly as it was, with no half-written or temporary file in it. SIGTSTP gives the
-terminal back while stopped; SIGCONT takes it again with the screen as it was."""
+"""SIGTERM and SIGHUP wherever the user may be: the terminal comes back, nothing is left half
+written, and only a month with unsaved changes leaves a file (the rescue file, see
+rescue_test.py). SIGTSTP gives the terminal back while stopped; SIGCONT takes it again with the
+screen as it was."""
 
 import os
 import shutil
@@ -18,8 +19,9 @@ MONTH = b"Haushalt\r\n 1 \r\nMai\r\n1993\r\n 10000 \r\n 2000 \r\n 12000 \r\n 3 \
 KEYS = b"Miete*\r\n" + b"\r\n" * 9
 STATUS = "Esc = Ende       F1 = Hilfe"
 
-# Holds the program inside fsync for a while, so that a signal lands between the writing
-# of the new file and its rename; the mark file says when it has got there.
+# Holds the program inside its first fsync for a while (a signal cuts the wait short), so that
+# a signal lands between the writing of a new file and its rename; the mark file says when it
+# has got there.
 SLOW_FSYNC = r"""
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -27,8 +29,10 @@ SLOW_FSYNC = r"""
 #include <stdlib.h>
 #include <unistd.h>
 int fsync(int fd) {
+  static int slowed = 0;
   const char* mark = getenv("SLOW_FSYNC_MARK");
-  if (mark) {
+  if (mark && !slowed) {
+    slowed = 1;
     int m = open(mark, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     if (m >= 0) close(m);
     sleep(5);
@@ -103,10 +107,29 @@ def pane_modes(app) -> list:
                           check=True).stdout.split()
 
 
+def slow_fsync_env(test) -> tuple:
+    """The environment that slows the first fsync, and the mark file it leaves."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        test.skipTest("no C compiler for the fsync shim")
+    work = tempfile.TemporaryDirectory(prefix="saldimora-fsync-")
+    test.addCleanup(work.cleanup)
+    source, shim = Path(work.name) / "slow.c", Path(work.name) / "slow.so"
+    source.write_text(SLOW_FSYNC)
+    subprocess.run([compiler, "-shared", "-fPIC", "-o", str(shim), str(source), "-ldl"],
+                   check=True)
+    mark = Path(work.name) / "in-fsync"
+    env = {"LD_PRELOAD": str(shim), "SLOW_FSYNC_MARK": str(mark),
+           "ASAN_OPTIONS": "verify_asan_link_order=0"}
+    return env, mark
+
+
 class SignalsTest(unittest.TestCase):
-    def test_signal_anywhere_restores_terminal_and_leaves_files(self):
-        places = [at_menu, editing, function_key_menu, save_dialog, overwrite_question]
-        for place in places:
+    def test_signal_anywhere_restores_terminal_and_rescues_only_a_changed_month(self):
+        # Each place with whether the month in it has unsaved changes.
+        places = [(at_menu, False), (editing, True), (function_key_menu, True),
+                  (save_dialog, True), (overwrite_question, True)]
+        for place, unsaved in places:
             for sig in (signal.SIGTERM, signal.SIGHUP):
                 files = {"SALDI15.INF": configuration(), "HAUS.SAL": MONTH, "STANDARD.FTS": KEYS}
                 with self.subTest(place=place.__name__, signal=sig.name), \
@@ -117,7 +140,13 @@ class SignalsTest(unittest.TestCase):
                     os.kill(app.pid(), sig)
                     self.assertEqual(app.wait_exit(), 128 + sig)
                     assert_restored(self, app)
-                    self.assertEqual(folder(app), before)
+                    after = folder(app)
+                    rescued = after.pop("RETTUNG.SAL", None)
+                    self.assertEqual(after, before)
+                    if unsaved:
+                        self.assertIn(b"\r\nNeu\r\n", rescued)
+                    else:
+                        self.assertIsNone(rescued)
 
     def test_stop_and_continue_from_outside(self):
         files = {"SALDI15.INF": configuration(), "HAUS.SAL": MONTH, "STANDARD.FTS": KEYS}
@@ -153,19 +182,8 @@ class SignalsTest(unittest.TestCase):
             self.assertEqual(app.wait_exit(), 0)
             assert_restored(self, app)
 
-    def test_signal_while_the_month_is_written_leaves_the_old_file_and_no_temporary(self):
-        compiler = shutil.which("cc") or shutil.which("gcc")
-        if compiler is None:
-            self.skipTest("no C compiler for the fsync shim")
-        work = tempfile.TemporaryDirectory(prefix="saldimora-fsync-")
-        self.addCleanup(work.cleanup)
-        source, shim = Path(work.name) / "slow.c", Path(work.name) / "slow.so"
-        source.write_text(SLOW_FSYNC)
-        subprocess.run([compiler, "-shared", "-fPIC", "-o", str(shim), str(source), "-ldl"],
-                       check=True)
-        mark = Path(work.name) / "in-fsync"
-        env = {"LD_PRELOAD": str(shim), "SLOW_FSYNC_MARK": str(mark),
-               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+    def test_signal_while_the_month_is_written_lets_the_save_finish(self):
+        env, mark = slow_fsync_env(self)
         for sig in (signal.SIGTERM, signal.SIGHUP):
             mark.unlink(missing_ok=True)
             files = {"SALDI15.INF": configuration(), "HAUS.SAL": MONTH, "STANDARD.FTS": KEYS}
@@ -179,7 +197,27 @@ class SignalsTest(unittest.TestCase):
                 os.kill(app.pid(), sig)
                 self.assertEqual(app.wait_exit(), 128 + sig)
                 assert_restored(self, app)
-                self.assertEqual(folder(app), before)
+                # The month is saved, so there is nothing to rescue, and nothing is left over
+                # but the month it replaced, kept beside it.
+                after = folder(app)
+                self.assertIn(b"\r\nNeu\r\n", after.pop("HAUS.SAL"))
+                self.assertEqual(after.pop("HAUS.BAK"), before.pop("HAUS.SAL"))
+                self.assertEqual(after, before)
+
+    def test_a_second_signal_ends_a_rescue_that_hangs_at_once(self):
+        env, mark = slow_fsync_env(self)
+        files = {"SALDI15.INF": configuration(), "HAUS.SAL": MONTH, "STANDARD.FTS": KEYS}
+        with Saldimora(files=files, env=env) as app:
+            before = folder(app)
+            editing(app)
+            app.settle()
+            pid = app.pid()
+            os.kill(pid, signal.SIGTERM)
+            app.wait_until(mark.exists, what="the rescue file inside fsync")
+            os.kill(pid, signal.SIGTERM)
+            self.assertEqual(app.wait_exit(timeout=3.0), 128 + signal.SIGTERM)
+            assert_restored(self, app)
+            self.assertEqual(folder(app), before)  # no rescue file, no temporary file
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // Random SALDI15.INF bytes through ReadConfiguration: no crash, no sanitizer report, and
-// nothing after the first Ctrl-Z may change what is read.
+// nothing after the first Ctrl-Z may change what is read, and a file without CR reads like the
+// same file with CR LF line ends.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings whole = h.Read(bytes);
   if (auto end = bytes.find('\x1a'); end != std::string_view::npos) {
     if (!Same(whole, h.Read(bytes.substr(0, end)))) std::abort();
+  }
+  // Without any CR, LF is the line end: the same settings as with CR LF.
+  if (bytes.find('\r') == std::string_view::npos && bytes.find('\n') != std::string_view::npos) {
+    std::string crlf;
+    for (char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    if (!Same(whole, h.Read(crlf))) std::abort();
   }
   for (const std::string* text : {&whole.dataDirectory, &whole.topMarginText}) {
     if (text->find('\x1a') != std::string::npos) std::abort();

@@ -22,20 +22,23 @@ void Fail(const char* what) {
   std::abort();
 }
 
-// Lines of a text file as the month and key files are read: CR, LF or CR LF end a line, the
-// first Ctrl-Z ends the file, and a last line without an ending still counts.
+// Lines of a text file as the month and key files are read: the first Ctrl-Z ends the file;
+// with a CR before it a line ends at CR (an LF right after it skipped) and a lone LF is text;
+// without one, LF ends a line. A last line without an ending still counts.
 FunctionKeyTexts Expected(std::string_view bytes, const FunctionKeyTexts& before) {
   bytes = bytes.substr(0, bytes.find('\x1a'));
+  const bool crLines = bytes.find('\r') != std::string_view::npos;
+  const char lineEnd = crLines ? '\r' : '\n';
   FunctionKeyTexts texts = before;
   std::size_t pos = 0;
   for (std::string& text : texts) {
     if (pos >= bytes.size()) break;
-    std::size_t stop = bytes.find_first_of("\r\n", pos);
+    std::size_t stop = bytes.find(lineEnd, pos);
     if (stop == std::string_view::npos) stop = bytes.size();
     text.assign(bytes.substr(pos, stop - pos));
     pos = stop;
-    if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
-    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+    if (pos < bytes.size() && bytes[pos] == lineEnd) ++pos;
+    if (crLines && pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
   return texts;
 }

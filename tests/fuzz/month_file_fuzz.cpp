@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the month file reader. A file is either refused with the ledger left
 // empty, or loaded into a ledger whose counts stay in range and whose unused slots are empty;
-// a loaded month with plain header texts writes and loads back unchanged.
+// a loaded month with plain header texts writes and loads back unchanged; a file without CR
+// loads as the same file with CR LF line ends.
 #include <unistd.h>
 
 #include <cstdint>
@@ -59,14 +60,39 @@ void CheckLedger(const Ledger& l) {
   }
 }
 
+bool SameMonth(const Ledger& a, const Ledger& b) {
+  return a.accountName == b.accountName && a.firstPage == b.firstPage &&
+         a.monthName == b.monthName && a.year == b.year &&
+         a.openingBalance() == b.openingBalance() && a.bookingCount == b.bookingCount &&
+         a.amounts == b.amounts && a.balances == b.balances && a.days == b.days &&
+         a.texts == b.texts;
+}
+
+void WriteFile(const std::string& name, std::string_view bytes) {
+  std::ofstream(Root() / name, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProgramOnDrive<> run(Root());  // no keys: reading a file must not wait
   Program& p = *run.program;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  std::ofstream(Root() / "IN.SAL", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  // A file without any CR reads as the same file with CR LF line ends.
+  if (bytes.find('\r') == std::string_view::npos && bytes.find('\n') != std::string_view::npos) {
+    std::string crlf;
+    for (char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    WriteFile("LF.SAL", bytes);
+    WriteFile("CRLF.SAL", crlf);
+    const bool lfLoaded = Load(p, "LF.SAL");
+    const Ledger lf = p.ledger;
+    if (Load(p, "CRLF.SAL") != lfLoaded || !SameMonth(p.ledger, lf))
+      Fail("LF line ends read otherwise than CR LF");
+  }
+
+  WriteFile("IN.SAL", bytes);
   if (!Load(p, "IN.SAL")) {
     const Ledger& l = p.ledger;
     if (l.bookingCount != 0 || !l.accountName.empty() || l.openingBalance() != 0)
@@ -80,12 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Ledger loaded = p.ledger;
   std::ofstream(Root() / "OUT.SAL", std::ios::binary | std::ios::trunc) << MonthFileBytes(p.ledger);
   if (!Load(p, "OUT.SAL")) Fail("written month refused");
-  const Ledger& l = p.ledger;
-  if (l.accountName != loaded.accountName || l.firstPage != loaded.firstPage ||
-      l.monthName != loaded.monthName || l.year != loaded.year ||
-      l.openingBalance() != loaded.openingBalance() || l.bookingCount != loaded.bookingCount ||
-      l.amounts != loaded.amounts || l.balances != loaded.balances || l.days != loaded.days ||
-      l.texts != loaded.texts)
-    Fail("written month loads back different");
+  if (!SameMonth(p.ledger, loaded)) Fail("written month loads back different");
   return 0;
 }

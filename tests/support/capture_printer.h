@@ -9,8 +9,9 @@
 
 class CapturePrinter : public PrinterPort {
  public:
-  int BeginJob() override {
+  int BeginJob(std::string_view jobTitle) override {
     if (beginError) return beginError;
+    title = jobTitle;
     ++jobs;
     return 0;
   }
@@ -23,6 +24,7 @@ class CapturePrinter : public PrinterPort {
 
   std::string bytes;  // everything written, all jobs
   int jobs = 0;
+  std::string title;   // of the last job begun
   int beginError = 0;  // returned by BeginJob when set
   int writeError = 0;  // returned by every Write when set (bytes are then not kept)
   int endError = 0;

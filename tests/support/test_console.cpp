@@ -1,9 +1,14 @@
 #include "support/test_console.h"
 
+#include "platform/termination.h"
+
 KeyCode TestConsole::WaitForKey(const TextScreen& screen) {
   lastShown = screen;
   ++waits;
-  if (script.empty()) throw ScriptExhausted();
+  if (script.empty()) {
+    if (terminateWith != 0) throw TerminatedBySignal{terminateWith};
+    throw ScriptExhausted();
+  }
   KeyCode key = script.front();
   script.pop_front();
   return key;

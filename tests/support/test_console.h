@@ -28,6 +28,9 @@ class TestConsole : public Console {
 
   std::deque<KeyCode> script;
   std::deque<KeyCode> typedAhead;  // what PollKey sees (keys typed while the program worked)
+  // When set, a used-up script ends the run as this signal from outside would
+  // (TerminatedBySignal) instead of with ScriptExhausted.
+  int terminateWith = 0;
   int beeps = 0;
   int waits = 0;  // how often the program waited for a key
   int shows = 0;

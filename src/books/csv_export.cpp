@@ -1,0 +1,90 @@
+#include "books/csv_export.h"
+
+#include "books/month_names.h"
+#include "books/output_text.h"
+
+namespace {
+
+constexpr std::string_view HEADER =
+    "Datei;Konto;Monat;Jahr;Nr;Tag;Datum;Einnahme;Ausgabe;Bestand;Text\r\n";
+constexpr std::size_t FLUSH_AT = 1 << 16;
+
+void AppendField(std::string& out, std::string_view text) {
+  if (text.find_first_of(";\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (std::size_t from = 0;;) {
+    std::size_t quote = text.find('"', from);
+    if (quote == std::string_view::npos) {
+      out.append(text, from);
+      break;
+    }
+    out.append(text, from, quote + 1 - from);
+    out += '"';  // doubled
+    from = quote + 1;
+  }
+  out += '"';
+}
+
+// A code page 437 field; control bytes stay what they are, they are data here.
+void AppendTextField(std::string& out, std::string_view cp437, std::string& scratch) {
+  scratch.clear();
+  AppendUtf8(scratch, cp437, Controls::Kept);
+  AppendField(out, scratch);
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text) {
+  std::string out;
+  AppendField(out, text);
+  return out;
+}
+
+void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months) {
+  std::string text(HEADER);
+  text.reserve(FLUSH_AT + 4096);
+  std::string head, scratch;
+  for (std::size_t index : ChronologicalOrder(months)) {
+    const MonthFile& month = months[index];
+    const Ledger& l = month.ledger;
+    auto monthNumber = MonthNumber(l.monthName);
+    auto year = YearNumber(l.year);
+    // The same for every row of the month.
+    head.clear();
+    AppendField(head, month.name);
+    head += ';';
+    AppendTextField(head, l.accountName, scratch);
+    head += ';';
+    AppendTextField(head, l.monthName, scratch);
+    head += ';';
+    AppendTextField(head, l.year, scratch);
+    head += ';';
+    for (int i = 1; i <= l.bookingCount; ++i) {
+      const auto slot = static_cast<std::size_t>(i);
+      const int32_t amount = l.amounts[slot];
+      text += head;
+      text += std::to_string(i);
+      text += ';';
+      text += std::to_string(l.days[slot]);
+      text += ';';
+      if (monthNumber && year) text += GermanDate(*year, *monthNumber, l.days[slot]);
+      text += ';';
+      if (amount > 0) AppendAmount(text, amount, ',');
+      text += ';';
+      if (amount < 0) AppendAmount(text, -int64_t{amount}, ',');
+      text += ';';
+      AppendAmount(text, l.balances[slot], ',');
+      text += ';';
+      AppendTextField(text, l.texts[slot], scratch);
+      text += "\r\n";
+      if (text.size() >= FLUSH_AT) {
+        out << text;
+        text.clear();
+      }
+    }
+  }
+  out << text;
+}

@@ -1,0 +1,85 @@
+#include "books/file_arguments.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The DOS path of a host file, or empty when the drive does not show it (a dot-file is
+// hidden). The drive's own lookup: one listing of the folder at most, none for a name that
+// is its own DOS name.
+std::string DosNameOfHostFile(DosFiles& files, const fs::path& file) {
+  const std::string name = file.filename().string();
+  if (name.empty() || name.front() == '.') return {};
+  return files.DosPathOf(file).value_or("");
+}
+
+// Refuses what is not a plain file; empty when the file may be opened.
+std::string KindRefusal(const fs::path& path) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (ec) return {};  // the open reports it
+  if (fs::is_directory(status)) return "ist ein Verzeichnis";
+  if (fs::exists(status) && !fs::is_regular_file(status)) return "ist keine gewöhnliche Datei";
+  return {};
+}
+
+OpenedFile Open(FileAccess io, const std::string& dosPath) {
+  io.fileErrorFlag = 0;
+  int file = io.files.OpenForReading(dosPath);
+  if (file != 0 && io.fileErrorFlag == 0) return {file, {}};
+  if (file != 0) io.files.Close(file);
+  return {0, FileErrorReason(io.fileErrorFlag)};
+}
+
+}  // namespace
+
+OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
+                            std::string_view argument) {
+  if (argument.empty()) return {0, "leerer Dateiname"};
+  std::error_code ec;
+  const fs::path hostPath{std::string(argument)};
+  if (fs::exists(hostPath, ec)) {
+    if (std::string refusal = KindRefusal(hostPath); !refusal.empty()) return {0, refusal};
+    fs::path absolute = fs::absolute(hostPath, ec);
+    if (ec) return {0, "nicht lesbar"};
+    if (!io.files.StartIn(absolute.parent_path())) {
+      return {0, "liegt auf keinem Laufwerk (siehe --drive)"};
+    }
+    OpenedFile opened{0, "ist auf dem Laufwerk nicht sichtbar"};
+    if (std::string dos = DosNameOfHostFile(io.files, absolute); !dos.empty()) {
+      opened = Open(io, dos);
+    }
+    io.files.StartIn(startDirectory);
+    return opened;
+  }
+  // DOS paths never hold "/": this one names a host file that is not there.
+  if (argument.find('/') != std::string_view::npos) return {0, "nicht gefunden"};
+  // A DOS path, relative to the current directory of its drive.
+  if (auto host = io.files.HostPathOf(argument)) {
+    if (std::string refusal = KindRefusal(*host); !refusal.empty()) return {0, refusal};
+  }
+  return Open(io, std::string(argument));
+}
+
+std::string FileErrorReason(int number) {
+  switch (number) {
+    case 53:
+      return "nicht gefunden";
+    case 57:
+      return "Ein-/Ausgabefehler beim Lesen";
+    case 64:
+      return "nicht gefunden (kein gültiger DOS-Name)";
+    case 67:
+      return "zu viele offene Dateien";
+    case 68:
+      return "Laufwerk nicht zugeordnet (siehe --drive)";
+    case 71:
+      return "Laufwerk nicht bereit (sein Verzeichnis fehlt)";
+    case 75:
+      return "Zugriff verweigert";
+    case 76:
+      return "Pfad nicht gefunden";
+    default:
+      return "nicht lesbar (Fehler " + std::to_string(number) + ")";
+  }
+}

@@ -1,0 +1,26 @@
+// Files named on the command line, found the way the file dialog finds them: a host path, or
+// a DOS path on the drives ("C:\DATEN\MAI94.SAL", "mai94.sal" in the start directory of its
+// drive, any case, "~N" aliases included).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "files/files_desk.h"
+
+struct OpenedFile {
+  int file = 0;        // open for reading; 0 when it could not be opened
+  std::string reason;  // why not, in German, when file is 0
+};
+
+// Opens the file an argument names. A host path that exists wins over the DOS reading of the
+// same text. Anything but a plain file is refused before it is opened, so a FIFO or a device
+// never makes the command wait. The current drive and directory are those of startDirectory
+// again afterwards. Failures are reported through io's error handler, which must store the
+// error number in fileErrorFlag for the reason to name it.
+OpenedFile OpenFileArgument(FileAccess io, const std::filesystem::path& startDirectory,
+                            std::string_view argument);
+
+// The reason for a file error number, in German ("nicht gefunden").
+std::string FileErrorReason(int number);

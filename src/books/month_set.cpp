@@ -1,0 +1,61 @@
+#include "books/month_set.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "books/file_arguments.h"
+#include "books/month_names.h"
+#include "files/month_file.h"
+
+MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
+                      const std::vector<std::string>& arguments) {
+  MonthSet set;
+  int16_t fileErrorFlag = 0;
+  // Every failure is a file error here: the number is kept for the message. The handler goes
+  // with the flag it writes to, however this ends.
+  struct HandlerScope {
+    DosFiles& files;
+    ~HandlerScope() { files.SetErrorHandler(nullptr); }
+  } scope{files};
+  files.SetErrorHandler([&fileErrorFlag](int number) {
+    fileErrorFlag = static_cast<int16_t>(number != 0 ? number : -1);
+  });
+  FileAccess io{files, fileErrorFlag};
+  for (const std::string& argument : arguments) {
+    OpenedFile opened = OpenFileArgument(io, startDirectory, argument);
+    if (opened.file == 0) {
+      set.failures.push_back(argument + ": " + opened.reason);
+      continue;
+    }
+    MonthFile month{argument, Ledger{}};
+    bool loaded = LoadLedger(io, month.ledger, opened.file);
+    files.Close(opened.file);
+    if (!loaded) {
+      set.failures.push_back(argument + ": ist keine lesbare Monatsdatei");
+      continue;
+    }
+    set.months.push_back(std::move(month));
+  }
+  return set;
+}
+
+std::optional<int> MonthIndex(const Ledger& ledger) {
+  auto month = MonthNumber(ledger.monthName);
+  auto year = YearNumber(ledger.year);
+  if (!month || !year) return std::nullopt;
+  return *year * 12 + *month - 1;
+}
+
+std::vector<std::size_t> ChronologicalOrder(const std::vector<MonthFile>& months) {
+  std::vector<std::pair<int, std::size_t>> keyed;
+  keyed.reserve(months.size());
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    keyed.emplace_back(MonthIndex(months[i].ledger).value_or(INT32_MAX), i);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::size_t> order;
+  order.reserve(keyed.size());
+  for (const auto& entry : keyed) order.push_back(entry.second);
+  return order;
+}

@@ -1,0 +1,32 @@
+// The month files a command works on: each read whole into its own ledger.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "platform/dos_files.h"
+
+struct MonthFile {
+  std::string name;  // as given on the command line
+  Ledger ledger;
+};
+
+struct MonthSet {
+  std::vector<MonthFile> months;      // in the order of the arguments
+  std::vector<std::string> failures;  // "NAME: reason" for each file that could not be read
+};
+
+// Reads each argument (see OpenFileArgument) as a month file. A file that cannot be opened,
+// or that the month file reader refuses, is named in failures; the others are read.
+MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
+                      const std::vector<std::string>& arguments);
+
+// Where a month stands in time: year * 12 + month - 1; nullopt when the header's month name
+// or year cannot be told.
+std::optional<int> MonthIndex(const Ledger& ledger);
+// The positions of the months by year and month; months that cannot be told keep their order
+// at the end.
+std::vector<std::size_t> ChronologicalOrder(const std::vector<MonthFile>& months);

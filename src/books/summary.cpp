@@ -1,0 +1,163 @@
+#include "books/summary.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "books/journal_export.h"
+#include "books/month_names.h"
+#include "ledger/number_format.h"
+#include "platform/cp437.h"
+#include "platform/terminal_text.h"
+
+namespace {
+
+std::string Money(int64_t cents) {
+  return FormatMaskTrimmed("#######.##", cents);
+}
+
+std::string MonthAndYear(int index) {
+  return cp437::ToUtf8(MonthName(index % 12 + 1)) + " " + std::to_string(index / 12);
+}
+
+// Columns are measured in characters, not bytes.
+std::size_t Width(const std::string& utf8) {
+  std::size_t n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+struct Column {
+  std::string heading;
+  bool right = false;
+};
+
+struct Previous {
+  int index = 0;
+  int64_t closing = 0;
+  const MonthFile* file = nullptr;
+};
+
+}  // namespace
+
+MonthTotals TotalsOf(const Ledger& l) {
+  MonthTotals t;
+  t.opening = l.openingBalance();
+  t.closing = l.openingBalance();
+  for (int i = 1; i <= l.bookingCount; ++i) {
+    const auto slot = static_cast<std::size_t>(i);
+    if (l.amounts[slot] > 0) t.income += l.amounts[slot];
+    if (l.amounts[slot] < 0) t.expense -= l.amounts[slot];
+    t.closing = l.balances[slot];
+  }
+  return t;
+}
+
+std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
+  std::vector<Finding> findings;
+  // By account, as the journal names it: names that differ only in blanks are one account.
+  std::map<std::string, Previous> previous;
+  for (std::size_t position : ChronologicalOrder(months)) {
+    const MonthFile& month = months[position];
+    const Ledger& l = month.ledger;
+    const std::string name = EscapeControls(month.name);
+    for (int i = 1; i <= l.bookingCount; ++i) {
+      const auto slot = static_cast<std::size_t>(i);
+      const int64_t expected = int64_t{l.balances[slot - 1]} + l.amounts[slot];
+      if (expected == l.balances[slot]) continue;
+      findings.push_back({true, name + ", Buchung " + std::to_string(i) + ": Bestand " +
+                                    Money(l.balances[slot]) + " gespeichert, " +
+                                    (i == 1 ? "Anfangsbestand " : "Bestand davor ") +
+                                    Money(l.balances[slot - 1]) + " plus Betrag " +
+                                    Money(l.amounts[slot]) + " ergibt " + Money(expected)});
+    }
+    std::optional<int> index = MonthIndex(l);
+    if (!index) {
+      findings.push_back({false, name + ": Monat \"" + cp437::ToUtf8(l.monthName) + "\" Jahr \"" +
+                                     cp437::ToUtf8(l.year) +
+                                     "\" nicht erkennbar, am Ende aufgeführt"});
+      continue;
+    }
+    const std::string account = JournalAccount(l.accountName);
+    auto before = previous.find(account);
+    if (before != previous.end()) {
+      const Previous& p = before->second;
+      if (*index > p.index + 1) {
+        std::string missing = MonthAndYear(p.index + 1);
+        if (*index > p.index + 2)
+          missing += " bis " + MonthAndYear(*index - 1) + " fehlen";
+        else
+          missing += " fehlt";
+        findings.push_back({false, "Lücke: " + missing + " (zwischen " +
+                                       EscapeControls(p.file->name) + " und " + name + ")"});
+      } else if (p.closing != l.openingBalance()) {
+        findings.push_back({true, name + ": Anfangsbestand " + Money(l.openingBalance()) +
+                                      " ist nicht der Endbestand " + Money(p.closing) + " von " +
+                                      EscapeControls(p.file->name)});
+      }
+    }
+    previous[account] = Previous{*index, TotalsOf(l).closing, &month};
+  }
+  return findings;
+}
+
+bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
+  const std::vector<Column> columns = {
+      {"Datei", false},         {"Monat", false},    {"Jahr", false},    {"Buchungen", true},
+      {"Anfangsbestand", true}, {"Einnahmen", true}, {"Ausgaben", true}, {"Endbestand", true}};
+  std::vector<std::vector<std::string>> rows;
+  int64_t income = 0, expense = 0, bookings = 0;
+  for (std::size_t position : ChronologicalOrder(months)) {
+    const MonthFile& month = months[position];
+    const Ledger& l = month.ledger;
+    MonthTotals t = TotalsOf(l);
+    income += t.income;
+    expense += t.expense;
+    bookings += l.bookingCount;
+    rows.push_back({EscapeControls(month.name), cp437::ToUtf8(l.monthName), cp437::ToUtf8(l.year),
+                    std::to_string(l.bookingCount), Money(t.opening), Money(t.income),
+                    Money(t.expense), Money(t.closing)});
+  }
+  rows.push_back(
+      {"Summe", "", "", std::to_string(bookings), "", Money(income), Money(expense), ""});
+
+  std::vector<std::size_t> widths;
+  for (const Column& c : columns) widths.push_back(Width(c.heading));
+  for (const auto& row : rows) {
+    for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], Width(row[k]));
+  }
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string text;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      std::string pad(widths[k] - Width(cells[k]), ' ');
+      if (k > 0) text += "  ";
+      text += columns[k].right ? pad + cells[k] : cells[k] + pad;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out << text << "\n";
+  };
+  std::vector<std::string> headings;
+  for (const Column& c : columns) headings.push_back(c.heading);
+  line(headings);
+  std::size_t total = 2 * (widths.size() - 1);
+  for (std::size_t w : widths) total += w;
+  const std::string rule(total, '-');
+  out << rule << "\n";
+  for (std::size_t r = 0; r + 1 < rows.size(); ++r) line(rows[r]);
+  out << rule << "\n";
+  line(rows.back());
+
+  std::vector<Finding> findings = CheckMonths(months);
+  int failures = 0;
+  out << "\n";
+  for (const Finding& f : findings) {
+    out << (f.failure ? "Fehler: " : "Hinweis: ") << f.text << "\n";
+    failures += f.failure;
+  }
+  if (failures == 0) {
+    out << "Alle Bestände stimmen.\n";
+  } else {
+    out << failures << " Fehler in den Beständen.\n";
+  }
+  return failures == 0;
+}

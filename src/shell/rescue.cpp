@@ -1,0 +1,161 @@
+#include "shell/rescue.h"
+
+#include <csignal>
+#include <cstdio>
+#include <utility>
+
+#include "files/month_file.h"
+#include "platform/cp437.h"
+#include "platform/error_numbers.h"
+#include "platform/terminal_text.h"
+#include "platform/termination.h"
+#include "shell/program.h"
+
+namespace {
+
+// Collects the error numbers of the file operations while it lives; the program's own handler
+// would show them on the screen and count fatal ones as a reason to stop.
+class CollectedErrors {
+ public:
+  explicit CollectedErrors(DosFiles& files) : files_(files) {
+    previous_ = files_.SetErrorHandler([this](int number) { last = number; });
+  }
+  ~CollectedErrors() { files_.SetErrorHandler(std::move(previous_)); }
+  CollectedErrors(const CollectedErrors&) = delete;
+  CollectedErrors& operator=(const CollectedErrors&) = delete;
+
+  int last = 0;
+
+ private:
+  DosFiles& files_;
+  DosFiles::ErrorHandler previous_;
+};
+
+// The data directory ("" stands for the start directory), then the start directory.
+std::vector<std::string> RescueDirectories(const Program& p) {
+  const std::string& start = p.shell.startDirectory;
+  const std::string& data = p.settings.dataDirectory;
+  std::vector<std::string> directories;
+  if (!data.empty()) directories.push_back(data);
+  if (data.empty() || PathInDirectory(data, "") != PathInDirectory(start, "")) {
+    directories.push_back(start);
+  }
+  return directories;
+}
+
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void BeginMonthEdit(MonthEdit& edit, const Ledger& ledger, bool isNew) {
+  edit.editing = true;
+  edit.isNew = isNew;
+  edit.opened = ledger;
+}
+
+void EndMonthEdit(MonthEdit& edit) {
+  edit.editing = false;
+  edit.isNew = false;
+}
+
+bool HasUnsavedChanges(const MonthEdit& edit, const Ledger& ledger) {
+  return edit.editing && (edit.isNew || !(ledger == edit.opened));
+}
+
+std::string RescueFileName(int n) {
+  if (n <= 0) return "RETTUNG.SAL";
+  char name[16];
+  std::snprintf(name, sizeof name, "RETTNG%02d.SAL", n % 100);
+  return name;
+}
+
+Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
+  Ledger month = ledger;
+  if (currentBooking >= 1 && currentBooking <= month.bookingCount) {
+    const auto slot = static_cast<std::size_t>(currentBooking);
+    // An empty booking moves no balance, so the others stay as they are without it.
+    if (month.amounts[slot] == 0 && month.days[slot] == 0 && month.texts[slot].empty()) {
+      RemoveBooking(month, currentBooking);
+    }
+  }
+  return month;
+}
+
+RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
+                             const std::vector<std::string>& directories) {
+  RescueResult result;
+  CollectedErrors errors(files);
+  const std::string bytes = MonthFileBytes(ledger);
+  for (const std::string& directory : directories) {
+    for (int n = 0; n < RESCUE_NAMES; ++n) {
+      const std::string path = PathInDirectory(directory, RescueFileName(n));
+      errors.last = 0;
+      const int file = files.CreateNewForWriting(path);
+      if (file != 0) {
+        const bool written = files.Write(file, bytes);
+        // Closing after a failed write abandons the file.
+        if (files.Close(file) && written && errors.last == 0) {
+          result.written = true;
+          result.dosPath = path;
+          result.hostPath = files.HostPathOf(path).value_or(std::filesystem::path());
+          result.error = 0;
+          return result;
+        }
+      }
+      result.error = errors.last;
+      // Any other failure: this directory takes no file, so the next one is tried.
+      if (errors.last != ERR_FILE_EXISTS) break;
+    }
+  }
+  return result;
+}
+
+std::optional<TerminationEnd> RunRescuing(Program& p, const std::function<void()>& body) {
+  try {
+    body();
+    return std::nullopt;
+  } catch (const TerminatedBySignal& terminated) {
+    TerminationEnd end;
+    end.signal = terminated.signal;
+    // Nothing is open for writing at a key wait; should anything be, it is abandoned and its
+    // old file stays as it was.
+    p.files().CloseAll();
+    const Ledger month = RescuedMonth(p.ledger, p.editor.currentBooking);
+    if (HasUnsavedChanges(p.monthEdit, month)) {
+      end.unsaved = true;
+      end.rescue = WriteRescueFile(p.files(), month, RescueDirectories(p));
+    }
+    return end;
+  }
+}
+
+std::string TerminationMessage(const TerminationEnd& end) {
+  if (!end.unsaved) return {};
+  std::string message = "saldimora: durch ";
+  if (const char* name = SignalName(end.signal)) {
+    message += name;
+  } else {
+    message += "Signal " + std::to_string(end.signal);
+  }
+  message += " beendet; ";
+  if (end.rescue.written) {
+    const std::string where = end.rescue.hostPath.empty() ? cp437::ToUtf8(end.rescue.dosPath)
+                                                          : end.rescue.hostPath.string();
+    message += "die ungesicherten Buchungen stehen in " + EscapeControls(where) + "\n";
+  } else {
+    message += "die ungesicherten Buchungen ließen sich nicht sichern (Fehler " +
+               std::to_string(end.rescue.error) + ")\n";
+  }
+  return message;
+}

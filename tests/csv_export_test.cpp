@@ -1,0 +1,61 @@
+#include "books/csv_export.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "books_fixture.h"
+#include "platform/cp437.h"
+
+namespace {
+
+TEST(CsvExportTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Miete", "Miete"},
+      {"", ""},
+      {"  Blanks bleiben ", "  Blanks bleiben "},
+      {"a;b", "\"a;b\""},
+      {"12\" Zoll", "\"12\"\" Zoll\""},
+      {"\"", "\"\"\"\""},
+      {"zwei\r\nZeilen", "\"zwei\r\nZeilen\""},
+      {"lf\nallein", "\"lf\nallein\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.in;
+}
+
+TEST(CsvExportTest, OneRowPerBookingInMonthOrderWithGermanNumbersAndRealDates) {
+  std::vector<MonthFile> months;
+  // Given out of order: April first, then March, then a month nobody can tell.
+  months.push_back(
+      Month("APR94.SAL", "April", "1994", -150,
+            {{-99999999, 31, std::string("Zu \"groß\"; ja"_cp)}, {2, 30, "zwei\nZeilen"}}));
+  months.push_back(Month("MRZ94.SAL", "März"_cp, "1994", 0,
+                         {{123456, 4, "K\x84se \x1b[1m"}, {0, 0, "Null"}}, "Konto; privat"));
+  months.push_back(Month("X.SAL", "Mittsommer", "1994", 5, {{-5, 1, ""}}));
+  months.push_back(Month("FEB94.SAL", "Feb", "1994", 7, {{1, 30, "30. Februar"}, {1, 28, ""}}));
+  std::ostringstream out;
+  WriteCsv(out, months);
+  EXPECT_EQ(out.str(),
+            "Datei;Konto;Monat;Jahr;Nr;Tag;Datum;Einnahme;Ausgabe;Bestand;Text\r\n"
+            "FEB94.SAL;Haushalt;Feb;1994;1;30;;0,01;;0,08;30. Februar\r\n"
+            "FEB94.SAL;Haushalt;Feb;1994;2;28;28.02.1994;0,01;;0,09;\r\n"
+            "MRZ94.SAL;\"Konto; privat\";März;1994;1;4;04.03.1994;1234,56;;1234,56;"
+            "Käse \x1b[1m\r\n"
+            "MRZ94.SAL;\"Konto; privat\";März;1994;2;0;;;;1234,56;Null\r\n"
+            "APR94.SAL;Haushalt;April;1994;1;31;;;999999,99;-1000001,49;"
+            "\"Zu \"\"groß\"\"; ja\"\r\n"
+            "APR94.SAL;Haushalt;April;1994;2;30;30.04.1994;0,02;;-1000001,47;\"zwei\nZeilen\"\r\n"
+            "X.SAL;Haushalt;Mittsommer;1994;1;1;;;0,05;0,00;\r\n");
+}
+
+TEST(CsvExportTest, WithoutBookingsOnlyTheHeader) {
+  std::vector<MonthFile> months;
+  months.push_back(Month("MAI94.SAL", "Mai", "1994", 900, {}));
+  std::ostringstream out;
+  WriteCsv(out, months);
+  EXPECT_EQ(out.str(), "Datei;Konto;Monat;Jahr;Nr;Tag;Datum;Einnahme;Ausgabe;Bestand;Text\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "books/file_arguments.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <random>
+
+#include "books/month_set.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Drive C: is a temporary folder, the start directory its DATEN folder.
+class FileArgumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root = fs::temp_directory_path() / ("saldimora-args-" + std::to_string(rd()));
+    fs::create_directories(root / "DATEN" / "alt");
+    start = root / "DATEN";
+    DriveMap drives;
+    drives['C'] = root;
+    files = std::make_unique<DosFiles>(drives);
+    files->StartIn(start);
+    files->SetErrorHandler([this](int n) { flag = static_cast<int16_t>(n); });
+  }
+  void TearDown() override {
+    files.reset();
+    fs::remove_all(root);
+  }
+
+  void Write(const fs::path& relative, const std::string& content) {
+    std::ofstream(root / relative, std::ios::binary) << content;
+  }
+  // The content of the file the argument opens, or "!" and the reason.
+  std::string Opened(const std::string& argument) {
+    OpenedFile opened = OpenFileArgument({*files, flag}, start, argument);
+    if (opened.file == 0) return "!" + opened.reason;
+    std::string line;
+    files->ReadLine(opened.file, line);
+    files->Close(opened.file);
+    return line;
+  }
+
+  fs::path root, start;
+  std::unique_ptr<DosFiles> files;
+  int16_t flag = 0;
+};
+
+TEST_F(FileArgumentsTest, HostPathsAndDosNamesFindTheFileTheDialogShows) {
+  Write("DATEN/MAI94.SAL", "mai");
+  Write("DATEN/juni94.sal", "juni");
+  Write("DATEN/Langer Name.sal", "lang");
+  Write("DATEN/alt/M\xC3\x84RZ94.SAL", "maerz");  // an umlaut on the host, UTF-8
+  Write("DATEN/alt/a.sal", "klein");              // two names that differ in case only
+  Write("DATEN/alt/A.SAL", "gross");
+  Write("WURZEL.SAL", "wurzel");
+  const struct {
+    std::string argument, content;
+  } cases[] = {
+      {(start / "MAI94.SAL").string(), "mai"},
+      {(start / "juni94.sal").string(), "juni"},
+      {(start / "Langer Name.sal").string(), "lang"},
+      {(start / "alt" / "a.sal").string(), "klein"},
+      {(start / "alt" / "A.SAL").string(), "gross"},
+      {(start / "alt" / "M\xC3\x84RZ94.SAL").string(), "maerz"},
+      {(start / "alt" / ".." / "MAI94.SAL").string(), "mai"},
+      {"MAI94.SAL", "mai"},
+      {"mai94.sal", "mai"},
+      {"JUNI94.SAL", "juni"},
+      {"C:\\DATEN\\MAI94.SAL", "mai"},
+      {"c:\\daten\\Mai94.Sal", "mai"},
+      {"LANGER~1.SAL", "lang"},
+      {"langer~1.sal", "lang"},
+      {"\\WURZEL.SAL", "wurzel"},
+      {"ALT\\A.SAL", "gross"},
+      {"..\\wurzel.sal", "wurzel"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Opened(c.argument), c.content) << c.argument;
+    // A host path leaves the start directory current for the next argument.
+    EXPECT_EQ(files->CurrentDirectory(), "C:\\DATEN") << c.argument;
+  }
+}
+
+TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
+  Write("DATEN/MAI94.SAL", "mai");
+  ASSERT_EQ(::mkfifo((start / "PIPE.SAL").c_str(), 0600), 0);
+  const fs::path outside = fs::temp_directory_path() / "saldimora-args-outside.sal";
+  std::ofstream(outside) << "x";
+  DriveMap only;
+  only['C'] = start / "alt";  // a drive that does not hold the temporary folder
+  const struct {
+    std::string argument, reason;
+  } cases[] = {
+      {"FEHLT.SAL", "!nicht gefunden"},
+      {(start / "fehlt.sal").string(), "!nicht gefunden"},
+      {"KEIN\\MAI94.SAL", "!Pfad nicht gefunden"},
+      {"Q:\\MAI94.SAL", "!Laufwerk nicht zugeordnet (siehe --drive)"},
+      {"ALT", "!ist ein Verzeichnis"},
+      {(start / "alt").string(), "!ist ein Verzeichnis"},
+      {"PIPE.SAL", "!ist keine gewöhnliche Datei"},  // never waits for a writer
+      {(start / "PIPE.SAL").string(), "!ist keine gewöhnliche Datei"},
+      {"A*.SAL", "!nicht gefunden (kein gültiger DOS-Name)"},
+      {"", "!leerer Dateiname"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Opened(c.argument), c.reason) << c.argument;
+
+  files = std::make_unique<DosFiles>(only);
+  files->SetErrorHandler([this](int n) { flag = static_cast<int16_t>(n); });
+  EXPECT_EQ(Opened(outside.string()), "!liegt auf keinem Laufwerk (siehe --drive)");
+  fs::remove(outside);
+}
+
+TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
+  Write("DATEN/MAI94.SAL",
+        "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 900 \r\n-250 \r\n 650 \r\n 4 \r\nMiete\r\n");
+  Write("DATEN/KAPUTT.SAL", "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 9e99 \r\n");
+  MonthSet set = ReadMonthSet(*files, start, {"kaputt.sal", "mai94.sal", "FEHLT.SAL"});
+  ASSERT_EQ(set.months.size(), 1u);
+  EXPECT_EQ(set.months[0].name, "mai94.sal");
+  EXPECT_EQ(set.months[0].ledger.bookingCount, 1);
+  EXPECT_EQ(set.months[0].ledger.balances[1], 650);
+  EXPECT_EQ(set.failures, (std::vector<std::string>{"kaputt.sal: ist keine lesbare Monatsdatei",
+                                                    "FEHLT.SAL: nicht gefunden"}));
+}
+
+TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
+  auto month = [](std::string name, std::string monthName, std::string year) {
+    MonthFile m{std::move(name), Ledger{}};
+    m.ledger.monthName = std::move(monthName);
+    m.ledger.year = std::move(year);
+    return m;
+  };
+  std::vector<MonthFile> months;
+  months.push_back(month("a", "Dez", "1994"));
+  months.push_back(month("b", "?", "1994"));
+  months.push_back(month("c", "Januar", "1995"));
+  months.push_back(month("d", "Mai", "94"));
+  months.push_back(month("e", "Januar", "1994"));
+  months.push_back(month("f", "Dezember", "1994"));
+  EXPECT_EQ(ChronologicalOrder(months), (std::vector<std::size_t>{4, 0, 5, 2, 1, 3}));
+}
+
+}  // namespace
