@@ -369,6 +369,12 @@ TEST_F(DosFilesTest, LookupsReadAFolderOnlyWhenTheExactHostNameIsMissing) {
        [&] { EXPECT_EQ(f.DosPathOf(root / "c" / "MAI93.SAL"), "C:\\MAI93.SAL"); }, 0},
       {"DOS path of an alias",
        [&] { EXPECT_EQ(f.DosPathOf(root / "c" / "Langer Name.txt"), "C:\\LANGER~1.TXT"); }, 1},
+      {"DOS path of an alias, then opening it",
+       [&] {
+         std::optional<std::string> dos = f.DosPathOf(root / "c" / "Langer Name.txt");
+         EXPECT_EQ(ReadAll(dos.value_or("")), "lang|");
+       },
+       1},
       {"DOS path below aliased folders",
        [&] {
          EXPECT_EQ(f.DosPathOf(root / "c" / "Meine Daten" / "Konto 1994" / "mai94.sal"),
@@ -381,6 +387,21 @@ TEST_F(DosFilesTest, LookupsReadAFolderOnlyWhenTheExactHostNameIsMissing) {
     c.run();
     EXPECT_EQ(f.FolderReads() - before, c.reads) << c.what;
   }
+}
+
+// What DosPathOf found is taken by the lookup that follows, once: the path opens the file it
+// was given for, even when a new host name has moved the aliases on in between.
+TEST_F(DosFilesTest, APathJustNamedOpensItsFileOnceWithoutAListing) {
+  Host("c/Langer Name.txt", "lang\r\n");
+  DosFiles& f = Files();
+  std::optional<std::string> dos = f.DosPathOf(root / "c" / "Langer Name.txt");
+  ASSERT_EQ(dos, "C:\\LANGER~1.TXT");
+  Host("c/Langer Brief.txt", "brief\r\n");  // sorts first: LANGER~1.TXT in a new listing
+  int before = f.FolderReads();
+  EXPECT_EQ(ReadAll(*dos), "lang|");
+  EXPECT_EQ(f.FolderReads(), before);
+  EXPECT_EQ(ReadAll(*dos), "brief|");
+  EXPECT_EQ(f.FolderReads(), before + 1);
 }
 
 TEST_F(DosFilesTest, DosPathOfAHostFileIsTheOneThatOpensIt) {

@@ -374,7 +374,7 @@ struct DosFiles::Impl {
     // Writing: the temporary file that replaces the target on a successful close.
     int fd = -1;
     fs::path temp;
-    int tempSlot = -1;  // registered for removal should a signal end the program
+    int tempSlot = -1;          // registered for removal should a signal end the program
     fs::path target;            // the real file, links followed
     fs::path backup;            // where the replaced version is kept; empty: not kept
     bool keepExisting = false;  // put in place only under a name that is still free
@@ -453,6 +453,7 @@ struct DosFiles::Impl {
       ++folderReads;
       return FindFittingEntry(folder, dos, found, err);
     }
+    if (TakeJustNamed(folder, dos, found)) return true;
     const Listing* listed = List(folder, err);
     if (!listed) return false;
     for (std::size_t i = 0; i < listed->Size(); ++i) {
@@ -467,15 +468,42 @@ struct DosFiles::Impl {
     return false;
   }
 
+  // The aliases the last DosPathOf gave, with their host entries: the lookups that follow at
+  // once (opening the path just named) take them without listing the folders again. Each is
+  // taken once; a lookup of another alias, a listing of the current directory or the next
+  // DosPathOf drops them all.
+  struct Named {
+    fs::path folder;
+    Entry entry;
+  };
+  mutable std::vector<Named> justNamed;
+  bool TakeJustNamed(const fs::path& folder, const std::string& dos, Entry& found) const {
+    auto it = std::find_if(justNamed.begin(), justNamed.end(), [&](const Named& n) {
+      return n.entry.dos == dos && n.folder == folder;
+    });
+    struct stat st {};
+    if (it == justNamed.end() || ::lstat((folder / it->entry.host).c_str(), &st) != 0) {
+      justNamed.clear();
+      return false;
+    }
+    found = std::move(it->entry);
+    justNamed.erase(it);
+    return true;
+  }
+
   // The DOS name of an existing host entry of a folder: a name in capitals that fits is its
-  // own without a listing, any other takes one.
-  std::optional<std::string> DosNameIn(const fs::path& folder, const std::string& host) const {
+  // own without a listing, any other takes one. An alias is kept for the lookup that follows
+  // when asked to.
+  std::optional<std::string> DosNameIn(const fs::path& folder, const std::string& host,
+                                       bool keepAlias = false) const {
     if (HoldsItsDosName(host)) return FittingDosName(host);
     int err = 0;
     const Listing* listed = List(folder, err);
     if (!listed) return std::nullopt;
     std::size_t i = listed->IndexOf(host);
     if (i == listed->Size()) return std::nullopt;
+    if (keepAlias && listed->dos[i].find('~') != std::string::npos)
+      justNamed.push_back({folder, Entry{host, listed->dos[i], listed->items[i].attr}});
     return listed->dos[i];
   }
 
@@ -679,8 +707,9 @@ std::optional<std::string> DosFiles::DosPathOf(const fs::path& hostFile) const {
   std::string out = std::string(1, drive) + ":";
   if (dirs.empty()) return out + "\\";
   fs::path folder = *impl_->drives[drive];
+  impl_->justNamed.clear();
   for (const std::string& host : dirs) {
-    auto dos = impl_->DosNameIn(folder, host);
+    auto dos = impl_->DosNameIn(folder, host, true);
     if (!dos) return std::nullopt;
     out += '\\';
     out += *dos;
@@ -744,6 +773,7 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
   }
   fs::path folder =
       impl_->HostFolder(drive, impl_->currentDirs[static_cast<std::size_t>(Impl::Index(drive))]);
+  impl_->justNamed.clear();
   int err = 0;
   const Listing* listed = impl_->List(folder, err);
   if (!listed) {

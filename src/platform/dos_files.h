@@ -131,7 +131,8 @@ class DosFiles {
   // The DOS path an existing host entry is listed under ("C:\DATEN\KASSEM~1.SAL"), from the
   // drive that holds it most closely; nullopt when it does not exist or no drive holds it.
   // Lists each folder on the way at most once, and none whose entry is written in capitals
-  // and fits 8.3.
+  // and fits 8.3. Opening the path it gave right after takes the host entries it found,
+  // without listing their folders again.
   std::optional<std::string> DosPathOf(const std::filesystem::path& hostFile) const;
   // Passes over host folders made so far (listings and searches for a name), for the tests
   // that keep crowded folders fast.
