@@ -3,14 +3,8 @@
 // `saldimora --summary` / `--export` processes, whose wall time is what a user waits for.
 // Goal for each process: at most 20 ms.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -23,8 +17,8 @@
 #include "books/month_names.h"
 #include "books/summary.h"
 #include "files/month_file.h"
+#include "process_runs.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -86,67 +80,24 @@ BENCHMARK(BM_CsvInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::o
 BENCHMARK(BM_JournalInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
 BENCHMARK(BM_SummaryInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
 
-fs::path ProgramBinary() {
-  if (const char* bin = std::getenv("SALDIMORA_BIN")) return bin;
-  return fs::read_symlink("/proc/self/exe").parent_path() / "saldimora";
-}
-
-// One process per iteration, standard output to a file: wall time from spawn to exit, peak RSS.
+// One process per iteration over the twelve months, standard output to a file.
 void Process(benchmark::State& state, const std::vector<std::string>& command) {
   std::random_device rd;
   fs::path dir = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd()));
   fs::create_directories(dir);
-  std::vector<std::string> args = {ProgramBinary().string(), "--drive", "C=" + dir.string()};
-  args.insert(args.end(), command.begin(), command.end());
+  bench::ProcessRun run;
+  run.args = {bench::ProgramBinary().string(), "--drive", "C=" + dir.string()};
+  run.args.insert(run.args.end(), command.begin(), command.end());
   for (const MonthFile& month : Year(MAX_BOOKINGS)) {
     std::ofstream(dir / month.name, std::ios::binary) << MonthFileBytes(month.ledger);
-    args.push_back(month.name);
+    run.args.push_back(month.name);
   }
   // The shell's *.SAL order, which is not the months' order.
-  std::sort(args.end() - MONTHS, args.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const fs::path out = dir / "out.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  fs::path previous = fs::current_path();
-  fs::current_path(dir);
-
-  long peakKiB = 0;
-  std::uintmax_t written = 0;
-  std::vector<double> seconds;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("saldimora could not be started (set SALDIMORA_BIN)");
-      break;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the command failed");
-      break;
-    }
-    seconds.push_back(std::chrono::duration<double>(end - start).count());
-    state.SetIterationTime(seconds.back());
-    peakKiB = std::max(peakKiB, usage.ru_maxrss);
-    written = fs::file_size(out);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  fs::current_path(previous);
+  std::sort(run.args.end() - MONTHS, run.args.end());
+  run.workingDir = dir;
+  run.stdoutFile = run.output = dir / "out.txt";
+  bench::MeasureProcess(state, run, 20, 25 * 1024);
   fs::remove_all(dir);
-  if (seconds.empty()) return;
-  std::sort(seconds.begin(), seconds.end());
-  const double medianMs = seconds[seconds.size() / 2] * 1000;
-  state.counters["median_ms"] = medianMs;
-  state.counters["peak_rss_KiB"] = static_cast<double>(peakKiB);
-  state.counters["bytes"] = static_cast<double>(written);
-  if (medianMs > 20) state.SkipWithError("median run above 20 ms");
 }
 
 void BM_SummaryProcess(benchmark::State& state) {

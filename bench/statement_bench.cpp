@@ -3,13 +3,8 @@
 // for. Budget for the process: under 5 ms and at most 6 MiB peak RSS with the printer's own
 // bytes (LPT1.PRN), at most 60 ms and 25 MiB rendered as a PDF (LPT1.PDF).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -21,12 +16,12 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
+#include "process_runs.h"
 #include "shell/program.h"
 #include "shell/statement.h"
 #include "support/capture_printer.h"
 #include "support/fixed_clock.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,12 +72,7 @@ void BM_StatementBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_StatementBytes)->Unit(benchmark::kMicrosecond);
 
-fs::path ProgramBinary() {
-  if (const char* bin = std::getenv("SALDIMORA_BIN")) return bin;
-  return fs::read_symlink("/proc/self/exe").parent_path() / "saldimora";
-}
-
-// One `saldimora --print` run per iteration: wall time from spawn to exit, peak RSS from wait4.
+// One `saldimora --print` run per iteration.
 void PrintProcess(benchmark::State& state, const char* printerFile, double budgetMs,
                   long budgetKiB) {
   std::random_device rd;
@@ -99,51 +89,18 @@ void PrintProcess(benchmark::State& state, const char* printerFile, double budge
     std::ofstream(dir / "DEZ93.SAL", std::ios::binary) << MonthFileBytes(p.ledger);
     std::ofstream(dir / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n3\r\n";
   }
-  const fs::path out = dir / printerFile;
-  std::string bin = ProgramBinary().string(), drive = "C=" + dir.string(), target = out.string();
-  std::vector<std::string> args = {bin,    "--drive", drive,      "--printer",
-                                   target, "--print", "DEZ93.SAL"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  fs::path previous = fs::current_path();
-  fs::current_path(dir);  // SALDI15.INF is read from the working directory
-
-  long peakKiB = 0;
-  std::uintmax_t printed = 0;
-  std::vector<double> seconds;
-  for (auto _ : state) {
-    fs::remove(out);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("saldimora could not be started (set SALDIMORA_BIN)");
-      break;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("saldimora --print failed");
-      break;
-    }
-    seconds.push_back(std::chrono::duration<double>(end - start).count());
-    state.SetIterationTime(seconds.back());
-    peakKiB = std::max(peakKiB, usage.ru_maxrss);
-    printed = fs::file_size(out);
-  }
-  fs::current_path(previous);
+  bench::ProcessRun run;
+  run.output = dir / printerFile;
+  run.args = {bench::ProgramBinary().string(),
+              "--drive",
+              "C=" + dir.string(),
+              "--printer",
+              run.output.string(),
+              "--print",
+              "DEZ93.SAL"};
+  run.workingDir = dir;  // SALDI15.INF is read from the working directory
+  bench::MeasureProcess(state, run, budgetMs, budgetKiB);
   fs::remove_all(dir);
-  if (seconds.empty()) return;
-  // The median, so that one run disturbed by the rest of the machine does not decide.
-  std::sort(seconds.begin(), seconds.end());
-  const double medianMs = seconds[seconds.size() / 2] * 1000;
-  state.counters["median_ms"] = medianMs;
-  state.counters["peak_rss_KiB"] = static_cast<double>(peakKiB);
-  state.counters["bytes"] = static_cast<double>(printed);
-  // Over budget is a finding, not a failed run: the figures stay in the report beside it.
-  state.counters["over_budget"] = medianMs >= budgetMs || peakKiB > budgetKiB ? 1 : 0;
 }
 
 void BM_PrintProcess(benchmark::State& state) {

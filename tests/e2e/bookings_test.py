@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Saldimora, configuration, save_under_the_same_name  # noqa: E402
+from harness import Saldimora, book, configuration, save_under_the_same_name  # noqa: E402
 
 MONTH = b"Haushalt\r\n 1 \r\nMai\r\n1993\r\n 10000 \r\n" b" 2000 \r\n 12000 \r\n 3 \r\nStart\r\n"
 KEYS = b"Miete*\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
@@ -21,18 +21,6 @@ def open_month(app):
     app.type("2")
     app.wait_for("Dateiauswahl")
     app.press("Down", "Enter")  # past the drive entry to HAUS.SAL
-    app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
-
-
-def book(app, sign, amount, day, text, end="Enter"):
-    app.type(sign)
-    app.type(amount)
-    app.press("Enter")
-    app.type(day)
-    app.press("Enter")
-    app.wait_for("Alt+F = Funktionstastenbelegung", row=24)
-    app.type(text)
-    app.press(end)
     app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
 
 

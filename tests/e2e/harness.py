@@ -382,6 +382,20 @@ def save_under_the_same_name(app: Saldimora):
     app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
 
 
+def book(app: Saldimora, sign: str, amount: str, day: str, text: str, end: str = "Enter"):
+    """One booking on the cursor line: "+" or "-", the amount in cents, the day and the text,
+    ended by `end`; returns at the editor's status line."""
+    app.type(sign)
+    app.type(amount)
+    app.press("Enter")
+    app.type(day)
+    app.press("Enter")
+    app.wait_for("Alt+F = Funktionstastenbelegung", row=24)
+    app.type(text)
+    app.press(end)
+    app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
+
+
 def configuration(colour: bool = True, printer: int = 1) -> bytes:
     """SALDI15.INF contents that skip the first run."""
     return f"\r\n {1 if colour else 0} \r\n {printer} \r\n\r\n".encode("ascii")

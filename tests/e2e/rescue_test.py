@@ -7,7 +7,7 @@ import os
 import signal
 import unittest
 
-from harness import Saldimora, configuration, month_file
+from harness import Saldimora, book, configuration, month_file
 from terminal_test import assert_restored
 
 STATUS = "Esc = Ende       F1 = Hilfe"
@@ -22,17 +22,6 @@ def open_file(app, downs):
     app.wait_for("Dateiauswahl")
     app.settle()
     app.press(*["Down"] * downs, "Enter")
-    app.wait_for(STATUS, row=24)
-
-
-def book(app, sign, amount, day, text):
-    app.type(sign + amount)
-    app.press("Enter")
-    app.type(day)
-    app.press("Enter")
-    app.wait_for("Alt+F = Funktionstastenbelegung", row=24)
-    app.type(text)
-    app.press("Enter")
     app.wait_for(STATUS, row=24)
 
 

@@ -9,7 +9,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, configuration, month_file
+from harness import Saldimora, book, configuration, month_file
 
 # Both colour schemes, slot by slot; "shadow" is the value dialogs pass for their shadow.
 COLOUR = dict(black=0, blue=1, green=2, cyan=3, red=4, magenta=5, brown=6, white=7, grey=8,
@@ -269,14 +269,7 @@ class SchemeJourneys:
 
         # An income lifts the balance above 0, an expense takes it below again.
         for sign, cents, day, text in (("+", "1000", "7", "Lohn"), ("-", "600", "8", "Brot")):
-            app.type(sign + cents)
-            app.press("Enter")
-            app.type(day)
-            app.press("Enter")
-            app.wait_for("Alt+F = Funktionstastenbelegung", row=24)
-            app.type(text)
-            app.press("Enter")
-            app.wait_for(STATUS_TEXT, row=24)
+            book(app, sign, cents, day, text)
         rows = self.screen(app)
         self.check_booking_line(rows, 11, table_line(1, "10.00", "", "5.00", 7, "Lohn"), "white")
         self.check_booking_line(rows, 12, table_line(2, "", "6.00", "-1.00", 8, "Brot"),

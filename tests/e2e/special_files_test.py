@@ -8,7 +8,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, configuration, save_under_the_same_name
+from harness import Saldimora, book, configuration, save_under_the_same_name
 
 RED, BRIGHT_WHITE = 4, 15
 
@@ -54,15 +54,7 @@ class SpecialFilesTest(unittest.TestCase):
                 open_first_month(app)
                 app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
                 self.assertIn("Haushalt", app.row(4))
-                app.type("+")
-                app.type("5000")
-                app.press("Enter")
-                app.type("9")
-                app.press("Enter")
-                app.wait_for("Alt+F = Funktionstastenbelegung", row=24)
-                app.type("Lohn")
-                app.press("Enter")
-                app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
+                book(app, "+", "5000", "9", "Lohn")
                 save_under_the_same_name(app)
 
                 self.assertTrue(link.is_symlink(), "the link was replaced by a file")
