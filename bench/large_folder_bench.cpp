@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,12 +21,12 @@
 #include "files/month_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "process_runs.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "support/capture_printer.h"
 #include "support/fixed_clock.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -184,11 +183,6 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(CROWDED)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-fs::path ProgramBinary() {
-  if (const char* bin = std::getenv("SALDIMORA_BIN")) return bin;
-  return fs::read_symlink("/proc/self/exe").parent_path() / "saldimora";
-}
-
 // `saldimora --print` of "Kasse März 1994.sal" among 10,000 long host names, all of them
 // aliased: wall time from spawn to exit, the median of the runs.
 void BM_PrintAliasedMonth(benchmark::State& state) {
@@ -210,40 +204,20 @@ void BM_PrintAliasedMonth(benchmark::State& state) {
     p.ledger.year = "1994";
     folder.File("Kasse März 1994.sal", MonthFileBytes(p.ledger));
   }
-  const fs::path out = folder.root / "LPT1.PRN";
-  std::string bin = ProgramBinary().string(), drive = "C=" + folder.root.string();
-  std::vector<std::string> args = {
-      bin, "--drive", drive, "--printer", out.string(), "--print", "Kasse März 1994.sal"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  fs::path previous = fs::current_path();
-  fs::current_path(folder.root);  // SALDI15.INF is read from the working directory
-
-  std::vector<double> seconds;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("saldimora could not be started (set SALDIMORA_BIN)");
-      break;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("saldimora --print failed");
-      break;
-    }
-    seconds.push_back(std::chrono::duration<double>(end - start).count());
-    state.SetIterationTime(seconds.back());
-  }
-  fs::current_path(previous);
-  if (seconds.empty()) return;
-  std::sort(seconds.begin(), seconds.end());
-  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
+  bench::ProcessRun run;
+  run.output = folder.root / "LPT1.PRN";
+  run.args = {bench::ProgramBinary().string(),
+              "--drive",
+              "C=" + folder.root.string(),
+              "--printer",
+              run.output.string(),
+              "--print",
+              "Kasse März 1994.sal"};
+  run.workingDir = folder.root;  // SALDI15.INF is read from the working directory
+  // No memory goal is set for it; the peak is reported as it is.
+  bench::MeasureProcess(state, run, 30, std::numeric_limits<long>::max());
 }
-BENCHMARK(BM_PrintAliasedMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PrintAliasedMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 
