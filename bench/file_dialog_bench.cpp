@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "bench_machine.h"
 #include "files/file_dialog.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
@@ -83,26 +84,13 @@ struct Folder {
   fs::path root;
 };
 
-struct Machine {
-  explicit Machine(const fs::path& root) : files(Drives(root)) {
-    files.StartIn(root);
-    program.screen.SetPalette(1);
-  }
-  static DriveMap Drives(const fs::path& root) {
-    DriveMap d;
-    d['C'] = root;
-    return d;
-  }
+struct Machine : BenchMachine<BenchConsole> {
+  using BenchMachine::BenchMachine;
   void Select(std::string fileName) {
     std::string directory = "C:\\";
     SelectFile(program.filesDesk(), 4, 14, DialogColours{6, 2, 15, 0, 0, 7}, SelectMode::Pick,
                directory, "*", fileName);
   }
-  BenchConsole console;
-  DosFiles files;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  Program program{Platform{console, files, printer, clock}};
 };
 
 // Open the dialog on 10,000 host entries, read and sort them, draw the first page, Esc.

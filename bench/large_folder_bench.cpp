@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_machine.h"
 #include "files/file_dialog.h"
 #include "files/month_file.h"
 #include "platform/cp437.h"
@@ -95,22 +96,7 @@ const Folder& Empty() {
   return folder;
 }
 
-struct Machine {
-  explicit Machine(const fs::path& root) : files(Drives(root)) {
-    files.StartIn(root);
-    program.screen.SetPalette(1);
-  }
-  static DriveMap Drives(const fs::path& root) {
-    DriveMap d;
-    d['C'] = root;
-    return d;
-  }
-  EscConsole console;
-  DosFiles files;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  Program program{Platform{console, files, printer, clock}};
-};
+using Machine = BenchMachine<EscConsole>;
 
 // One plain pass over a folder: opendir, readdir to the end, closedir.
 std::size_t ReaddirPass(const fs::path& folder) {
