@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kHelpWindow = 1 + R"(
+const char* const kHelpWindow = &R"(
 
 
 
@@ -37,7 +37,7 @@ const char* const kHelpWindow = 1 + R"(
    █▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ Zurück mit Esc ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█▒▒
      ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒
 
-)";
+)"[1];
 
 class HelpWindowTest : public ::testing::Test {
  protected:
