@@ -1,5 +1,7 @@
 #include "books/file_arguments.h"
 
+#include "platform/error_numbers.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,21 +65,21 @@ OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
 
 std::string FileErrorReason(int number) {
   switch (number) {
-    case 53:
+    case ERR_FILE_NOT_FOUND:
       return "nicht gefunden";
-    case 57:
+    case ERR_DEVICE_IO:
       return "Ein-/Ausgabefehler beim Lesen";
-    case 64:
+    case ERR_BAD_NAME:
       return "nicht gefunden (kein gültiger DOS-Name)";
-    case 67:
+    case ERR_TOO_MANY_FILES:
       return "zu viele offene Dateien";
-    case 68:
+    case ERR_NO_DRIVE:
       return "Laufwerk nicht zugeordnet (siehe --drive)";
-    case 71:
+    case ERR_NOT_READY:
       return "Laufwerk nicht bereit (sein Verzeichnis fehlt)";
-    case 75:
+    case ERR_ACCESS:
       return "Zugriff verweigert";
-    case 76:
+    case ERR_PATH_NOT_FOUND:
       return "Pfad nicht gefunden";
     default:
       return "nicht lesbar (Fehler " + std::to_string(number) + ")";
