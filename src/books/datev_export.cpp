@@ -118,6 +118,12 @@ std::string TwoDigits(int n) {
   return text;
 }
 
+void AppendDigits(std::string& out, int n, int digits) {
+  char text[12];
+  for (int k = digits - 1; k >= 0; --k, n /= 10) text[k] = static_cast<char>('0' + n % 10);
+  out.append(text, static_cast<std::size_t>(digits));
+}
+
 std::string Yyyymmdd(int year, int month, int day) {
   return std::to_string(year) + TwoDigits(month) + TwoDigits(day);
 }
@@ -262,7 +268,9 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   description += (description.empty() ? "" : " ") + range;
 
   std::string& out = batch.bytes;
-  out.reserve(4096 + LINE_RESERVE * 12 * MAX_BOOKINGS / 4);
+  std::size_t bookings = 0;
+  for (const Dated& d : dated) bookings += static_cast<std::size_t>(d.month->ledger.bookingCount);
+  out.reserve(4096 + LINE_RESERVE * bookings);
   char createdAt[32];
   std::snprintf(createdAt, sizeof createdAt, "%04d%02d%02d%02d%02d%02d%03d", created.date.year,
                 created.date.month, created.date.day, created.hour, created.minute, created.second,
@@ -309,20 +317,21 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
     for (int i = 1; i <= l.bookingCount; ++i) {
       const auto slot = static_cast<std::size_t>(i);
       const int32_t amount = l.amounts[slot];
-      const std::string where = name + ", Buchung " + std::to_string(i);
+      // Built only for a message: most bookings need none.
+      auto where = [&] { return name + ", Buchung " + std::to_string(i); };
       const std::string& bookingText = l.texts[slot];
       int day = l.days[slot];
       if (day >= 1 && day <= lastDay) {
         latestDay = std::max(latestDay, day);
       } else {
         const int taken = std::max(latestDay, 1);
-        batch.notes.push_back(where + ": Tag " + std::to_string(day) + " gibt es im " +
+        batch.notes.push_back(where() + ": Tag " + std::to_string(day) + " gibt es im " +
                               MonthAndYear(d.index) + " nicht, Belegdatum " + TwoDigits(taken) +
                               "." + TwoDigits(month) + ".");
         day = taken;
       }
       if (amount == 0) {
-        batch.notes.push_back(where + " \"" + cp437::ToUtf8(bookingText) +
+        batch.notes.push_back(where() + " \"" + cp437::ToUtf8(bookingText) +
                               "\": Betrag 0,00 bewegt nichts und steht nicht im Stapel");
         continue;
       }
@@ -332,7 +341,7 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
         std::pair<bool, std::string> key{income, Collapsed(bookingText)};
         Uncovered& u = uncovered[key];
         if (u.count++ == 0) {
-          u.first = where;
+          u.first = where();
           uncoveredOrder.push_back(key);
         }
         ++uncoveredCount;
@@ -340,13 +349,13 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
       }
       text.clear();
       if (auto bad = windows1252::AppendFromCp437(text, bookingText)) {
-        errors.push_back(where + " \"" + EscapeControls(cp437::ToUtf8(bookingText)) +
+        errors.push_back(where() + " \"" + EscapeControls(cp437::ToUtf8(bookingText)) +
                          "\": " + CharacterName(*bad) +
                          " gibt es in Windows-1252 nicht; bitte den Text ändern");
         continue;
       }
       if (text.size() > MAX_BOOKING_TEXT) {
-        errors.push_back(where + ": der Buchungstext ist länger als 60 Zeichen");
+        errors.push_back(where() + ": der Buchungstext ist länger als 60 Zeichen");
         continue;
       }
       const int64_t magnitude = amount < 0 ? -int64_t{amount} : amount;
@@ -358,10 +367,13 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
       out += ';';
       if (!contra->taxKey.empty()) AppendQuoted(out, contra->taxKey);
       out += ';';
-      out += TwoDigits(day);
-      out += TwoDigits(month);
+      AppendDigits(out, day, 2);
+      AppendDigits(out, month, 2);
       out += ";\"";
-      out += ReceiptNumber(d.index, i);
+      AppendDigits(out, d.index / 12, 4);
+      AppendDigits(out, month, 2);
+      out += '-';
+      AppendDigits(out, i, 3);
       out += "\";;;";
       AppendQuoted(out, text);
       out += empties;
