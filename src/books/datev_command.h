@@ -11,7 +11,7 @@
 #include "books/datev_export.h"
 #include "books/month_set.h"
 #include "platform/clock.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 constexpr const char* DATEV_SETTINGS_FILE = "DATEV.INI";
 constexpr std::uintmax_t MAX_SETTINGS_BYTES = 1 << 20;
