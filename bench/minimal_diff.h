@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/text_screen.h"
 
 namespace bench {
 
