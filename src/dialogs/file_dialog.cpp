@@ -7,6 +7,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/text.h"
 #include "screen/edit_field.h"
+#include "screen/navigation_keys.h"
 
 namespace {
 
@@ -104,15 +105,20 @@ void DownStep(Screen& s, const std::vector<std::string>& list, int entryCount, i
 
 enum class ListKey { None, Up, Down, PageUp, PageDown, Enter, Esc };
 
-// Extended keys are told by their last byte, so the keypad digits (Num Lock on) and the capital
-// letters H, P, I and Q work like the arrow and page keys.
 ListKey DecodeListKey(const KeyCode& key) {
   if (key.empty()) return ListKey::None;
-  char last = key.back();
-  if (key == "8" || last == 'H') return ListKey::Up;
-  if (key == "2" || last == 'P') return ListKey::Down;
-  if (key == "9" || last == 'I') return ListKey::PageUp;
-  if (key == "3" || last == 'Q') return ListKey::PageDown;
+  switch (DecodeNavigationKey(key)) {
+    case NavigationKey::Up:
+      return ListKey::Up;
+    case NavigationKey::Down:
+      return ListKey::Down;
+    case NavigationKey::PageUp:
+      return ListKey::PageUp;
+    case NavigationKey::PageDown:
+      return ListKey::PageDown;
+    default:
+      break;
+  }
   if (key[0] == '\r') return ListKey::Enter;
   if (key[0] == '\x1b') return ListKey::Esc;
   return ListKey::None;

@@ -26,16 +26,16 @@ bool WriteLines(FileAccess io, int file, std::string_view bytes) {
 
 }  // namespace
 
-int ConfirmOverwrite(Screen& s) {
+Answer ConfirmOverwrite(Screen& s) {
   const Palette& c = s.palette;
   s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Eine Datei mit diesem Namen", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(4, "ist schon vorhanden.", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(6, "überschreiben ?  [J/N]"_cp, c.brightWhite, c.magenta);
   s.Beep();
-  const int key = s.WaitKey("JjNn");
+  const Answer answer = AskYesNo(s, J_OR_N);
   s.CloseWindow();
-  return key <= 2 ? 0 : 1;
+  return answer;
 }
 
 SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName) {
@@ -64,7 +64,7 @@ bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string
   // Asked of the name only: opening a pipe to learn that it exists could wait for good.
   switch (files.KindOf(path)) {
     case DosFiles::PathKind::PlainFile:
-      if (ConfirmOverwrite(desk.screen) == 1) return false;
+      if (ConfirmOverwrite(desk.screen) == Answer::No) return false;
       break;
     case DosFiles::PathKind::NotPlainFile:  // a folder, pipe or device is never written into
       ShowFileError(desk.screen);

@@ -3,6 +3,7 @@
 #include "editor/booking_table.h"
 #include "editor/editor.h"
 #include "platform/cp437.h"
+#include "screen/yes_no.h"
 
 void DeleteBooking(const EditorDesk& desk) {
   Screen& s = desk.screen;
@@ -18,9 +19,9 @@ void DeleteBooking(const EditorDesk& desk) {
     s.PrintCentredInWindow(1, "Wollen Sie diese Buchung wirklich löschen ?"_cp, c.brightWhite,
                            c.black);
     s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Ja / Nein ", c.black, c.cyan);
-    int answer = s.WaitKey("\x1bnNjJ");
+    const Answer answer = AskYesNo(s, J_OR_N_OR_ESC);
     s.CloseWindow();
-    if (answer <= 3) return;
+    if (answer == Answer::No) return;
   }
 
   e.balanceExcess = TryRemoveBooking(ledger, n);

@@ -2,28 +2,35 @@
 
 #include "editor/booking_table.h"
 #include "screen/help_window.h"
+#include "screen/navigation_keys.h"
 
 namespace {
 
 constexpr int PAGE_STEPS = 5;
 
-// The digit of the numeric keypad or the last byte of the extended key (so a typed capital
-// letter acts like the arrow key with that scan code).
 int16_t CommandOfKey(const KeyCode& key) {
   if (key.empty()) return CMD_NONE;
-  const char last = key.back();
-  int16_t code = CMD_NONE;
-  if (key == "-") code = CMD_EXPENSE;
-  if (key == "+") code = CMD_INCOME;
-  if (key == "8" || last == 'H') code = CMD_UP;
-  if (key == "2" || last == 'P') code = CMD_DOWN;
-  if (key == "9" || last == 'I') code = CMD_PAGE_UP;
-  if (key == "3" || last == 'Q') code = CMD_PAGE_DOWN;
-  if (key == "0" || last == 'R') code = CMD_INSERT;
-  if (key == "." || last == 'S') code = CMD_DELETE;
-  if (key[0] == 27) code = CMD_LEAVE;
-  if (key == ExtendedKey(59)) code = CMD_HELP;
-  return code;
+  if (key[0] == 27) return CMD_LEAVE;
+  if (key == keys::F(1)) return CMD_HELP;
+  switch (DecodeNavigationKey(key)) {
+    case NavigationKey::Up:
+      return CMD_UP;
+    case NavigationKey::Down:
+      return CMD_DOWN;
+    case NavigationKey::PageUp:
+      return CMD_PAGE_UP;
+    case NavigationKey::PageDown:
+      return CMD_PAGE_DOWN;
+    case NavigationKey::Insert:
+      return CMD_INSERT;
+    case NavigationKey::Delete:
+      return CMD_DELETE;
+    default:
+      break;
+  }
+  if (key == "-") return CMD_EXPENSE;
+  if (key == "+") return CMD_INCOME;
+  return CMD_NONE;
 }
 
 }  // namespace

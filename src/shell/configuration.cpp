@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/text_items.h"
+#include "screen/yes_no.h"
 #include "shell/program.h"
 
 namespace {
@@ -52,8 +53,7 @@ void FirstRunSetup(Program& p) {
   s.PrintCentredInWindow(6, "Dann drücken Sie die J-Taste für ja."_cp, 15, 0);
   s.PrintCentredInWindow(8, "Sehen Sie aber nur einen einfarbigen Hintergrund"_cp, 15, 0);
   s.PrintCentredInWindow(10, "dann drücken Sie N für nein."_cp, 15, 0);
-  int choice = s.WaitKey("JjNn");
-  p.settings.isColour = choice <= 2 ? 1 : 0;
+  p.settings.isColour = AskYesNo(s, J_OR_N) == Answer::Yes ? 1 : 0;
   s.CloseWindow();
 
   s.OpenWindow(6, 13, 13, 52, 7, 0, FRAME_HALF_SIDES, SHADOW_RIGHT);
