@@ -82,12 +82,12 @@ const std::array<std::string_view, BATCH_FIELDS>& Headings() {
                                                           "Leistungsdatum",
                                                           "Datum Zuord. Steuerperiode",
                                                           "Fälligkeit"_cp,
-                                                          "Generalumkehr",
+                                                          "Generalumkehr (GU)",
                                                           "Steuersatz",
                                                           "Land",
                                                           "Abrechnungsreferenz",
                                                           "BVV-Position",
-                                                          "EU-Mitgliedstaat u. UStID (Ursprung)",
+                                                          "EU-Land u. UStID (Ursprung)",
                                                           "EU-Steuersatz (Ursprung)",
                                                           "Abw. Skontokonto"};
     static std::array<std::string, 56> numbered;  // Beleginfo 1-8, Zusatzinformation 1-20
@@ -103,7 +103,7 @@ const std::array<std::string_view, BATCH_FIELDS>& Headings() {
     for (int i = 1; i <= 20; ++i) {
       numbered[k] = "Zusatzinformation - Art " + std::to_string(i);
       h[n++] = numbered[k++];
-      numbered[k] = "Zusatzinformation - Inhalt " + std::to_string(i);
+      numbered[k] = "Zusatzinformation- Inhalt " + std::to_string(i);
       h[n++] = numbered[k++];
     }
     for (std::string_view s : last) h[n++] = s;

@@ -20,7 +20,9 @@ from harness import binary, month_file  # noqa: E402
 # Konto digits; Datum is TTMM (field 10) or TTMMJJJJ.
 BELEGINFO = [(f"Beleginfo - {w} {i}", "Text", 20 if w == "Art" else 210, 0)
              for i in range(1, 9) for w in ("Art", "Inhalt")]
-ZUSATZ = [(f"Zusatzinformation - {w} {i}", "Text", 20 if w == "Art" else 210, 0)
+# DATEV's own headings write the content column without the blank before the dash.
+ZUSATZ = [(f"Zusatzinformation - Art {i}" if w == "Art" else f"Zusatzinformation- Inhalt {i}",
+           "Text", 20 if w == "Art" else 210, 0)
           for i in range(1, 21) for w in ("Art", "Inhalt")]
 FIELDS = [
     ("Umsatz (ohne Soll/Haben-Kz)", "Betrag", 10, 2), ("Soll/Haben-Kennzeichen", "Text", 1, 0),
@@ -53,9 +55,9 @@ FIELDS = [
     ("Postensperre bis", "Datum", 8, 0), ("Bezeichnung SoBil-Sachverhalt", "Text", 30, 0),
     ("Kennzeichen SoBil-Buchung", "Zahl", 2, 0), ("Festschreibung", "Zahl", 1, 0),
     ("Leistungsdatum", "Datum", 8, 0), ("Datum Zuord. Steuerperiode", "Datum", 8, 0),
-    ("Fälligkeit", "Datum", 8, 0), ("Generalumkehr", "Text", 1, 0), ("Steuersatz", "Zahl", 2, 2),
+    ("Fälligkeit", "Datum", 8, 0), ("Generalumkehr (GU)", "Text", 1, 0), ("Steuersatz", "Zahl", 2, 2),
     ("Land", "Text", 2, 0), ("Abrechnungsreferenz", "Text", 50, 0),
-    ("BVV-Position", "Zahl", 1, 0), ("EU-Mitgliedstaat u. UStID (Ursprung)", "Text", 15, 0),
+    ("BVV-Position", "Zahl", 1, 0), ("EU-Land u. UStID (Ursprung)", "Text", 15, 0),
     ("EU-Steuersatz (Ursprung)", "Zahl", 2, 2), ("Abw. Skontokonto", "Konto", 9, 0),
 ]
 BELEGFELD = re.compile(r"[A-Z0-9_$&%*+\-/]{1,36}")
