@@ -27,9 +27,10 @@ BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config libcairo2-dev li
 # clang for the fuzz targets; dpkg-dev, file, lintian, groff and man for the package check;
 # hledger and ledger to read the exported journal; poppler-utils (pdftotext, pdfinfo) to read
 # the printed PDFs back; util-linux for setpriv, which runs the module tests once more as an
-# unprivileged user.
+# unprivileged user; cups-filters (texttopdf) and time (GNU time) for the benchmarks beside the
+# peers.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file
-  lintian groff-base man-db hledger ledger poppler-utils util-linux)
+  lintian groff-base man-db hledger ledger poppler-utils util-linux cups-filters time)
 
 configure_and_build() {
   local dir="$1"

@@ -21,8 +21,8 @@
 #include "platform/cp437.h"
 #include "platform/error_numbers.h"
 #include "platform/printer/pdf_renderer.h"
-#include "platform/process/print_jobs.h"
 #include "platform/printer/print_page_model.h"
+#include "platform/process/print_jobs.h"
 #include "platform/process/temporary_files.h"
 #include "platform/process/termination.h"
 
@@ -428,13 +428,14 @@ class PdfPrinter final : public PrinterPort {
   int EndJob() override {
     if (!open_) return 0;
     open_ = false;
-    std::string pdf;
-    if (!RenderPdf(model_.Finish(), document_, pdf)) {
-      out_->EndJob();
-      return ERR_DEVICE_IO;
-    }
-    int written = out_->Write(pdf);
+    // The PDF goes to the destination while it is made.
+    int written = 0;
+    const bool drawn = RenderPdf(model_.Finish(), document_, [&](std::string_view bytes) {
+      written = out_->Write(bytes);
+      return written == 0;
+    });
     int ended = out_->EndJob();
+    if (!drawn) return written != 0 ? written : ERR_DEVICE_IO;
     return written != 0 ? written : ended;
   }
 
