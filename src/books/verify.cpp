@@ -3,7 +3,7 @@
 #include <map>
 
 #include "books/month_names.h"
-#include "files/month_file.h"
+#include "ledger/month_format.h"
 #include "ledger/change_log_records.h"
 #include "ledger/edit_script.h"
 #include "ledger/number_format.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ledger/ledger.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 struct AuditOptions {
   bool allowNegative = false;  // a household or bank book may go below zero

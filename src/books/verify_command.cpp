@@ -1,34 +1,21 @@
 // --verify: the months and their logs read from the drives, the audit written out.
-#include <fstream>
-#include <sstream>
-
 #include "books/month_set.h"
 #include "books/verify.h"
+#include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A log of ten years of daily saves of full months stays far below this.
-constexpr std::uintmax_t MAX_LOG_BYTES = std::uintmax_t{256} << 20;
-
 enum class HostRead { Read, Missing, Refused };
 
-// The bytes of a plain host file up to limit; a folder, pipe or device is refused unopened.
-HostRead ReadHostBytes(const fs::path& path, std::uintmax_t limit, std::string& bytes) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) return HostRead::Missing;
-  if (!fs::is_regular_file(status)) return HostRead::Refused;
-  if (fs::file_size(path, ec) > limit || ec) return HostRead::Refused;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return HostRead::Refused;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return HostRead::Refused;
-  bytes = std::move(buffer).str();
-  return HostRead::Read;
+// The bytes of a plain host file, read without waiting and within the program's bound.
+HostRead ReadHostBytes(const fs::path& path, std::string& bytes) {
+  const int error = host_files::ReadPlainFile(path, bytes);
+  if (error == 0) return HostRead::Read;
+  if (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) return HostRead::Missing;
+  return HostRead::Refused;
 }
 
 // The host file an argument names, found as OpenFileArgument finds it.
@@ -50,17 +37,17 @@ MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::stri
     failed.reason = set.failures.front();
     return failed;
   }
-  std::error_code ec;
   const std::optional<fs::path> host = HostFileOf(files, argument);
-  const fs::path real = host ? fs::canonical(*host, ec) : fs::path();
+  fs::path real = host.value_or(fs::path());
   std::string monthBytes;
-  if (!host || ec || ReadHostBytes(real, DosFiles::MAX_READ_BYTES, monthBytes) != HostRead::Read) {
+  if (!host || host_files::FollowLinks(real) != 0 ||
+      ReadHostBytes(real, monthBytes) != HostRead::Read) {
     failed.reason = failed.name + ": nicht lesbar";
     return failed;
   }
   std::string logBytes;
   const fs::path logPath = ChangeLogPathOf(real);
-  switch (ReadHostBytes(logPath, MAX_LOG_BYTES, logBytes)) {
+  switch (ReadHostBytes(logPath, logBytes)) {
     case HostRead::Read:
       return AuditMonthBytes(failed.name, set.months.front().ledger, monthBytes, logBytes, options);
     case HostRead::Missing:
