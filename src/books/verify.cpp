@@ -3,9 +3,10 @@
 #include <map>
 
 #include "books/month_names.h"
-#include "ledger/month_format.h"
+#include "files/change_log_file.h"
 #include "ledger/change_log_records.h"
 #include "ledger/edit_script.h"
+#include "ledger/month_format.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
 
@@ -313,13 +314,4 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
   audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
   CheckBookings(ledger, options, audit.findings);
   return audit;
-}
-
-std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile) {
-  const std::string extension = realMonthFile.extension().string();
-  bool lower = false;
-  for (char c : extension) lower = lower || (c >= 'a' && c <= 'z');
-  std::filesystem::path log = realMonthFile;
-  log.replace_extension(lower ? ".log" : ".LOG");
-  return log;
 }

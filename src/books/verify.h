@@ -53,10 +53,6 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
 MonthAudit AuditMonth(DosFiles& files, const std::filesystem::path& startDirectory,
                       std::string_view argument, const AuditOptions& options);
 
-// NAME.LOG beside the month file NAME.SAL (the real file, when a link leads to it); the
-// extension in the case of the month's own.
-std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile);
-
 // --verify: per month its line, its findings and its chain head. 0 when all is in order, 1 for
 // any finding or a file that could not be read.
 int RunVerify(DosFiles& files, const std::filesystem::path& startDirectory,

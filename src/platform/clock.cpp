@@ -1,5 +1,9 @@
 #include "platform/clock.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 
 Date SystemClock::Today() {
@@ -7,4 +11,24 @@ Date SystemClock::Today() {
   std::tm local{};
   localtime_r(&now, &local);
   return Date{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+std::string LocalTimestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  const long offset = local.tm_gmtoff / 60;
+  const long hours = (offset < 0 ? -offset : offset) / 60;
+  const long minutes = (offset < 0 ? -offset : offset) % 60;
+  char zone[12];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', hours, minutes);
+  return std::string(text) + zone;
+}
+
+std::string LoginName() {
+  if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name) return entry->pw_name;
+  if (const char* name = ::getlogin()) return name;
+  return {};
 }
