@@ -286,6 +286,7 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
   audit.name = std::move(name);
   audit.readable = true;
   audit.ledger = ledger;
+  audit.fileHash = Sha256Hex(monthBytes);
   if (!logBytes) {
     audit.findings.push_back({true, "kein Änderungsprotokoll (" +
                                         ChangeLogPathOf(audit.name).filename().string() +
@@ -314,4 +315,18 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
   audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
   CheckBookings(ledger, options, audit.findings);
   return audit;
+}
+
+std::string LogStateText(LogState state) {
+  switch (state) {
+    case LogState::InOrder:
+      return "in Ordnung";
+    case LogState::NoLog:
+      return "kein Protokoll";
+    case LogState::Changed:
+      return "verändert";
+    case LogState::Locked:
+      return "festgeschrieben";
+  }
+  return {};
 }

@@ -29,7 +29,9 @@ struct MonthAudit {
   std::string name;       // as given
   bool readable = false;  // the month file was found and read; otherwise reason says why not
   std::string reason;
-  Ledger ledger;  // the month as it is on disk
+  Ledger ledger;                   // the month as it is on disk
+  std::filesystem::path realFile;  // its host file, links followed
+  std::string fileHash;            // the SHA-256 of its bytes
   bool hasLog = false;
   // Locked in its log, and file and log agree: nothing may change it any more.
   bool locked = false;
@@ -42,6 +44,9 @@ struct MonthAudit {
   bool LogAgrees() const;  // a log whose chain, replay and file agree
   LogState State() const;
 };
+
+// The word --summary shows for a state ("in Ordnung", "kein Protokoll", ...).
+std::string LogStateText(LogState state);
 
 // The audit of one month from the bytes of its file (already read into ledger) and of its
 // log (nullopt when there is none).

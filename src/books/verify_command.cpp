@@ -48,14 +48,13 @@ MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::stri
   }
   std::string logBytes;
   const fs::path logPath = ChangeLogPathOf(real);
-  switch (ReadHostBytes(logPath, logBytes)) {
-    case HostRead::Read:
-      return AuditMonthBytes(failed.name, set.months.front().ledger, monthBytes, logBytes, options);
-    case HostRead::Missing:
-      return AuditMonthBytes(failed.name, set.months.front().ledger, monthBytes, std::nullopt,
-                             options);
-    case HostRead::Refused:
-      break;
+  const HostRead log = ReadHostBytes(logPath, logBytes);
+  if (log != HostRead::Refused) {
+    MonthAudit audit = AuditMonthBytes(
+        failed.name, set.months.front().ledger, monthBytes,
+        log == HostRead::Read ? std::optional<std::string>(logBytes) : std::nullopt, options);
+    audit.realFile = real;
+    return audit;
   }
   failed.reason = failed.name + ": das Änderungsprotokoll " + logPath.filename().string() +
                   " ist nicht lesbar oder keine gewöhnliche Datei";

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <utility>
 
+#include "files/change_log_file.h"
 #include "files/month_file.h"
+#include "ledger/edit_script.h"
 #include "ledger/month_format.h"
+#include "ledger/save_records.h"
 #include "platform/cp437.h"
 #include "platform/error_numbers.h"
-#include "platform/terminal_text.h"
 #include "platform/process/termination.h"
+#include "platform/terminal_text.h"
 #include "shell/program.h"
 
 namespace {
@@ -94,7 +97,8 @@ Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
 }
 
 RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
-                             const std::vector<std::string>& directories) {
+                             const std::vector<std::string>& directories,
+                             const std::string& origin) {
   RescueResult result;
   CollectedErrors errors(files);
   const std::string bytes = MonthFileBytes(ledger);
@@ -105,8 +109,18 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
       const int file = files.CreateNewForWriting(path);
       if (file != 0) {
         const bool written = files.Write(file, bytes);
-        // Closing after a failed write abandons the file.
-        if (files.Close(file) && written && errors.last == 0) {
+        // Its log begins with where the month comes from and what it held.
+        ChangeRecord rescued = WholeMonthRecord(RecordKind::Rescued, ledger);
+        rescued.fileName = origin;
+        const std::string name = RescueFileName(n);
+        auto log = [&](const std::filesystem::path& realTarget) {
+          LogTail none;
+          std::vector<ChangeRecord> records = SaveRecords(none, ledger, "", ledger, name, bytes);
+          records.front() = rescued;
+          return AppendToLog(realTarget, records);
+        };
+        // Closing after a failed write abandons the file (and writes no log).
+        if (files.Close(file, log) && written && errors.last == 0) {
           result.written = true;
           result.dosPath = path;
           result.hostPath = files.HostPathOf(path).value_or(std::filesystem::path());
@@ -135,7 +149,7 @@ std::optional<TerminationEnd> RunRescuing(Program& p, const std::function<void()
     const Ledger month = RescuedMonth(p.ledger, p.editor.currentBooking);
     if (HasUnsavedChanges(p.monthEdit, month)) {
       end.unsaved = true;
-      end.rescue = WriteRescueFile(p.files(), month, RescueDirectories(p));
+      end.rescue = WriteRescueFile(p.files(), month, RescueDirectories(p), p.shell.lastFileName);
     }
     return end;
   }
