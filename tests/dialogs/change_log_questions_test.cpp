@@ -79,11 +79,9 @@ TEST_F(ChangeLogWindows, LockedMonthWindows) {
   EXPECT_EQ(WindowRows(refusal),
             "             █▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀█\n"
             "             █                                                 █▒▒\n"
-            "             █         MAI94.SAL ist festgeschrieben.          █▒▒
-"
+            "             █         MAI94.SAL ist festgeschrieben.          █▒▒\n"
             "             █                                                 █▒▒\n"
-            "             █   Korrektur: neue Buchung im laufenden Monat    █▒▒
-"
+            "             █   Korrektur: neue Buchung im laufenden Monat    █▒▒\n"
             "             █                                                 █▒▒\n"
             "             █                 weiter mit ENTER                █▒▒\n"
             "             █                                                 █▒▒\n"
