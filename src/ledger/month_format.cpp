@@ -22,9 +22,13 @@ class MonthText {
   explicit MonthText(std::string text) : text_(std::move(text)) {}
 
   bool AtEnd() const { return pos_ >= text_.size(); }
-  // The line the next item begins on, counted from 1.
-  int Line() const {
-    return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + pos_, '\r'));
+  // The line the next item begins on, counted from 1. Counted on from where it was asked
+  // last (reading only moves forward), so that asking at every item stays linear.
+  int Line() {
+    counted_ += std::count(text_.begin() + static_cast<std::ptrdiff_t>(countedTo_),
+                           text_.begin() + static_cast<std::ptrdiff_t>(pos_), '\r');
+    countedTo_ = pos_;
+    return 1 + static_cast<int>(counted_);
   }
   std::string ReadLine() {
     std::size_t stop = text_.find('\r', pos_);
@@ -49,6 +53,8 @@ class MonthText {
  private:
   std::string text_;
   std::size_t pos_ = 0;
+  std::size_t countedTo_ = 0;
+  std::ptrdiff_t counted_ = 0;
 };
 
 // One number into its field; false when the value does not fit it.

@@ -1,5 +1,7 @@
 #include "ledger/save_records.h"
 
+#include <algorithm>
+
 #include "ledger/edit_script.h"
 
 namespace {
@@ -17,22 +19,37 @@ void Follow(LogTail& tail, const ChangeRecord& r) {
 }  // namespace
 
 LogTail TailOfLog(std::string_view logBytes) {
+  // Only the last lines are read as records: a save must not cost more as its log grows. A
+  // lock anywhere is found by its kind's word.
   LogTail tail;
   tail.endsInLine = logBytes.empty() || logBytes.back() == '\n';
-  while (!logBytes.empty()) {
-    const std::size_t end = logBytes.find('\n');
-    const std::string_view line = logBytes.substr(0, end);
-    logBytes.remove_prefix(end == std::string_view::npos ? logBytes.size() : end + 1);
-    ++tail.lastNumber;
-    const std::optional<LogLine> read = ParseRecordLine(line);
-    const std::optional<LineHashes> hashes = HashesOfLine(line);
-    tail.lastHash = hashes ? hashes->stated : std::string();
-    if (!read) {
-      tail.savedHash.clear();
-      continue;
-    }
-    tail.lastNumber = read->number;
-    Follow(tail, read->record);
+  tail.locked = logBytes.find("\"art\":\"festgeschrieben\"") != std::string_view::npos;
+  std::vector<std::string_view> last;  // up to the last two lines, the last one first
+  std::string_view rest = logBytes;
+  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  while (!rest.empty() && last.size() < 2) {
+    const std::size_t start = rest.rfind('\n');
+    last.push_back(start == std::string_view::npos ? rest : rest.substr(start + 1));
+    rest = start == std::string_view::npos ? std::string_view() : rest.substr(0, start);
+  }
+  if (last.empty()) return tail;
+  const std::optional<LineHashes> hashes = HashesOfLine(last[0]);
+  tail.lastHash = hashes ? hashes->stated : std::string();
+  const std::optional<LogLine> read = ParseRecordLine(last[0]);
+  if (!read) {
+    // An unreadable last line: number on after the lines there are.
+    tail.lastNumber = static_cast<int>(std::count(logBytes.begin(), logBytes.end(), '\n')) +
+                      (tail.endsInLine ? 0 : 1);
+    return tail;
+  }
+  tail.lastNumber = read->number;
+  if (read->record.kind == RecordKind::Saved) tail.savedHash = read->record.sha256;
+  if (read->record.kind == RecordKind::Locked && last.size() == 2) {
+    // A lock of the state last saved keeps it the state to go on from.
+    const std::optional<LogLine> before = ParseRecordLine(last[1]);
+    if (before && before->record.kind == RecordKind::Saved &&
+        before->record.sha256 == read->record.sha256)
+      tail.savedHash = read->record.sha256;
   }
   return tail;
 }
