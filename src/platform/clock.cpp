@@ -19,11 +19,12 @@ std::string LocalTimestamp() {
   localtime_r(&now, &local);
   char text[40];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  // Offsets lie within a day: hours and minutes have two digits each.
   const long offset = local.tm_gmtoff / 60;
-  const long hours = (offset < 0 ? -offset : offset) / 60;
-  const long minutes = (offset < 0 ? -offset : offset) % 60;
-  char zone[12];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', hours, minutes);
+  const int hours = static_cast<int>((offset < 0 ? -offset : offset) / 60 % 24);
+  const int minutes = static_cast<int>((offset < 0 ? -offset : offset) % 60);
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', hours, minutes);
   return std::string(text) + zone;
 }
 
