@@ -94,8 +94,7 @@ ParsedMonth ParseMonthFile(std::string_view bytes) {
 
   while (!in.AtEnd()) {
     // More groups than the ledger holds: refuse rather than drop the rest on the next save.
-    if (ledger.bookingCount >= MAX_BOOKINGS)
-      return Refused(in.Line(), TOO_MANY);
+    if (ledger.bookingCount >= MAX_BOOKINGS) return Refused(in.Line(), TOO_MANY);
     const int n = ++ledger.bookingCount;
     // A group cut short by the end still counts; its missing fields keep their cleared values.
     line = in.Line();
