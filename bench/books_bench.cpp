@@ -34,7 +34,7 @@ std::vector<MonthFile> Year(int bookings) {
   std::vector<MonthFile> year;
   int32_t balance = 123456;
   for (int m = 1; m <= MONTHS; ++m) {
-    MonthFile month{"M" + std::to_string(m) + ".SAL", Ledger{}};
+    MonthFile month{"M" + std::to_string(m) + ".SAL", Ledger{}, {}};
     Ledger& l = month.ledger;
     l.accountName = "Girokonto Haushalt";
     l.firstPage = static_cast<int16_t>(m);

@@ -25,7 +25,7 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
       set.failures.push_back(argument + ": " + opened.reason);
       continue;
     }
-    MonthFile month{argument, Ledger{}};
+    MonthFile month{argument, Ledger{}, {}};
     bool loaded = LoadLedger(io, month.ledger, opened.file);
     files.Close(opened.file);
     if (!loaded) {
