@@ -229,7 +229,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   Program p(Platform{console, files, printer, clock});
   p.fileErrorFlag = 0;
   int configuration = files.OpenForReading(CONFIGURATION_FILE);
-  if (configuration == 0 || p.fileErrorFlag) {
+  if (p.fileErrorFlag != 0) {
     PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
   }

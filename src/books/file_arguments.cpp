@@ -1,5 +1,6 @@
 #include "books/file_arguments.h"
 
+#include "platform/dos/collected_errors.h"
 #include "platform/error_numbers.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +26,14 @@ std::string KindRefusal(const fs::path& path) {
   return {};
 }
 
+// The reason needs the error number itself: it is collected here, and the flag set as the
+// handler of a command sets it.
 OpenedFile Open(FileAccess io, const std::string& dosPath) {
-  io.fileErrorFlag = 0;
-  int file = io.files.OpenForReading(dosPath);
-  if (file != 0 && io.fileErrorFlag == 0) return {file, {}};
-  if (file != 0) io.files.Close(file);
-  return {0, FileErrorReason(io.fileErrorFlag)};
+  CollectedErrors errors(io.files);
+  const int file = io.files.OpenForReading(dosPath);
+  if (errors.last == 0) return {file, {}};
+  io.fileErrorFlag = 1;
+  return {0, FileErrorReason(errors.last)};
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ void FindDrives(const FilesDesk& desk) {
   if (files.DriveMapped('B')) d.driveLetters += 'B';
   for (char letter = 'C'; letter <= 'G'; ++letter) {
     desk.fileErrorFlag = 0;
-    bool changed = files.ChangeDirectory(std::string(1, letter) + ":\\");
-    if (changed && desk.fileErrorFlag == 0) d.driveLetters += letter;
+    files.ChangeDirectory(std::string(1, letter) + ":\\");
+    if (desk.fileErrorFlag == 0) d.driveLetters += letter;
   }
   d.driveList.clear();
   for (char letter : d.driveLetters) d.driveList += std::string(" ") + letter;
@@ -232,14 +232,14 @@ void ReadDirectoryList(const FilesDesk& desk, std::vector<std::string>& list,
   // A drive or directory that cannot be made current lists nothing of its own: searching would
   // show the files of whatever directory happened to be current instead.
   desk.fileErrorFlag = 0;
-  bool current = !directory.empty() && files.ChangeDrive(directory[0]);
-  if (current) {
-    if (directory.size() > 3)
-      current = files.ChangeDirectory(directory.substr(2, directory.size() - 3));
-    else
-      current = files.ChangeDirectory("\\");
+  if (!directory.empty()) {
+    files.ChangeDrive(directory[0]);
+    if (desk.fileErrorFlag == 0) {
+      files.ChangeDirectory(directory.size() > 3 ? directory.substr(2, directory.size() - 3)
+                                                 : std::string("\\"));
+    }
   }
-  current = current && desk.fileErrorFlag == 0;
+  const bool current = !directory.empty() && desk.fileErrorFlag == 0;
 
   std::size_t count = 0;
   list[++count] = DRIVE_ENTRY;

@@ -13,12 +13,12 @@ constexpr int NAME_CUT_WITHIN = 9;
 
 // Line by line, so that a failure part-way is caught at the line it hit.
 bool WriteLines(FileAccess io, int file, std::string_view bytes) {
-  DosFiles& files = io.files;
+  io.fileErrorFlag = 0;
   while (!bytes.empty()) {
     const size_t crlf = bytes.find("\r\n");
     const size_t length = crlf == std::string_view::npos ? bytes.size() : crlf + 2;
-    io.fileErrorFlag = 0;
-    if (!files.Write(file, bytes.substr(0, length)) || io.fileErrorFlag != 0) return false;
+    io.files.Write(file, bytes.substr(0, length));
+    if (io.fileErrorFlag != 0) return false;
     bytes.remove_prefix(length);
   }
   return true;
@@ -75,7 +75,7 @@ bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string
 
   fileErrorFlag = 0;
   const int file = files.CreateForWriting(path, old);
-  if (file == 0 || fileErrorFlag != 0) {
+  if (fileErrorFlag != 0) {
     ShowFileError(desk.screen);
     return false;
   }
@@ -86,7 +86,8 @@ bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string
     return false;
   }
   fileErrorFlag = 0;
-  if (!files.Close(file) || fileErrorFlag != 0) {
+  files.Close(file);
+  if (fileErrorFlag != 0) {
     ShowFileError(desk.screen);
     return false;
   }

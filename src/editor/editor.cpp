@@ -33,46 +33,77 @@ int16_t CommandOfKey(const KeyCode& key) {
   return CMD_NONE;
 }
 
+// The blank line of an insert cannot be left: keys other than + and - are passed over.
+int16_t ReadAmountSign(const EditorDesk& desk) {
+  for (;;) {
+    const int16_t command = ReadEditorKey(desk);
+    if (command == CMD_EXPENSE || command == CMD_INCOME) return command;
+  }
+}
+
+Reaction Command(const EditorDesk& desk, int16_t command) {
+  switch (command) {
+    case CMD_EXPENSE:
+    case CMD_INCOME:
+      return EnterBooking(desk, command);
+    case CMD_UP:
+      MoveUp(desk);
+      break;
+    case CMD_DOWN:
+      MoveDown(desk);
+      break;
+    case CMD_PAGE_UP:
+      PageUp(desk);
+      break;
+    case CMD_PAGE_DOWN:
+      PageDown(desk);
+      break;
+    case CMD_INSERT:
+      return InsertBooking(desk);
+    case CMD_DELETE:
+      return DeleteBooking(desk, DeleteQuestion::Ask);
+    case CMD_LEAVE:
+      return LeaveEditorPrompt(desk);
+    case CMD_HELP:
+      ShowKeyHelp(desk.screen);
+      break;
+    default:
+      break;
+  }
+  return Reaction::ReadKey;
+}
+
 }  // namespace
 
 void RunLedgerEditor(const EditorDesk& desk) {
-  EditorState& e = desk.editor;
   for (;;) {
     ShowStatus(desk, "Esc = Ende       F1 = Hilfe");
-    e.editorCommand = ReadEditorKey(desk);
-    EditorExit exit = EditorExit::Stay;
-    if (e.editorCommand < CMD_UP) exit = EnterBooking(desk);
-    if (exit == EditorExit::Stay) {
-      switch (e.editorCommand) {
-        case CMD_UP:
-          MoveUp(desk);
-          break;
-        case CMD_DOWN:
-          MoveDown(desk);
-          break;
-        case CMD_PAGE_UP:
-          PageUp(desk);
-          break;
-        case CMD_PAGE_DOWN:
-          PageDown(desk);
-          break;
-        case CMD_INSERT:
-          exit = InsertBooking(desk);
-          break;
-        case CMD_DELETE:
-          DeleteBooking(desk);
-          break;
-        case CMD_LEAVE:
-          exit = LeaveEditorPrompt(desk);
-          break;
-        case CMD_HELP:
-          ShowKeyHelp(desk.screen);
-          break;
-        default:
-          break;
-      }
+    if (RunEditorCommand(desk, ReadEditorKey(desk)) == EditorExit::Saved) return;
+  }
+}
+
+EditorExit RunEditorCommand(const EditorDesk& desk, int16_t command) {
+  Reaction reaction = Command(desk, command);
+  for (;;) {
+    switch (reaction) {
+      case Reaction::ReadKey:
+        return EditorExit::Stay;
+      case Reaction::Saved:
+        return EditorExit::Saved;
+      case Reaction::MoveDown:
+        MoveDown(desk);
+        return EditorExit::Stay;
+      case Reaction::LeavePrompt:
+        reaction =
+            LeaveEditorPrompt(desk) == Reaction::Saved ? Reaction::Saved : Reaction::MoveDown;
+        break;
+      case Reaction::AmountSign:
+        reaction = EnterBooking(desk, ReadAmountSign(desk));
+        break;
+      case Reaction::TakeBack:
+        reaction = DeleteBooking(desk, DeleteQuestion::Silently);
+        break;
     }
-    if (exit == EditorExit::Saved) return;
   }
 }
 

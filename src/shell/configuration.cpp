@@ -23,7 +23,7 @@ void ReadSetting(Program& p, int file, int16_t& setting) {
 void ReadConfiguration(Program& p) {
   DosFiles& files = p.files();
   int file = files.OpenForReading(CONFIGURATION_FILE);
-  if (p.fileErrorFlag || file == 0) {
+  if (p.fileErrorFlag != 0) {
     FirstRunSetup(p);
     return;
   }
@@ -71,7 +71,7 @@ bool WriteConfiguration(Program& p) {
   DosFiles& files = p.files();
   p.fileErrorFlag = 0;
   int file = files.CreateForWriting(CONFIGURATION_FILE);
-  if (p.fileErrorFlag || file == 0) return false;
+  if (p.fileErrorFlag != 0) return false;
   const Settings& s = p.settings;
   std::string bytes = s.dataDirectory + "\r\n" + NumberItem(s.isColour) + "\r\n" +
                       NumberItem(s.printerType) + "\r\n" + s.topMarginText + "\r\n";

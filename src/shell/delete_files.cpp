@@ -36,8 +36,7 @@ void DeleteFiles(Program& p) {
     s.CloseWindow();
 
     p.fileErrorFlag = 0;
-    bool failed = false;
-    if (answer == Answer::Yes) failed = !p.files().Delete(path);
-    if (failed || p.fileErrorFlag != 0) ShowFileError(p.screen);
+    if (answer == Answer::Yes) p.files().Delete(path);
+    if (p.fileErrorFlag != 0) ShowFileError(p.screen);
   }
 }

@@ -42,7 +42,7 @@ bool LoadChosenMonth(Program& p) {
   p.fileErrorFlag = 0;
   const int file =
       files.OpenForReading(PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName));
-  if (file == 0 || p.fileErrorFlag != 0) {
+  if (p.fileErrorFlag != 0) {
     ShowFileError(p.screen);
     return false;
   }

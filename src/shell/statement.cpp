@@ -276,7 +276,7 @@ void PrintStatement(Program& p) {
   DosFiles& files = p.files();
   p.fileErrorFlag = 0;
   int file = files.OpenForReading(p.settings.dataDirectory + p.shell.chosenFileName);
-  bool loaded = file != 0 && LoadLedger(p.fileAccess(), p.ledger, file);
+  bool loaded = p.fileErrorFlag == 0 && LoadLedger(p.fileAccess(), p.ledger, file);
   if (file != 0) files.Close(file);
   if (!loaded) {
     ShowFileError(p.screen);
