@@ -64,22 +64,29 @@ int ReadPlainFile(const fs::path& path, std::string& data) {
   } else if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_READ_BYTES)) {
     failure = ERR_NOT_A_PLAIN_FILE;
   } else {
-    data.reserve(static_cast<std::size_t>(st.st_size));
+    data.reserve(static_cast<std::size_t>(st.st_size) + 1);
   }
-  char buffer[65536];
+  // Read straight into data, a little room beyond the size seen so that the end shows at once.
+  constexpr std::size_t STEP = 65536;
+  std::size_t filled = 0;
   while (!failure) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (data.size() == filled) {
+      const std::size_t room = data.capacity() > filled ? data.capacity() : filled + STEP;
+      data.resize(std::min(MAX_READ_BYTES + 1, room));
+    }
+    ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       failure = ErrorNumberOf(errno);
     } else if (n == 0) {
       break;
-    } else if (data.size() + static_cast<std::size_t>(n) > MAX_READ_BYTES) {
+    } else if (filled + static_cast<std::size_t>(n) > MAX_READ_BYTES) {
       failure = ERR_NOT_A_PLAIN_FILE;  // it grew while being read
     } else {
-      data.append(buffer, static_cast<std::size_t>(n));
+      filled += static_cast<std::size_t>(n);
     }
   }
+  data.resize(filled);
   ::close(fd);
   if (failure) std::string().swap(data);
   return failure;
