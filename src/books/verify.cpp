@@ -85,12 +85,13 @@ bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort,
   std::string previous;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const int number = static_cast<int>(k) + 1;
-    const std::optional<LineHashes> hashes = HashesOfLine(lines[k]);
-    std::optional<LogLine> line = ParseRecordLine(lines[k]);
     if (cutShort && k + 1 == lines.size()) {
       findings.push_back({true, Entry(number) + "Zeile unvollständig (Kette unterbrochen)"});
       return false;
     }
+    CheckedLine checked = CheckLine(lines[k]);
+    const std::optional<LineHashes>& hashes = checked.hashes;
+    std::optional<LogLine>& line = checked.line;
     if (!hashes || !line) {
       findings.push_back(
           {true, Entry(number) + "keine lesbare Protokollzeile (Kette unterbrochen)"});
@@ -212,7 +213,7 @@ void ReplayRecords(const std::vector<LogLine>& records, MonthAudit& audit, Repla
 
 // The file on disk against the state the log ends with.
 void CompareWithDisk(std::string_view monthBytes, const Replay& r, MonthAudit& audit) {
-  const std::string diskHash = Sha256Hex(monthBytes);
+  const std::string& diskHash = audit.fileHash;
   if (!r.exists) {
     if (r.deletedAt != 0) {
       audit.findings.push_back({true, "die Datei wurde laut Eintrag " +

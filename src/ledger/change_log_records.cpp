@@ -3,12 +3,12 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <limits>
-#include <memory>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
 
+#include "ledger/change_log_reading.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -17,7 +17,6 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 constexpr std::string_view HASH_MEMBER = ",\"hash\":\"";
-constexpr std::size_t HASH_HEX_DIGITS = 64;
 
 constexpr std::array<std::pair<RecordKind, std::string_view>, 11> KIND_WORDS = {{
     {RecordKind::Created, "angelegt"},
@@ -48,18 +47,6 @@ std::string LogText(std::string_view cp437Text) {
   return out;
 }
 
-std::optional<std::string> TextOfLog(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t cp = cp437::DecodeUtf8(utf8, i);
-    const int byte = cp == 0 ? 0 : cp437::FromUnicode(cp);
-    if (byte < 0) return std::nullopt;
-    out += static_cast<char>(byte);
-  }
-  return out;
-}
-
 OrderedJson HeaderJson(const MonthHeader& h) {
   OrderedJson j;
   j["konto"] = LogText(h.accountName);
@@ -85,90 +72,46 @@ OrderedJson BookingsJson(const std::vector<LoggedBooking>& bookings) {
   return list;
 }
 
-// --- reading ---
-
-template <typename Int>
-bool ReadInt(const Json& object, const char* key, Int& out) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number_integer()) return false;
-  const auto value = it->get<int64_t>();
-  if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
-    return false;
-  out = static_cast<Int>(value);
-  return true;
-}
-
-bool ReadUtf8(const Json& object, const char* key, std::string& out) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return false;
-  out = it->get<std::string>();
-  return true;
-}
-
-bool ReadText(const Json& object, const char* key, std::string& out) {
-  std::string utf8;
-  if (!ReadUtf8(object, key, utf8)) return false;
-  auto text = TextOfLog(utf8);
-  if (!text) return false;
-  out = std::move(*text);
-  return true;
-}
-
-bool ReadHeader(const Json& object, const char* key, MonthHeader& h) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_object()) return false;
-  return ReadText(*it, "konto", h.accountName) && ReadInt(*it, "seite", h.firstPage) &&
-         ReadText(*it, "monat", h.monthName) && ReadText(*it, "jahr", h.year) &&
-         ReadInt(*it, "anfangsbestand", h.openingBalance);
-}
-
-bool ReadBookingObject(const Json& j, LoggedBooking& b) {
-  return j.is_object() && ReadInt(j, "betrag", b.amount) && ReadInt(j, "bestand", b.balance) &&
-         ReadInt(j, "tag", b.day) && ReadText(j, "text", b.text);
-}
-
-bool ReadBooking(const Json& object, const char* key, LoggedBooking& b) {
-  auto it = object.find(key);
-  return it != object.end() && ReadBookingObject(*it, b);
-}
-
-bool ReadBookings(const Json& object, std::vector<LoggedBooking>& out) {
-  auto it = object.find("buchungen");
-  if (it == object.end() || !it->is_array() || it->size() > MAX_BOOKINGS) return false;
-  out.resize(it->size());
-  for (std::size_t i = 0; i < it->size(); ++i) {
-    if (!ReadBookingObject((*it)[i], out[i])) return false;
+// The digest of the pieces one after the other. One context, its digest fetched once, serves
+// every hash of the thread: --verify hashes every line of every log.
+std::string Sha256HexOf(std::initializer_list<std::string_view> pieces) {
+  struct Context {
+    EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    ~Context() {
+      EVP_MD_CTX_free(context);
+      EVP_MD_free(sha256);
+    }
+  };
+  thread_local Context c;
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  bool done = c.sha256 && c.context && EVP_DigestInit_ex(c.context, c.sha256, nullptr) == 1;
+  for (std::string_view piece : pieces)
+    done = done && EVP_DigestUpdate(c.context, piece.data(), piece.size()) == 1;
+  if (!done || EVP_DigestFinal_ex(c.context, digest.data(), &length) != 1)
+    throw std::runtime_error("SHA-256 nicht verfügbar");
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out(2 * length, '0');
+  for (unsigned int i = 0; i < length; ++i) {
+    out[2 * i] = HEX[digest[i] >> 4];
+    out[2 * i + 1] = HEX[digest[i] & 0x0F];
   }
-  return true;
+  return out;
 }
 
-bool ReadKindFields(const Json& j, ChangeRecord& r) {
-  switch (r.kind) {
-    case RecordKind::Created:
-      return ReadHeader(j, "kopf", r.header);
-    case RecordKind::TakenOver:
-      return ReadHeader(j, "kopf", r.header) && ReadBookings(j, r.bookings);
-    case RecordKind::Rescued:
-      return ReadText(j, "herkunft", r.fileName) && ReadHeader(j, "kopf", r.header) &&
-             ReadBookings(j, r.bookings);
-    case RecordKind::Booked:
-    case RecordKind::Inserted:
-    case RecordKind::Deleted:
-      return ReadInt(j, "pos", r.position) && ReadBooking(j, "buchung", r.booking);
-    case RecordKind::Changed:
-      return ReadInt(j, "pos", r.position) && ReadBooking(j, "alt", r.oldBooking) &&
-             ReadBooking(j, "neu", r.booking);
-    case RecordKind::HeaderEdit:
-      return ReadHeader(j, "alt", r.oldHeader) && ReadHeader(j, "neu", r.header);
-    case RecordKind::Saved:
-      return ReadText(j, "datei", r.fileName) && ReadUtf8(j, "sha256", r.sha256) &&
-             ReadInt(j, "buchungen", r.bookingCount) && ReadInt(j, "endbestand", r.closingBalance);
-    case RecordKind::Locked:
-      return ReadText(j, "datei", r.fileName) && ReadUtf8(j, "sha256", r.sha256);
-    case RecordKind::FileDeleted:
-      return ReadText(j, "datei", r.fileName);
-  }
-  return false;
+// A line cut at its hash member: what the hash covers (without the closing brace) and the
+// hash the line names; nullopt when it does not end in a hash member.
+struct HashCut {
+  std::string_view covered;
+  std::string_view stated;
+};
+std::optional<HashCut> CutAtHash(std::string_view line) {
+  const std::size_t at = line.rfind(HASH_MEMBER);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view tail = line.substr(at + HASH_MEMBER.size());
+  if (tail.size() < 2 || tail.substr(tail.size() - 2) != "\"}") return std::nullopt;
+  return HashCut{line.substr(0, at), tail.substr(0, tail.size() - 2)};
 }
 
 }  // namespace
@@ -181,23 +124,7 @@ std::string_view KindWord(RecordKind kind) {
 }
 
 std::string Sha256Hex(std::string_view bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                  &EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
-      EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) {
-    throw std::runtime_error("SHA-256 nicht verfügbar");
-  }
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += HEX[digest[i] >> 4];
-    out += HEX[digest[i] & 0x0F];
-  }
-  return out;
+  return Sha256HexOf({bytes});
 }
 
 std::string RecordLine(int number, std::string_view time, std::string_view user,
@@ -259,33 +186,32 @@ std::string RecordLine(int number, std::string_view time, std::string_view user,
 }
 
 std::optional<LineHashes> HashesOfLine(std::string_view line) {
-  const std::size_t at = line.rfind(HASH_MEMBER);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view tail = line.substr(at + HASH_MEMBER.size());
-  if (tail.size() < 2 || tail.substr(tail.size() - 2) != "\"}") return std::nullopt;
-  std::string hashed(line.substr(0, at));
-  hashed += '}';
-  return LineHashes{Sha256Hex(hashed), std::string(tail.substr(0, tail.size() - 2))};
+  const std::optional<HashCut> cut = CutAtHash(line);
+  if (!cut) return std::nullopt;
+  return LineHashes{Sha256HexOf({cut->covered, "}"}), std::string(cut->stated)};
 }
 
 std::optional<LogLine> ParseRecordLine(std::string_view line) {
-  const Json j = Json::parse(line, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  LogLine out;
-  std::string kind;
-  if (!ReadInt(j, "nr", out.number) || !ReadUtf8(j, "zeit", out.time) ||
-      !ReadUtf8(j, "benutzer", out.user) || !ReadUtf8(j, "art", kind) ||
-      !ReadUtf8(j, "vorher", out.previous) || !ReadUtf8(j, "hash", out.hash))
-    return std::nullopt;
-  bool known = false;
-  for (const auto& [k, word] : KIND_WORDS) {
-    if (word == kind) {
-      out.record.kind = k;
-      known = true;
-    }
+  return ReadRecordObject(line);
+}
+
+CheckedLine CheckLine(std::string_view line) {
+  CheckedLine out;
+  const std::optional<HashCut> cut = CutAtHash(line);
+  if (!cut) return out;
+  out.hashes = LineHashes{Sha256HexOf({cut->covered, "}"}), std::string(cut->stated)};
+  if (out.hashes->computed != out.hashes->stated) {
+    out.line = ReadRecordObject(line);
+    return out;
   }
-  if (!known || !ReadKindFields(j, out.record)) return std::nullopt;
-  if (out.hash.size() != HASH_HEX_DIGITS) return std::nullopt;
+  // The hash member of a line whose hash agrees is a string of hex digits after a complete
+  // member of the line's object: the line reads as a record exactly when what the hash
+  // covers, closed, does; and with the hash it names. So the reader is spared the member.
+  std::string covered;
+  covered.reserve(cut->covered.size() + 1);
+  covered.append(cut->covered);
+  covered += '}';
+  out.line = ReadRecordObject(covered, cut->stated);
   return out;
 }
 

@@ -92,6 +92,14 @@ std::optional<LineHashes> HashesOfLine(std::string_view line);
 // Reads one line; nullopt when it is no JSON object with the members of its kind.
 std::optional<LogLine> ParseRecordLine(std::string_view line);
 
+// A line as the check of a chain takes it: its hashes (nullopt as HashesOfLine gives them)
+// and, when it has them, the record ParseRecordLine reads from it.
+struct CheckedLine {
+  std::optional<LineHashes> hashes;
+  std::optional<LogLine> line;
+};
+CheckedLine CheckLine(std::string_view line);
+
 // Header and bookings of a ledger, and back.
 MonthHeader HeaderOf(const Ledger& ledger);
 void SetHeader(Ledger& ledger, const MonthHeader& header);

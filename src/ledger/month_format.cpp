@@ -123,20 +123,27 @@ ParsedMonth ParseMonthFile(std::string_view bytes) {
 
 std::string MonthFileBytes(const Ledger& ledger) {
   std::string out;
-  auto line = [&out](const std::string& text) {
-    out += text;
+  std::size_t size = ledger.accountName.size() + ledger.monthName.size() + ledger.year.size() + 64;
+  for (int i = 1; i <= ledger.bookingCount; ++i) size += ledger.texts[i].size() + 48;
+  out.reserve(size);
+  auto text = [&out](const std::string& line) {
+    out += line;
     out += "\r\n";
   };
-  line(ledger.accountName);
-  line(NumberItem(ledger.firstPage));
-  line(ledger.monthName);
-  line(ledger.year);
-  line(NumberItem(ledger.openingBalance()));
+  auto number = [&out](int64_t value) {
+    AppendNumberItem(out, value);
+    out += "\r\n";
+  };
+  text(ledger.accountName);
+  number(ledger.firstPage);
+  text(ledger.monthName);
+  text(ledger.year);
+  number(ledger.openingBalance());
   for (int i = 1; i <= ledger.bookingCount; ++i) {
-    line(NumberItem(ledger.amounts[i]));
-    line(NumberItem(ledger.balances[i]));
-    line(NumberItem(ledger.days[i]));
-    line(ledger.texts[i]);
+    number(ledger.amounts[i]);
+    number(ledger.balances[i]);
+    number(ledger.days[i]);
+    text(ledger.texts[i]);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "platform/text_items.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -116,12 +117,19 @@ double LeadingNumber(std::string_view s) {
 }
 
 std::string NumberItem(int64_t value) {
+  std::string out;
+  AppendNumberItem(out, value);
+  return out;
+}
+
+void AppendNumberItem(std::string& out, int64_t value) {
   // Sign place, digits, one blank. The magnitude is taken unsigned so INT64_MIN writes too.
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  std::string out(1, value < 0 ? '-' : ' ');
-  out += std::to_string(magnitude);
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
+  out += value < 0 ? '-' : ' ';
+  out.append(digits.data(), end);
   out += ' ';
-  return out;
 }
 
 std::optional<int64_t> RoundToRange(double value, int64_t lo, int64_t hi) {

@@ -1,0 +1,395 @@
+#include "ledger/change_log_reading.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::size_t HASH_HEX_DIGITS = 64;
+
+// UTF-8 of the log back to code page 437; nullopt for a character the code page lacks.
+std::optional<std::string> TextOfLog(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t cp = cp437::DecodeUtf8(utf8, i);
+    const int byte = cp == 0 ? 0 : cp437::FromUnicode(cp);
+    if (byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+// What a member's value was, as far as a record asks.
+enum class Shape : uint8_t { Missing, Integer, String, Object, Array, Other };
+
+struct Value {
+  Shape shape = Shape::Missing;
+  int64_t integer = 0;
+  std::string text;
+};
+
+// The members of the line itself, and those of a nested header or booking.
+constexpr std::array<std::string_view, 16> TOP_KEYS = {
+    "nr",       "zeit", "benutzer", "art", "vorher", "hash",  "kopf",   "buchungen",
+    "herkunft", "pos",  "buchung",  "alt", "neu",    "datei", "sha256", "endbestand"};
+enum Top : int {
+  NR,
+  ZEIT,
+  BENUTZER,
+  ART,
+  VORHER,
+  HASH,
+  KOPF,
+  BUCHUNGEN,
+  HERKUNFT,
+  POS,
+  BUCHUNG,
+  ALT,
+  NEU,
+  DATEI,
+  SHA256,
+  ENDBESTAND
+};
+constexpr std::array<std::string_view, 9> INNER_KEYS = {
+    "konto", "seite", "monat", "jahr", "anfangsbestand", "betrag", "bestand", "tag", "text"};
+enum Inner : int { KONTO, SEITE, MONAT, JAHR, ANFANGSBESTAND, BETRAG, BESTAND, TAG, TEXT };
+
+using Fields = std::array<Value, INNER_KEYS.size()>;
+
+constexpr int NONE = -1;
+
+template <std::size_t N>
+int IndexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (keys[i] == key) return static_cast<int>(i);
+  }
+  return NONE;
+}
+
+// The members that may hold an object: their fields are kept in a slot of their own.
+int ObjectSlot(int member) {
+  switch (member) {
+    case KOPF:
+      return 0;
+    case BUCHUNG:
+      return 1;
+    case ALT:
+      return 2;
+    case NEU:
+      return 3;
+    default:
+      return NONE;
+  }
+}
+
+template <typename Int>
+bool ReadInt(const Value& v, Int& out) {
+  if (v.shape != Shape::Integer) return false;
+  if (v.integer < std::numeric_limits<Int>::min() || v.integer > std::numeric_limits<Int>::max())
+    return false;
+  out = static_cast<Int>(v.integer);
+  return true;
+}
+
+bool ReadUtf8(Value& v, std::string& out) {
+  if (v.shape != Shape::String) return false;
+  out = std::move(v.text);
+  return true;
+}
+
+bool ReadText(const Value& v, std::string& out) {
+  if (v.shape != Shape::String) return false;
+  auto text = TextOfLog(v.text);
+  if (!text) return false;
+  out = std::move(*text);
+  return true;
+}
+
+bool ReadHeader(const Value& member, const Fields& f, MonthHeader& h) {
+  return member.shape == Shape::Object && ReadText(f[KONTO], h.accountName) &&
+         ReadInt(f[SEITE], h.firstPage) && ReadText(f[MONAT], h.monthName) &&
+         ReadText(f[JAHR], h.year) && ReadInt(f[ANFANGSBESTAND], h.openingBalance);
+}
+
+bool ReadBookingFields(const Fields& f, LoggedBooking& b) {
+  return ReadInt(f[BETRAG], b.amount) && ReadInt(f[BESTAND], b.balance) && ReadInt(f[TAG], b.day) &&
+         ReadText(f[TEXT], b.text);
+}
+
+void Clear(Fields& fields) {
+  for (Value& v : fields) v.shape = Shape::Missing;
+}
+
+// Takes the parser's events for one line and keeps the members a record is made of. A
+// member given twice starts afresh at its second key: the last one counts. Values nested
+// deeper than a record looks are skipped, their member marked as no value it could use.
+class RecordReader {
+ public:
+  bool null() { return Scalar(Shape::Other, 0); }
+  bool boolean(bool) { return Scalar(Shape::Other, 0); }
+  bool number_integer(Json::number_integer_t v) { return Scalar(Shape::Integer, v); }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    // As the library's own conversion to a signed number gives it.
+    return Scalar(Shape::Integer, static_cast<int64_t>(v));
+  }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return Scalar(Shape::Other, 0); }
+  bool binary(Json::binary_t&) { return Scalar(Shape::Other, 0); }
+  bool string(Json::string_t& s) {
+    Value* v = nullptr;
+    if (!Scalar(Shape::String, 0, &v)) return false;
+    if (v) v->text.assign(s);
+    return true;
+  }
+
+  bool key(Json::string_t& k) {
+    if (skip_ > 0) return true;
+    if (context_.back() == Context::Top) {
+      pendingTop_ = IndexOf(TOP_KEYS, k);
+      if (pendingTop_ != NONE) top_[static_cast<std::size_t>(pendingTop_)].shape = Shape::Missing;
+    } else {
+      pendingInner_ = IndexOf(INNER_KEYS, k);
+      if (pendingInner_ != NONE)
+        Inner()[static_cast<std::size_t>(pendingInner_)].shape = Shape::Missing;
+    }
+    return true;
+  }
+
+  bool start_object(std::size_t) {
+    if (skip_ > 0) {
+      ++skip_;
+      return true;
+    }
+    if (context_.empty()) {
+      context_.push_back(Context::Top);
+      return true;
+    }
+    switch (context_.back()) {
+      case Context::Top: {
+        const int slot = ObjectSlot(pendingTop_);
+        if (pendingTop_ != NONE) top_[static_cast<std::size_t>(pendingTop_)].shape = Shape::Object;
+        if (slot == NONE) {
+          ++skip_;
+          return true;
+        }
+        nested_ = &objects_[static_cast<std::size_t>(slot)];
+        Clear(*nested_);
+        pendingInner_ = NONE;
+        context_.push_back(Context::Nested);
+        return true;
+      }
+      case Context::Array:
+        ++elements_;
+        Clear(element_);
+        pendingInner_ = NONE;
+        context_.push_back(Context::Element);
+        return true;
+      case Context::Nested:
+      case Context::Element:
+        MarkInner(Shape::Other);
+        ++skip_;
+        return true;
+    }
+    return false;
+  }
+
+  bool end_object() {
+    if (skip_ > 0) {
+      --skip_;
+      return true;
+    }
+    const Context ended = context_.back();
+    context_.pop_back();
+    if (ended == Context::Element && elementsAreBookings_ && elements_ <= MAX_BOOKINGS) {
+      LoggedBooking b;
+      if (ReadBookingFields(element_, b)) {
+        bookings_.push_back(std::move(b));
+      } else {
+        elementsAreBookings_ = false;
+      }
+    }
+    return true;
+  }
+
+  bool start_array(std::size_t) {
+    if (skip_ > 0) {
+      ++skip_;
+      return true;
+    }
+    if (context_.empty()) return false;  // no object: no record, whatever follows
+    switch (context_.back()) {
+      case Context::Top:
+        if (pendingTop_ != NONE) top_[static_cast<std::size_t>(pendingTop_)].shape = Shape::Array;
+        if (pendingTop_ != BUCHUNGEN) {
+          ++skip_;
+          return true;
+        }
+        bookings_.clear();
+        elements_ = 0;
+        elementsAreBookings_ = true;
+        context_.push_back(Context::Array);
+        return true;
+      case Context::Array:
+        ++elements_;
+        elementsAreBookings_ = false;
+        ++skip_;
+        return true;
+      case Context::Nested:
+      case Context::Element:
+        MarkInner(Shape::Other);
+        ++skip_;
+        return true;
+    }
+    return false;
+  }
+
+  bool end_array() {
+    if (skip_ > 0) {
+      --skip_;
+    } else {
+      context_.pop_back();
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+
+  // The record from the members read; the parse must have gone through.
+  std::optional<LogLine> Record(std::optional<std::string_view> stated) {
+    LogLine out;
+    std::string kind;
+    if (!ReadInt(top_[NR], out.number) || !ReadUtf8(top_[ZEIT], out.time) ||
+        !ReadUtf8(top_[BENUTZER], out.user) || !ReadUtf8(top_[ART], kind) ||
+        !ReadUtf8(top_[VORHER], out.previous))
+      return std::nullopt;
+    if (stated) {
+      out.hash = std::string(*stated);
+    } else if (!ReadUtf8(top_[HASH], out.hash)) {
+      return std::nullopt;
+    }
+    bool known = false;
+    for (int k = 0; k <= static_cast<int>(RecordKind::Rescued); ++k) {
+      if (KindWord(static_cast<RecordKind>(k)) == kind) {
+        out.record.kind = static_cast<RecordKind>(k);
+        known = true;
+      }
+    }
+    if (!known || !ReadKindFields(out.record)) return std::nullopt;
+    if (out.hash.size() != HASH_HEX_DIGITS) return std::nullopt;
+    return out;
+  }
+
+ private:
+  enum class Context : uint8_t { Top, Nested, Array, Element };
+
+  Fields& Inner() { return context_.back() == Context::Element ? element_ : *nested_; }
+
+  void MarkInner(Shape shape) {
+    if (pendingInner_ != NONE) Inner()[static_cast<std::size_t>(pendingInner_)].shape = shape;
+  }
+
+  // A value that is no object or array; target, when given, receives where it went.
+  bool Scalar(Shape shape, int64_t integer, Value** target = nullptr) {
+    if (skip_ > 0) return true;
+    if (context_.empty()) return false;  // no object: no record
+    Value* v = nullptr;
+    switch (context_.back()) {
+      case Context::Top:
+        if (pendingTop_ != NONE) v = &top_[static_cast<std::size_t>(pendingTop_)];
+        break;
+      case Context::Nested:
+      case Context::Element:
+        if (pendingInner_ != NONE) v = &Inner()[static_cast<std::size_t>(pendingInner_)];
+        break;
+      case Context::Array:
+        ++elements_;
+        elementsAreBookings_ = false;
+        break;
+    }
+    if (v) {
+      v->shape = shape;
+      v->integer = integer;
+    }
+    if (target) *target = v;
+    return true;
+  }
+
+  const Fields& ObjectOf(int member) const {
+    return objects_[static_cast<std::size_t>(ObjectSlot(member))];
+  }
+  bool Header(int member, MonthHeader& h) const {
+    return ReadHeader(top_[static_cast<std::size_t>(member)], ObjectOf(member), h);
+  }
+  bool Booking(int member, LoggedBooking& b) const {
+    return top_[static_cast<std::size_t>(member)].shape == Shape::Object &&
+           ReadBookingFields(ObjectOf(member), b);
+  }
+  bool Bookings(std::vector<LoggedBooking>& out) {
+    if (top_[BUCHUNGEN].shape != Shape::Array || elements_ > MAX_BOOKINGS || !elementsAreBookings_)
+      return false;
+    out = std::move(bookings_);
+    return true;
+  }
+
+  bool ReadKindFields(ChangeRecord& r) {
+    switch (r.kind) {
+      case RecordKind::Created:
+        return Header(KOPF, r.header);
+      case RecordKind::TakenOver:
+        return Header(KOPF, r.header) && Bookings(r.bookings);
+      case RecordKind::Rescued:
+        return ReadText(top_[HERKUNFT], r.fileName) && Header(KOPF, r.header) &&
+               Bookings(r.bookings);
+      case RecordKind::Booked:
+      case RecordKind::Inserted:
+      case RecordKind::Deleted:
+        return ReadInt(top_[POS], r.position) && Booking(BUCHUNG, r.booking);
+      case RecordKind::Changed:
+        return ReadInt(top_[POS], r.position) && Booking(ALT, r.oldBooking) &&
+               Booking(NEU, r.booking);
+      case RecordKind::HeaderEdit:
+        return Header(ALT, r.oldHeader) && Header(NEU, r.header);
+      case RecordKind::Saved:
+        return ReadText(top_[DATEI], r.fileName) && ReadUtf8(top_[SHA256], r.sha256) &&
+               ReadInt(top_[BUCHUNGEN], r.bookingCount) &&
+               ReadInt(top_[ENDBESTAND], r.closingBalance);
+      case RecordKind::Locked:
+        return ReadText(top_[DATEI], r.fileName) && ReadUtf8(top_[SHA256], r.sha256);
+      case RecordKind::FileDeleted:
+        return ReadText(top_[DATEI], r.fileName);
+    }
+    return false;
+  }
+
+  std::vector<Context> context_;
+  std::size_t skip_ = 0;  // depth inside a value no record looks into
+  int pendingTop_ = NONE;
+  int pendingInner_ = NONE;
+  std::array<Value, TOP_KEYS.size()> top_;
+  std::array<Fields, 4> objects_;  // "kopf", "buchung", "alt", "neu"
+  Fields* nested_ = nullptr;
+  Fields element_;  // the element of "buchungen" being read
+  std::vector<LoggedBooking> bookings_;
+  std::size_t elements_ = 0;
+  bool elementsAreBookings_ = true;
+};
+
+}  // namespace
+
+std::optional<LogLine> ReadRecordObject(std::string_view json,
+                                        std::optional<std::string_view> stated) {
+  RecordReader reader;
+  if (!Json::sax_parse(json.data(), json.data() + json.size(), &reader)) return std::nullopt;
+  return reader.Record(stated);
+}
