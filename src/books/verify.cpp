@@ -89,7 +89,7 @@ bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort,
       findings.push_back({true, Entry(number) + "Zeile unvollständig (Kette unterbrochen)"});
       return false;
     }
-    CheckedLine checked = CheckLine(lines[k]);
+    CheckedLine checked = CheckLine(lines[k], previous);
     const std::optional<LineHashes>& hashes = checked.hashes;
     std::optional<LogLine>& line = checked.line;
     if (!hashes || !line) {

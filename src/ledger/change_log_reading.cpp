@@ -266,15 +266,19 @@ class RecordReader {
   }
 
   // The record from the members read; the parse must have gone through.
-  std::optional<LogLine> Record(std::optional<std::string_view> stated) {
+  std::optional<LogLine> Record(const CutMembers& cut) {
     LogLine out;
     std::string kind;
     if (!ReadInt(top_[NR], out.number) || !ReadUtf8(top_[ZEIT], out.time) ||
-        !ReadUtf8(top_[BENUTZER], out.user) || !ReadUtf8(top_[ART], kind) ||
-        !ReadUtf8(top_[VORHER], out.previous))
+        !ReadUtf8(top_[BENUTZER], out.user) || !ReadUtf8(top_[ART], kind))
       return std::nullopt;
-    if (stated) {
-      out.hash = std::string(*stated);
+    if (cut.previous) {
+      out.previous = std::string(*cut.previous);
+    } else if (!ReadUtf8(top_[VORHER], out.previous)) {
+      return std::nullopt;
+    }
+    if (cut.hash) {
+      out.hash = std::string(*cut.hash);
     } else if (!ReadUtf8(top_[HASH], out.hash)) {
       return std::nullopt;
     }
@@ -387,9 +391,8 @@ class RecordReader {
 
 }  // namespace
 
-std::optional<LogLine> ReadRecordObject(std::string_view json,
-                                        std::optional<std::string_view> stated) {
+std::optional<LogLine> ReadRecordObject(std::string_view json, const CutMembers& cut) {
   RecordReader reader;
   if (!Json::sax_parse(json.data(), json.data() + json.size(), &reader)) return std::nullopt;
-  return reader.Record(stated);
+  return reader.Record(cut);
 }

@@ -7,9 +7,13 @@
 
 #include "ledger/change_log_records.h"
 
+// Members cut off the end of a line before it is read, with the values they had.
+struct CutMembers {
+  std::optional<std::string_view> hash;      // "hash"
+  std::optional<std::string_view> previous;  // "vorher"
+};
+
 // The record a JSON object holds; nullopt when it is none or lacks the members of its kind.
-// A member given twice counts with its last value. stated: the object is a line without its
-// hash member (what the hash covers), and this is the hash the line names; without it the
-// object's own "hash" member is read.
-std::optional<LogLine> ReadRecordObject(std::string_view json,
-                                        std::optional<std::string_view> stated = std::nullopt);
+// A member given twice counts with its last value: a member in cut counts with its value
+// there, whatever the object says.
+std::optional<LogLine> ReadRecordObject(std::string_view json, const CutMembers& cut = {});

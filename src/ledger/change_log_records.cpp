@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 constexpr std::string_view HASH_MEMBER = ",\"hash\":\"";
+constexpr std::string_view PREVIOUS_MEMBER = ",\"vorher\":\"";
 
 constexpr std::array<std::pair<RecordKind, std::string_view>, 11> KIND_WORDS = {{
     {RecordKind::Created, "angelegt"},
@@ -195,7 +197,7 @@ std::optional<LogLine> ParseRecordLine(std::string_view line) {
   return ReadRecordObject(line);
 }
 
-CheckedLine CheckLine(std::string_view line) {
+CheckedLine CheckLine(std::string_view line, std::string_view previous) {
   CheckedLine out;
   const std::optional<HashCut> cut = CutAtHash(line);
   if (!cut) return out;
@@ -204,14 +206,27 @@ CheckedLine CheckLine(std::string_view line) {
     out.line = ReadRecordObject(line);
     return out;
   }
-  // The hash member of a line whose hash agrees is a string of hex digits after a complete
-  // member of the line's object: the line reads as a record exactly when what the hash
-  // covers, closed, does; and with the hash it names. So the reader is spared the member.
-  std::string covered;
-  covered.reserve(cut->covered.size() + 1);
-  covered.append(cut->covered);
-  covered += '}';
-  out.line = ReadRecordObject(covered, cut->stated);
+  // A member of hex digits that closes the line's object comes after a complete member of
+  // it: the line reads as a record exactly when it does without that member, and with the
+  // member's value. So the reader is spared the hash the line names, and the hash before
+  // when the line names the one it should (the two longest values of a line).
+  CutMembers members{cut->stated, std::nullopt};
+  std::string_view rest = cut->covered;
+  const bool hex = std::all_of(previous.begin(), previous.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+  std::string named(PREVIOUS_MEMBER);
+  named.append(previous);
+  named += '"';
+  if (hex && rest.ends_with(named)) {
+    rest.remove_suffix(named.size());
+    members.previous = previous;
+  }
+  std::string json;
+  json.reserve(rest.size() + 1);
+  json.append(rest);
+  json += '}';
+  out.line = ReadRecordObject(json, members);
   return out;
 }
 

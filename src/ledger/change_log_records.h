@@ -93,12 +93,13 @@ std::optional<LineHashes> HashesOfLine(std::string_view line);
 std::optional<LogLine> ParseRecordLine(std::string_view line);
 
 // A line as the check of a chain takes it: its hashes (nullopt as HashesOfLine gives them)
-// and, when it has them, the record ParseRecordLine reads from it.
+// and, when it has them, the record ParseRecordLine reads from it. previous: the hash the
+// line should name as the one before (what the line before states).
 struct CheckedLine {
   std::optional<LineHashes> hashes;
   std::optional<LogLine> line;
 };
-CheckedLine CheckLine(std::string_view line);
+CheckedLine CheckLine(std::string_view line, std::string_view previous);
 
 // Header and bookings of a ledger, and back.
 MonthHeader HeaderOf(const Ledger& ledger);

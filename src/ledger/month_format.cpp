@@ -122,17 +122,27 @@ ParsedMonth ParseMonthFile(std::string_view bytes) {
 }
 
 std::string MonthFileBytes(const Ledger& ledger) {
-  std::string out;
-  std::size_t size = ledger.accountName.size() + ledger.monthName.size() + ledger.year.size() + 64;
-  for (int i = 1; i <= ledger.bookingCount; ++i) size += ledger.texts[i].size() + 48;
-  out.reserve(size);
-  auto text = [&out](const std::string& line) {
-    out += line;
-    out += "\r\n";
+  // Written in place into room for the longest numbers, then cut to what was written: the
+  // change log hashes these bytes for every save it replays.
+  constexpr std::size_t LONGEST_NUMBER_LINE = 1 + 20 + 1 + 2;  // sign place, digits, blank, CR LF
+  std::size_t room = ledger.accountName.size() + ledger.monthName.size() + ledger.year.size() +
+                     3 * 2 + 2 * LONGEST_NUMBER_LINE;
+  for (int i = 1; i <= ledger.bookingCount; ++i)
+    room += ledger.texts[i].size() + 2 + 3 * LONGEST_NUMBER_LINE;
+  std::string out(room, '\0');
+  char* at = out.data();
+  char* const end = at + room;
+  auto lineEnd = [&at] {
+    *at++ = '\r';
+    *at++ = '\n';
   };
-  auto number = [&out](int64_t value) {
-    AppendNumberItem(out, value);
-    out += "\r\n";
+  auto text = [&](const std::string& line) {
+    at = std::copy(line.begin(), line.end(), at);
+    lineEnd();
+  };
+  auto number = [&](int64_t value) {
+    at = WriteNumberItem(at, end, value);
+    lineEnd();
   };
   text(ledger.accountName);
   number(ledger.firstPage);
@@ -145,5 +155,6 @@ std::string MonthFileBytes(const Ledger& ledger) {
     number(ledger.days[i]);
     text(ledger.texts[i]);
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }

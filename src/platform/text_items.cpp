@@ -117,19 +117,17 @@ double LeadingNumber(std::string_view s) {
 }
 
 std::string NumberItem(int64_t value) {
-  std::string out;
-  AppendNumberItem(out, value);
-  return out;
+  std::array<char, 22> item{};
+  return std::string(item.data(), WriteNumberItem(item.data(), item.data() + item.size(), value));
 }
 
-void AppendNumberItem(std::string& out, int64_t value) {
+char* WriteNumberItem(char* at, char* end, int64_t value) {
   // Sign place, digits, one blank. The magnitude is taken unsigned so INT64_MIN writes too.
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  std::array<char, 24> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
-  out += value < 0 ? '-' : ' ';
-  out.append(digits.data(), end);
-  out += ' ';
+  *at++ = value < 0 ? '-' : ' ';
+  at = std::to_chars(at, end - 1, magnitude).ptr;
+  *at++ = ' ';
+  return at;
 }
 
 std::optional<int64_t> RoundToRange(double value, int64_t lo, int64_t hi) {

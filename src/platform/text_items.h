@@ -36,8 +36,8 @@ double LeadingNumber(std::string_view item);
 
 // A number as the files hold it: sign place (blank or "-"), the digits, one trailing blank.
 std::string NumberItem(int64_t value);
-// NumberItem(value) appended to out.
-void AppendNumberItem(std::string& out, int64_t value);
+// NumberItem(value) written to at, which has room for 22 characters; the end of what it wrote.
+char* WriteNumberItem(char* at, char* end, int64_t value);
 // Rounds to the nearest integer, halves to the even neighbour; nullopt when the result does not
 // fit between lo and hi (or the value is not finite).
 std::optional<int64_t> RoundToRange(double value, int64_t lo, int64_t hi);
