@@ -296,6 +296,14 @@ class RecordReader {
 
  private:
   enum class Context : uint8_t { Top, Nested, Array, Element };
+  struct Stack {
+    std::array<Context, 3> at{};
+    std::size_t size = 0;
+    bool empty() const { return size == 0; }
+    Context back() const { return at[size - 1]; }
+    void push_back(Context c) { at[size++] = c; }
+    void pop_back() { --size; }
+  };
 
   Fields& Inner() { return context_.back() == Context::Element ? element_ : *nested_; }
 
@@ -376,7 +384,9 @@ class RecordReader {
     return false;
   }
 
-  std::vector<Context> context_;
+  // The objects and the array a record looks into: the line, a nested object or the
+  // bookings, and one booking of them.
+  Stack context_;
   std::size_t skip_ = 0;  // depth inside a value no record looks into
   int pendingTop_ = NONE;
   int pendingInner_ = NONE;

@@ -215,16 +215,13 @@ CheckedLine CheckLine(std::string_view line, std::string_view previous) {
   const bool hex = std::all_of(previous.begin(), previous.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
   });
-  std::string named(PREVIOUS_MEMBER);
-  named.append(previous);
-  named += '"';
-  if (hex && rest.ends_with(named)) {
-    rest.remove_suffix(named.size());
+  if (hex && rest.ends_with('"') && rest.substr(0, rest.size() - 1).ends_with(previous) &&
+      rest.substr(0, rest.size() - 1 - previous.size()).ends_with(PREVIOUS_MEMBER)) {
+    rest.remove_suffix(PREVIOUS_MEMBER.size() + previous.size() + 1);
     members.previous = previous;
   }
-  std::string json;
-  json.reserve(rest.size() + 1);
-  json.append(rest);
+  thread_local std::string json;
+  json.assign(rest);
   json += '}';
   out.line = ReadRecordObject(json, members);
   return out;
