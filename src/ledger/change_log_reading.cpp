@@ -135,6 +135,18 @@ void Clear(Fields& fields) {
 // deeper than a record looks are skipped, their member marked as no value it could use.
 class RecordReader {
  public:
+  // Ready for the next line. The fields of a nested object are cleared when it starts.
+  void Reset() {
+    context_.size = 0;
+    skip_ = 0;
+    pendingTop_ = NONE;
+    pendingInner_ = NONE;
+    for (Value& v : top_) v.shape = Shape::Missing;
+    bookings_.clear();
+    elements_ = 0;
+    elementsAreBookings_ = true;
+  }
+
   bool null() { return Scalar(Shape::Other, 0); }
   bool boolean(bool) { return Scalar(Shape::Other, 0); }
   bool number_integer(Json::number_integer_t v) { return Scalar(Shape::Integer, v); }
@@ -402,7 +414,9 @@ class RecordReader {
 }  // namespace
 
 std::optional<LogLine> ReadRecordObject(std::string_view json, const CutMembers& cut) {
-  RecordReader reader;
+  // One reader for every line of the thread: its values keep their room from line to line.
+  thread_local RecordReader reader;
+  reader.Reset();
   if (!Json::sax_parse(json.data(), json.data() + json.size(), &reader)) return std::nullopt;
   return reader.Record(cut);
 }

@@ -212,9 +212,10 @@ CheckedLine CheckLine(std::string_view line, std::string_view previous) {
   // when the line names the one it should (the two longest values of a line).
   CutMembers members{cut->stated, std::nullopt};
   std::string_view rest = cut->covered;
-  const bool hex = std::all_of(previous.begin(), previous.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-  });
+  bool hex = true;
+  for (char c : previous) {
+    hex &= static_cast<unsigned char>(c - '0') < 10 || static_cast<unsigned char>(c - 'a') < 6;
+  }
   if (hex && rest.ends_with('"') && rest.substr(0, rest.size() - 1).ends_with(previous) &&
       rest.substr(0, rest.size() - 1 - previous.size()).ends_with(PREVIOUS_MEMBER)) {
     rest.remove_suffix(PREVIOUS_MEMBER.size() + previous.size() + 1);
