@@ -78,10 +78,107 @@ std::vector<std::string_view> LinesOf(std::string_view text, bool& cutShort) {
   return lines;
 }
 
+struct Replay {
+  Ledger month;
+  bool exists = false;    // a month is there (not deleted by the last records)
+  int lastSaved = 0;      // number of the last "gespeichert"
+  std::string savedHash;  // its hash
+  bool pending = false;   // month changes after it
+  int lastNumber = 0;
+  int deletedAt = 0;
+  // The state the last save started from (its hash and record), and the one before that
+  // save: a file that still holds it missed the rename of the last save.
+  std::string baseHash;
+  int baseAt = 0;
+  std::string beforeLastSaveHash;
+  int beforeLastSaveAt = 0;
+  std::map<std::string, int> savedHashes;  // every saved state, to name an older one
+  // What the replay found, and where a lock is; they count once the whole chain holds.
+  std::vector<AuditFinding> findings;
+  int lockedAt = 0;
+  bool lateChangeNamed = false;
+  bool stopped = false;  // a record did not fit: the replay ends there
+};
+
+// One record on the state the records before it left.
+void ReplayRecord(const LogLine& line, Replay& r) {
+  const ChangeRecord& rec = line.record;
+  const int k = line.number;
+  r.lastNumber = k;
+  if (rec.kind == RecordKind::TakenOver && k > 1) {
+    r.findings.push_back({true, Entry(k) + "die Datei war außerhalb des Programms verändert worden "
+                                           "(übernommen, wie sie vorgefunden wurde)"});
+  }
+  if (r.lockedAt != 0 && !r.lateChangeNamed &&
+      (ChangesTheMonth(rec.kind) || rec.kind == RecordKind::FileDeleted ||
+       (rec.kind == RecordKind::Saved && rec.sha256 != r.savedHash))) {
+    r.findings.push_back({true, Entry(k) + "festgeschriebener Monat (Eintrag " +
+                                    std::to_string(r.lockedAt) + ") danach verändert"});
+    r.lateChangeNamed = true;
+  }
+  if (ChangesTheMonth(rec.kind) && !WholeMonth(rec.kind) && !r.exists) {
+    r.findings.push_back({true, Entry(k) + "Änderung an einem Monat, den es laut "
+                                           "Protokoll nicht gibt"});
+    r.exists = false;
+    r.stopped = true;
+    return;
+  }
+  if (!ApplyRecord(r.month, rec)) {
+    r.findings.push_back(
+        {true, Entry(k) + "Änderung passt nicht zum Stand davor (nicht nachvollziehbar)"});
+    r.exists = false;
+    r.stopped = true;
+    return;
+  }
+  switch (rec.kind) {
+    case RecordKind::Created:
+    case RecordKind::TakenOver:
+    case RecordKind::Rescued:
+      r.exists = true;
+      r.pending = true;
+      r.baseHash = Sha256Hex(MonthFileBytes(r.month));
+      r.baseAt = k;
+      break;
+    case RecordKind::Saved: {
+      const std::string hash = Sha256Hex(MonthFileBytes(r.month));
+      int64_t closing = r.month.balances[static_cast<std::size_t>(r.month.bookingCount)];
+      if (hash != rec.sha256 || rec.bookingCount != r.month.bookingCount ||
+          rec.closingBalance != closing) {
+        r.findings.push_back({true, Entry(k) + "der gespeicherte Stand folgt nicht aus "
+                                               "den Änderungen davor"});
+      }
+      r.beforeLastSaveHash = r.baseHash;
+      r.beforeLastSaveAt = r.baseAt;
+      r.baseHash = rec.sha256;
+      r.baseAt = k;
+      r.lastSaved = k;
+      r.savedHash = rec.sha256;
+      r.savedHashes[rec.sha256] = k;
+      r.pending = false;
+      break;
+    }
+    case RecordKind::Locked:
+      if (r.lockedAt == 0) r.lockedAt = k;
+      if (r.lastSaved == 0 || r.pending || rec.sha256 != r.savedHash) {
+        r.findings.push_back(
+            {true, Entry(k) + "festgeschrieben, aber nicht auf dem gespeicherten Stand"});
+      }
+      break;
+    case RecordKind::FileDeleted:
+      r.exists = false;
+      r.deletedAt = k;
+      break;
+    default:
+      r.pending = true;
+      break;
+  }
+}
+
 // The chain: every line a record, hashing to what it says, numbered in order and naming the
 // hash of the line before. The first break ends the check: nothing after it can be trusted.
-bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort,
-                std::vector<LogLine>& records, std::vector<AuditFinding>& findings) {
+// Each record that holds is replayed as it comes.
+bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort, Replay& replay,
+                std::vector<AuditFinding>& findings) {
   std::string previous;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const int number = static_cast<int>(k) + 1;
@@ -114,101 +211,9 @@ bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort,
       return false;
     }
     previous = line->hash;
-    records.push_back(std::move(*line));
+    if (!replay.stopped) ReplayRecord(*line, replay);
   }
   return true;
-}
-
-struct Replay {
-  Ledger month;
-  bool exists = false;    // a month is there (not deleted by the last records)
-  int lastSaved = 0;      // number of the last "gespeichert"
-  std::string savedHash;  // its hash
-  bool pending = false;   // month changes after it
-  int lastNumber = 0;
-  int deletedAt = 0;
-  // The state the last save started from (its hash and record), and the one before that
-  // save: a file that still holds it missed the rename of the last save.
-  std::string baseHash;
-  int baseAt = 0;
-  std::string beforeLastSaveHash;
-  int beforeLastSaveAt = 0;
-  std::map<std::string, int> savedHashes;  // every saved state, to name an older one
-};
-
-void ReplayRecords(const std::vector<LogLine>& records, MonthAudit& audit, Replay& r) {
-  bool lateChangeNamed = false;
-  for (const LogLine& line : records) {
-    const ChangeRecord& rec = line.record;
-    const int k = line.number;
-    r.lastNumber = k;
-    if (rec.kind == RecordKind::TakenOver && k > 1) {
-      audit.findings.push_back({true, Entry(k) +
-                                          "die Datei war außerhalb des Programms verändert worden "
-                                          "(übernommen, wie sie vorgefunden wurde)"});
-    }
-    if (audit.lockedAt != 0 && !lateChangeNamed &&
-        (ChangesTheMonth(rec.kind) || rec.kind == RecordKind::FileDeleted ||
-         (rec.kind == RecordKind::Saved && rec.sha256 != r.savedHash))) {
-      audit.findings.push_back({true, Entry(k) + "festgeschriebener Monat (Eintrag " +
-                                          std::to_string(audit.lockedAt) + ") danach verändert"});
-      lateChangeNamed = true;
-    }
-    if (ChangesTheMonth(rec.kind) && !WholeMonth(rec.kind) && !r.exists) {
-      audit.findings.push_back({true, Entry(k) + "Änderung an einem Monat, den es laut "
-                                                 "Protokoll nicht gibt"});
-      r.exists = false;
-      return;
-    }
-    if (!ApplyRecord(r.month, rec)) {
-      audit.findings.push_back(
-          {true, Entry(k) + "Änderung passt nicht zum Stand davor (nicht nachvollziehbar)"});
-      r.exists = false;
-      return;
-    }
-    switch (rec.kind) {
-      case RecordKind::Created:
-      case RecordKind::TakenOver:
-      case RecordKind::Rescued:
-        r.exists = true;
-        r.pending = true;
-        r.baseHash = Sha256Hex(MonthFileBytes(r.month));
-        r.baseAt = k;
-        break;
-      case RecordKind::Saved: {
-        const std::string hash = Sha256Hex(MonthFileBytes(r.month));
-        int64_t closing = r.month.balances[static_cast<std::size_t>(r.month.bookingCount)];
-        if (hash != rec.sha256 || rec.bookingCount != r.month.bookingCount ||
-            rec.closingBalance != closing) {
-          audit.findings.push_back({true, Entry(k) + "der gespeicherte Stand folgt nicht aus "
-                                                     "den Änderungen davor"});
-        }
-        r.beforeLastSaveHash = r.baseHash;
-        r.beforeLastSaveAt = r.baseAt;
-        r.baseHash = rec.sha256;
-        r.baseAt = k;
-        r.lastSaved = k;
-        r.savedHash = rec.sha256;
-        r.savedHashes[rec.sha256] = k;
-        r.pending = false;
-        break;
-      }
-      case RecordKind::Locked:
-        if (audit.lockedAt == 0) audit.lockedAt = k;
-        if (r.lastSaved == 0 || r.pending || rec.sha256 != r.savedHash) {
-          audit.findings.push_back(
-              {true, Entry(k) + "festgeschrieben, aber nicht auf dem gespeicherten Stand"});
-        }
-        break;
-      case RecordKind::FileDeleted:
-        r.exists = false;
-        r.deletedAt = k;
-        break;
-      default:
-        r.pending = true;
-        break;
-    }
-  }
 }
 
 // The file on disk against the state the log ends with.
@@ -305,12 +310,11 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
     }
   }
   audit.lastNumber = static_cast<int>(lines.size());
-  std::vector<LogLine> records;
   if (lines.empty()) {
     audit.findings.push_back({true, "das Änderungsprotokoll ist leer"});
-  } else if (CheckChain(lines, cutShort, records, audit.findings)) {
-    Replay replay;
-    ReplayRecords(records, audit, replay);
+  } else if (Replay replay; CheckChain(lines, cutShort, replay, audit.findings)) {
+    audit.lockedAt = replay.lockedAt;
+    for (AuditFinding& f : replay.findings) audit.findings.push_back(std::move(f));
     CompareWithDisk(monthBytes, replay, audit);
   }
   audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
