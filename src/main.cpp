@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "books/commands.h"
+#include "books/datev_command.h"
+#include "books/lock.h"
 #include "books/month_set.h"
+#include "books/verify.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_device.h"
@@ -28,7 +31,11 @@ namespace {
 void PrintUsage(std::ostream& out) {
   out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]\n"
          "       saldimora [--drive X=VERZEICHNIS]... --export csv|journal DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --export datev [--datev-settings DATEI]\n"
+         "                 DATEI.SAL...\n"
          "       saldimora [--drive X=VERZEICHNIS]... --summary DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --verify [--allow-negative] DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --lock DATEI.SAL...\n"
          "       saldimora --help | --version\n"
          "\n"
          "Kassenbuch im Textmodus: ein Monat je Datei (.SAL), Kontoauszug auf dem Drucker.\n"
@@ -57,13 +64,27 @@ void PrintUsage(std::ostream& out) {
          "                   schreibt sie als Journal für hledger und ledger, jeder\n"
          "                   gespeicherte Bestand als Saldenprüfung:\n"
          "                   saldimora --export journal *.SAL | hledger -f - bal -M\n"
+         "  --export datev DATEI.SAL...\n"
+         "                   schreibt sie als DATEV-Buchungsstapel (EXTF, Windows-1252)\n"
+         "                   für den Steuerberater; Konten und Regeln aus DATEV.INI im\n"
+         "                   Startverzeichnis oder aus --datev-settings DATEI.\n"
          "  --summary DATEI.SAL...\n"
          "                   Übersicht je Monat (Anfangsbestand, Einnahmen, Ausgaben,\n"
-         "                   Endbestand) und Prüfung der Bestände; Status 1, wenn eine\n"
-         "                   Prüfung fehlschlägt.\n"
+         "                   Endbestand, Protokoll) und Prüfung der Bestände; Status 1,\n"
+         "                   wenn eine Prüfung fehlschlägt.\n"
+         "  --verify DATEI.SAL...\n"
+         "                   prüft jede Monatsdatei gegen ihr Änderungsprotokoll\n"
+         "                   DATEI.LOG (Kette, gespeicherte Stände, Datei) und ihre\n"
+         "                   Buchungen (Bestand unter null, Tage); nennt jeden Befund\n"
+         "                   und den Kopf der Kette; Status 1 bei einem Befund.\n"
+         "  --allow-negative  mit --verify: ein Bestand unter null ist kein Befund\n"
+         "                   (Haushalts- oder Bankbuch).\n"
+         "  --lock DATEI.SAL...\n"
+         "                   schreibt jeden Monat fest, dessen Datei und Protokoll\n"
+         "                   übereinstimmen; danach ändert das Programm ihn nicht mehr.\n"
          "                   Dateien sind Pfade oder DOS-Namen auf den Laufwerken (auch\n"
          "                   klein geschrieben, auch ~N-Namen); nie wird eine Datei\n"
-         "                   geschrieben.\n"
+         "                   geschrieben (außer dem Protokolleintrag von --lock).\n"
          "  --help           diese Hilfe\n"
          "  --version        die Version\n"
          "\n"
@@ -96,22 +117,39 @@ struct Options {
   std::optional<std::string> print;
   // --- commands over month files (books/) ---
   std::optional<ExportFormat> exportFormat;
+  bool datevExport = false;
+  std::optional<std::string> datevSettings;
   bool summary = false;
+  bool verify = false;
+  bool lock = false;
+  bool allowNegative = false;
   std::vector<std::string> monthFiles;
 };
 
 // --- commands over month files (books/) ---
 // Checks what --export and --summary need; a wrong combination is a usage error.
 void CheckBooksOptions(const Options& options) {
-  const bool books = options.exportFormat || options.summary;
-  if (options.exportFormat && options.summary) UsageError("--export und --summary zugleich");
-  if (books && options.print) UsageError("--print nicht zusammen mit --export oder --summary");
+  const bool exporting = options.exportFormat || options.datevExport;
+  const int commands = (exporting ? 1 : 0) + options.summary + options.verify + options.lock;
+  const bool books = commands > 0;
+  if (options.exportFormat && options.datevExport) UsageError("--export nur einmal angeben");
+  if (commands > 1) UsageError("nur eines von --export, --summary, --verify und --lock");
+  if (options.datevSettings && !options.datevExport) {
+    UsageError("--datev-settings gehört zu --export datev");
+  }
+  if (books && options.print) {
+    UsageError("--print nicht zusammen mit --export, --summary, --verify oder --lock");
+  }
+  if (options.allowNegative && !options.verify) UsageError("--allow-negative nur mit --verify");
   if (!books && !options.monthFiles.empty()) {
     UsageError("unbekannte Angabe " + options.monthFiles.front());
   }
   if (books && options.monthFiles.empty()) {
-    UsageError(std::string(options.summary ? "--summary" : "--export") +
-               " braucht mindestens eine Monatsdatei");
+    const char* command = options.summary  ? "--summary"
+                          : options.verify ? "--verify"
+                          : options.lock   ? "--lock"
+                                           : "--export";
+    UsageError(std::string(command) + " braucht mindestens eine Monatsdatei");
   }
 }
 
@@ -166,11 +204,21 @@ Options ParseOptions(int argc, char** argv) {
         options.exportFormat = ExportFormat::Csv;
       } else if (format == "journal") {
         options.exportFormat = ExportFormat::Journal;
+      } else if (format == "datev") {
+        options.datevExport = true;
       } else {
-        UsageError("--export kennt csv und journal, nicht " + format);
+        UsageError("--export kennt csv, journal und datev, nicht " + format);
       }
+    } else if (arg == "--datev-settings" || arg.rfind("--datev-settings=", 0) == 0) {
+      options.datevSettings = value("--datev-settings");
     } else if (arg == "--summary") {
       options.summary = true;
+    } else if (arg == "--verify") {
+      options.verify = true;
+    } else if (arg == "--lock") {
+      options.lock = true;
+    } else if (arg == "--allow-negative") {
+      options.allowNegative = true;
     } else if (arg == "--") {
       onlyFiles = true;
     } else {
@@ -267,9 +315,21 @@ int main(int argc, char** argv) {
     return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, std::cout,
                      std::cerr);
   }
+  if (options.datevExport) {
+    SystemClock clock;
+    std::optional<std::filesystem::path> settings;
+    if (options.datevSettings) settings = *options.datevSettings;
+    return RunDatevExport(files, startDirectory, settings, clock, options.monthFiles, std::cout,
+                          std::cerr);
+  }
   if (options.summary) {
     return RunSummary(files, startDirectory, options.monthFiles, std::cout, std::cerr);
   }
+  if (options.verify) {
+    return RunVerify(files, startDirectory, options.monthFiles, AuditOptions{options.allowNegative},
+                     std::cout, std::cerr);
+  }
+  if (options.lock) return RunLock(files, startDirectory, options.monthFiles, std::cout, std::cerr);
   // --- end of the commands over month files ---
 
   std::string destination;

@@ -25,14 +25,14 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
       set.failures.push_back(argument + ": " + opened.reason);
       continue;
     }
-    MonthFile month{argument, Ledger{}};
+    // Read where it is kept: a month is some 40 KiB, not to be copied on the way.
+    MonthFile& month = set.months.emplace_back(MonthFile{argument, Ledger{}, {}});
     bool loaded = LoadLedger(io, month.ledger, opened.file);
     files.Close(opened.file);
     if (!loaded) {
+      set.months.pop_back();
       set.failures.push_back(argument + ": ist keine lesbare Monatsdatei");
-      continue;
     }
-    set.months.push_back(std::move(month));
   }
   return set;
 }

@@ -46,7 +46,8 @@ struct RescueResult {
 // Writes the month's file under the first free rescue name of the first directory that takes
 // it (DOS paths, "" for the current directory), never over an existing file.
 RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
-                             const std::vector<std::string>& directories);
+                             const std::vector<std::string>& directories,
+                             const std::string& origin = "");
 
 // How a termination from outside ended the run.
 struct TerminationEnd {

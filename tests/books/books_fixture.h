@@ -19,7 +19,7 @@ struct Line {
 inline MonthFile Month(std::string name, std::string_view monthName, std::string year,
                        int32_t opening, const std::vector<Line>& lines,
                        std::string account = "Haushalt") {
-  MonthFile m{std::move(name), Ledger{}};
+  MonthFile m{std::move(name), Ledger{}, {}};
   Ledger& l = m.ledger;
   l.accountName = std::move(account);
   l.firstPage = 1;

@@ -129,7 +129,7 @@ TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
 
 TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
   auto month = [](std::string name, std::string monthName, std::string year) {
-    MonthFile m{std::move(name), Ledger{}};
+    MonthFile m{std::move(name), Ledger{}, {}};
     m.ledger.monthName = std::move(monthName);
     m.ledger.year = std::move(year);
     return m;

@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -404,45 +406,78 @@ class StandardOutput final : public PrinterPort {
   milliseconds timeout_;
 };
 
-// The printer of our own: takes the job's bytes as a printer would, and hands the finished
-// PDF to the destination behind it as one job.
+// The printer of our own: takes the job's bytes as a printer would, and hands the PDF to the
+// destination behind it as one job, each page drawn and sent on as soon as it is complete.
 class PdfPrinter final : public PrinterPort {
  public:
   explicit PdfPrinter(std::unique_ptr<PrinterPort> out) : out_(std::move(out)) {}
 
   int BeginJob(std::string_view title) override {
     model_ = PrintPageModel();
-    document_.titleUtf8 = cp437::ToUtf8(title);
-    document_.created = std::time(nullptr);
+    renderer_.reset();
+    written_ = 0;
+    PdfDocument document;
+    document.titleUtf8 = cp437::ToUtf8(title);
+    document.created = std::time(nullptr);
     const int error = out_->BeginJob(title);
     open_ = error == 0;
+    if (open_) {
+      // The destination is written from within cairo, which no exception may cross: one
+      // (the program being ended) is held and thrown once cairo has returned.
+      renderer_ = std::make_unique<PdfRenderer>(document, [this](std::string_view bytes) {
+        try {
+          written_ = out_->Write(bytes);
+        } catch (...) {
+          thrown_ = std::current_exception();
+          written_ = ERR_DEVICE_IO;
+        }
+        return written_ == 0;
+      });
+    }
     return error;
   }
 
+  // A failure of the renderer or the destination is told at the end of the job, as a printer
+  // tells it: the statement goes on offering its pages meanwhile.
   int Write(std::string_view bytes) override {
     if (!open_) return ERR_DEVICE_IO;
     model_.Feed(bytes);
+    for (const PrintPage& page : model_.TakeFinishedPages()) {
+      if (!renderer_->AddPage(page)) break;
+    }
+    RethrowHeld();
     return 0;
   }
 
   int EndJob() override {
     if (!open_) return 0;
     open_ = false;
-    // The PDF goes to the destination while it is made.
-    int written = 0;
-    const bool drawn = RenderPdf(model_.Finish(), document_, [&](std::string_view bytes) {
-      written = out_->Write(bytes);
-      return written == 0;
-    });
+    bool drawn = true;
+    for (const PrintPage& page : model_.Finish()) {
+      if (!(drawn = renderer_->AddPage(page))) break;
+    }
+    drawn = drawn && renderer_->Finish();
+    renderer_.reset();
+    RethrowHeld();
     int ended = out_->EndJob();
-    if (!drawn) return written != 0 ? written : ERR_DEVICE_IO;
-    return written != 0 ? written : ended;
+    if (!drawn) return written_ != 0 ? written_ : ERR_DEVICE_IO;
+    return written_ != 0 ? written_ : ended;
   }
 
  private:
   std::unique_ptr<PrinterPort> out_;
   PrintPageModel model_;
-  PdfDocument document_;
+  void RethrowHeld() {
+    if (!thrown_) return;
+    std::exception_ptr thrown = std::exchange(thrown_, nullptr);
+    open_ = false;
+    renderer_.reset();
+    std::rethrow_exception(thrown);
+  }
+
+  std::unique_ptr<PdfRenderer> renderer_;
+  std::exception_ptr thrown_;
+  int written_ = 0;  // the destination's answer to the last piece of the PDF
   bool open_ = false;
 };
 
