@@ -11,6 +11,7 @@
 
 #include "ledger/change_log_reading.h"
 #include "platform/cp437.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -74,34 +75,6 @@ OrderedJson BookingsJson(const std::vector<LoggedBooking>& bookings) {
   return list;
 }
 
-// The digest of the pieces one after the other. One context, its digest fetched once, serves
-// every hash of the thread: --verify hashes every line of every log.
-std::string Sha256HexOf(std::initializer_list<std::string_view> pieces) {
-  struct Context {
-    EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    ~Context() {
-      EVP_MD_CTX_free(context);
-      EVP_MD_free(sha256);
-    }
-  };
-  thread_local Context c;
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  bool done = c.sha256 && c.context && EVP_DigestInit_ex(c.context, c.sha256, nullptr) == 1;
-  for (std::string_view piece : pieces)
-    done = done && EVP_DigestUpdate(c.context, piece.data(), piece.size()) == 1;
-  if (!done || EVP_DigestFinal_ex(c.context, digest.data(), &length) != 1)
-    throw std::runtime_error("SHA-256 nicht verfügbar");
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out(2 * length, '0');
-  for (unsigned int i = 0; i < length; ++i) {
-    out[2 * i] = HEX[digest[i] >> 4];
-    out[2 * i + 1] = HEX[digest[i] & 0x0F];
-  }
-  return out;
-}
-
 // A line cut at its hash member: what the hash covers (without the closing brace) and the
 // hash the line names; nullopt when it does not end in a hash member.
 struct HashCut {
@@ -124,6 +97,69 @@ std::string_view KindWord(RecordKind kind) {
   }
   return {};
 }
+
+namespace {
+
+// libcrypto is loaded when the first hash is made: commands that write or check no change
+// log (printing, the exports) do not pay for loading and relocating it when they start.
+constexpr const char* CRYPTO_LIBRARY = "libcrypto.so.3";
+#define SALDIMORA_CRYPTO_FUNCTIONS(X) \
+  X(EVP_MD_CTX_new)                   \
+  X(EVP_MD_CTX_free)                  \
+  X(EVP_MD_fetch)                     \
+  X(EVP_MD_free)                      \
+  X(EVP_DigestInit_ex)                \
+  X(EVP_DigestUpdate)                 \
+  X(EVP_DigestFinal_ex)
+
+struct CryptoLibrary {
+#define SALDIMORA_DECLARE(name) decltype(&::name) name = nullptr;
+  SALDIMORA_CRYPTO_FUNCTIONS(SALDIMORA_DECLARE)
+#undef SALDIMORA_DECLARE
+  bool ok = true;
+  CryptoLibrary() {
+#define SALDIMORA_LOAD(name) ok = LoadFunction(CRYPTO_LIBRARY, #name, name) && ok;
+    SALDIMORA_CRYPTO_FUNCTIONS(SALDIMORA_LOAD)
+#undef SALDIMORA_LOAD
+  }
+};
+
+const CryptoLibrary& Crypto() {
+  static const CryptoLibrary library;
+  return library;
+}
+
+// The digest of the pieces one after the other. One context, its digest fetched once, serves
+// every hash of the thread: --verify hashes every line of every log.
+std::string Sha256HexOf(std::initializer_list<std::string_view> pieces) {
+  struct Context {
+    const CryptoLibrary& crypto = Crypto();
+    EVP_MD* sha256 = crypto.ok ? crypto.EVP_MD_fetch(nullptr, "SHA256", nullptr) : nullptr;
+    EVP_MD_CTX* context = crypto.ok ? crypto.EVP_MD_CTX_new() : nullptr;
+    ~Context() {
+      if (context) crypto.EVP_MD_CTX_free(context);
+      if (sha256) crypto.EVP_MD_free(sha256);
+    }
+  };
+  thread_local Context c;
+  const CryptoLibrary& crypto = c.crypto;
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  bool done = c.sha256 && c.context && crypto.EVP_DigestInit_ex(c.context, c.sha256, nullptr) == 1;
+  for (std::string_view piece : pieces)
+    done = done && crypto.EVP_DigestUpdate(c.context, piece.data(), piece.size()) == 1;
+  if (!done || crypto.EVP_DigestFinal_ex(c.context, digest.data(), &length) != 1)
+    throw std::runtime_error("SHA-256 nicht verfügbar");
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out(2 * length, '0');
+  for (unsigned int i = 0; i < length; ++i) {
+    out[2 * i] = HEX[digest[i] >> 4];
+    out[2 * i + 1] = HEX[digest[i] & 0x0F];
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
   return Sha256HexOf({bytes});
