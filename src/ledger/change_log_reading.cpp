@@ -67,6 +67,7 @@ enum Inner : int { KONTO, SEITE, MONAT, JAHR, ANFANGSBESTAND, BETRAG, BESTAND, T
 using Fields = std::array<Value, INNER_KEYS.size()>;
 
 constexpr int NONE = -1;
+constexpr std::size_t KIND_COUNT = static_cast<std::size_t>(RecordKind::Rescued) + 1;
 
 template <std::size_t N>
 int IndexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
@@ -294,9 +295,14 @@ class RecordReader {
     } else if (!ReadUtf8(top_[HASH], out.hash)) {
       return std::nullopt;
     }
+    static const std::array<std::string_view, KIND_COUNT> WORDS = [] {
+      std::array<std::string_view, KIND_COUNT> words;
+      for (std::size_t k = 0; k < KIND_COUNT; ++k) words[k] = KindWord(static_cast<RecordKind>(k));
+      return words;
+    }();
     bool known = false;
-    for (int k = 0; k <= static_cast<int>(RecordKind::Rescued); ++k) {
-      if (KindWord(static_cast<RecordKind>(k)) == kind) {
+    for (std::size_t k = 0; k < KIND_COUNT; ++k) {
+      if (WORDS[k] == kind) {
         out.record.kind = static_cast<RecordKind>(k);
         known = true;
       }

@@ -156,4 +156,57 @@ TEST(ChangeLogRecords, LinesThatAreNoRecordAreRefused) {
   }
 }
 
+// --verify reads a line whose hash agrees without its hash member, and without the hash before
+// when the line names the expected one: the record must come out as the whole line gives it.
+TEST(ChangeLogRecords, CheckedLineReadsAsTheWholeLine) {
+  const std::string before(64, 'c');
+  const std::string head = "{\"nr\":2,\"zeit\":\"t\",\"benutzer\":\"b\",";
+  const std::string booking =
+      "\"pos\":1,\"buchung\":{\"betrag\":5,\"bestand\":5,\"tag\":1,\"text\":\"a\"}";
+  struct Case {
+    std::string body;      // the line up to its hash member
+    std::string expected;  // the hash before CheckLine is given
+    bool read;
+    std::string previous;  // as read
+  };
+  const std::string named = ",\"vorher\":\"" + before + "\"";
+  const std::vector<Case> cases = {
+      {head + "\"art\":\"gebucht\"," + booking + named, before, true, before},
+      {head + "\"art\":\"gebucht\"," + booking + named, std::string(64, 'd'), true, before},
+      {head + "\"art\":\"gebucht\"," + booking + ",\"vorher\":\"\"", "", true, ""},
+      // A member given twice counts with its last value, the cut ones too.
+      {head + "\"vorher\":\"x\",\"hash\":7,\"art\":\"gebucht\"," + booking + named, before, true,
+       before},
+      {head + "\"art\":\"gebucht\"," + booking +
+           ",\"buchung\":{\"betrag\":5,\"bestand\":5,\"tag\":1}" + named,
+       before, false, ""},
+      {head + "\"art\":\"gebucht\",\"x\":{\"a\":[1,{\"text\":2}]}," + booking + named, before, true,
+       before},
+      {head +
+           "\"art\":\"gebucht\",\"pos\":1.0,\"buchung\":{\"betrag\":5,\"bestand\":5,"
+           "\"tag\":1,\"text\":\"a\"}" +
+           named,
+       before, false, ""},
+      // No record around the cut members, an empty object before them, no object at all.
+      {"{" + named.substr(1), before, false, ""},
+      {"{" + named, before, false, ""},
+      {"[" + named.substr(1), before, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string line = c.body + ",\"hash\":\"" + Sha256Hex(c.body + "}") + "\"}";
+    const CheckedLine checked = CheckLine(line, c.expected);
+    ASSERT_TRUE(checked.hashes);
+    EXPECT_EQ(checked.hashes->computed, checked.hashes->stated);
+    const std::optional<LogLine> whole = ParseRecordLine(line);
+    EXPECT_EQ(bool(whole), c.read);
+    ASSERT_EQ(bool(checked.line), c.read);
+    if (!c.read) continue;
+    EXPECT_EQ(checked.line->previous, c.previous);
+    EXPECT_EQ(whole->previous, c.previous);
+    EXPECT_EQ(checked.line->hash, checked.hashes->stated);
+    EXPECT_EQ(checked.line->record.booking, whole->record.booking);
+  }
+}
+
 }  // namespace
