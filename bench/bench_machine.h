@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "shell/program.h"
 #include "support/capture_printer.h"
 #include "support/fixed_clock.h"

@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "fuzz/fuzz_support.h"
-#include "ledger/booking_table.h"
-#include "ledger/editor.h"
+#include "editor/booking_table.h"
+#include "editor/editor.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/printer_port.h"
+#include "platform/terminal/console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/printer/printer_port.h"
 #include "screen/layouts.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"

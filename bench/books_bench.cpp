@@ -17,6 +17,7 @@
 #include "books/month_names.h"
 #include "books/summary.h"
 #include "files/month_file.h"
+#include "ledger/month_format.h"
 #include "process_runs.h"
 
 namespace fs = std::filesystem;

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "bench_machine.h"
-#include "files/file_dialog.h"
+#include "dialogs/file_dialog.h"
 #include "platform/clock.h"
-#include "platform/dos_files.h"
-#include "platform/keys.h"
-#include "platform/printer_port.h"
+#include "platform/dos/dos_files.h"
+#include "platform/terminal/keys.h"
+#include "platform/printer/printer_port.h"
 #include "shell/program.h"
 #include "support/capture_printer.h"
 #include "support/fixed_clock.h"

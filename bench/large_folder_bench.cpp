@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "bench_machine.h"
-#include "files/file_dialog.h"
+#include "dialogs/file_dialog.h"
 #include "files/month_file.h"
+#include "ledger/month_format.h"
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "process_runs.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"

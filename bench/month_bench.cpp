@@ -11,12 +11,13 @@
 #include <string>
 
 #include "files/month_file.h"
-#include "ledger/editor.h"
+#include "dialogs/save_dialog.h"
+#include "editor/editor.h"
 #include "platform/clock.h"
-#include "platform/dos_files.h"
-#include "platform/keys.h"
-#include "platform/printer_port.h"
-#include "platform/terminal_painter.h"
+#include "platform/dos/dos_files.h"
+#include "platform/terminal/keys.h"
+#include "platform/printer/printer_port.h"
+#include "platform/terminal/terminal_painter.h"
 #include "platform/text_items.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "files/month_file.h"
+#include "ledger/month_format.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/printer_port.h"
+#include "platform/terminal/console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/printer/printer_port.h"
 #include "process_runs.h"
 #include "shell/program.h"
 #include "shell/statement.h"

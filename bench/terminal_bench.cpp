@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/key_decoder.h"
-#include "platform/terminal_painter.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_painter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ledger/ledger.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 struct MonthFile {
   std::string name;  // as given on the command line

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/screen.h"
 
 enum InputMode : int { INPUT_TEXT = 1, INPUT_DIGITS = 2, INPUT_DECIMAL = 3 };

@@ -1,7 +1,7 @@
 #include "screen/help_window.h"
 
 #include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 void ShowKeyHelp(Screen& screen) {
   static constexpr std::string_view kKeyLines[] = {

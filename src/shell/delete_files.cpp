@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "files/file_dialog.h"
+#include "dialogs/file_dialog.h"
 #include "platform/cp437.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "files/function_keys.h"
+#include "dialogs/function_key_menu.h"
+#include "files/function_key_file.h"
 #include "platform/cp437.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "files/file_dialog.h"
-#include "files/function_keys.h"
+#include "dialogs/file_dialog.h"
+#include "dialogs/function_key_menu.h"
 #include "files/month_file.h"
-#include "ledger/booking_table.h"
-#include "ledger/editor.h"
+#include "dialogs/save_dialog.h"
+#include "editor/booking_table.h"
+#include "editor/editor.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
 #include "screen/edit_field.h"

@@ -1,7 +1,7 @@
 // Menu keys 1 and 2: creating a month (from scratch or carried over) and opening one.
 #pragma once
 
-#include "ledger/editor_desk.h"
+#include "editor/editor_desk.h"
 
 struct Program;
 

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <string>
 
-#include "files/file_dialog.h"
+#include "dialogs/file_dialog.h"
 #include "files/files_desk.h"
-#include "ledger/editor_desk.h"
+#include "editor/editor_desk.h"
 #include "ledger/function_key_texts.h"
 #include "ledger/ledger.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/printer_port.h"
+#include "platform/terminal/console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/printer/printer_port.h"
 #include "screen/screen.h"
 #include "shell/rescue.h"
 

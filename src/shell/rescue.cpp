@@ -5,10 +5,11 @@
 #include <utility>
 
 #include "files/month_file.h"
+#include "ledger/month_format.h"
 #include "platform/cp437.h"
 #include "platform/error_numbers.h"
 #include "platform/terminal_text.h"
-#include "platform/termination.h"
+#include "platform/process/termination.h"
 #include "shell/program.h"
 
 namespace {

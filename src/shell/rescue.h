@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ledger/ledger.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 struct Program;
 

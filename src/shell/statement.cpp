@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "files/file_dialog.h"
+#include "dialogs/file_dialog.h"
 #include "files/month_file.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "shell/configuration.h"
 #include "shell/program.h"
 

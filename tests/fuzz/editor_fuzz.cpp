@@ -14,9 +14,9 @@
 
 #include "files/month_file.h"
 #include "fuzz_support.h"
-#include "ledger/booking_table.h"
-#include "ledger/editor.h"
-#include "platform/console.h"
+#include "editor/booking_table.h"
+#include "editor/editor.h"
+#include "platform/terminal/console.h"
 #include "screen/help_window.h"
 #include "screen/layouts.h"
 #include "shell/main_menu.h"

@@ -10,9 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "files/function_keys.h"
+#include "dialogs/function_key_menu.h"
+#include "files/function_key_file.h"
 #include "fuzz_support.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "shell/program.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/terminal/console.h"
+#include "platform/dos/dos_files.h"
 #include "shell/program.h"
 #include "support/capture_printer.h"
 #include "support/file_faults.h"

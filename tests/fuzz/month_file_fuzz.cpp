@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/month_file.h"
+#include "ledger/month_format.h"
 #include "fuzz_support.h"
 #include "shell/program.h"
 

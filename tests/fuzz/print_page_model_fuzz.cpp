@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/print_page_model.h"
+#include "platform/printer/print_page_model.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/dos_files.h"
-#include "platform/printer_port.h"
+#include "platform/dos/dos_files.h"
+#include "platform/printer/printer_port.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 
 class CapturePrinter : public PrinterPort {
  public:

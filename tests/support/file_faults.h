@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 struct FileFaults : FileFaultSeam {
   int create = 0;  // CreateForWriting

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/text_screen.h"
+#include "platform/terminal/text_screen.h"
 
 // The screen as 25 lines of text, trailing blanks dropped, each ended by a newline.
 inline std::string ScreenLines(const TextScreen& t) {

@@ -1,6 +1,6 @@
 #include "support/test_console.h"
 
-#include "platform/termination.h"
+#include "platform/process/termination.h"
 
 KeyCode TestConsole::WaitForKey(const TextScreen& screen) {
   lastShown = screen;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 // Thrown by the test consoles when their key script is used up: ends a scripted run cleanly.
 // Not a std::exception, so the guard against internal failures lets it through.

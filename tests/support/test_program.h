@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
 #include "support/capture_printer.h"

@@ -1,0 +1,25 @@
+// Saving from a dialog: the name asked for, an existing file protected by a question, the
+// bytes written so that the old file stays whole until the new one is complete.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dialogs/dialogs_desk.h"
+#include "ledger/ledger.h"
+
+enum class SaveResult { Saved, Cancelled };
+
+// Asks for the name (offering lastFileName), protects an existing file, writes the month; the
+// month it replaces is kept as NAME.BAK beside it.
+// Saved when a complete file has been written, and lastFileName is then the name used;
+// Cancelled when the user left the dialog.
+SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName);
+// 0 when the user allows overwriting, 1 when not.
+int ConfirmOverwrite(Screen& screen);
+// Writes bytes, line by line, as the whole new content of path, asking first when the file
+// exists; a folder, pipe or device there is a failure at once. True when it was written and
+// closed completely; false when the user would not overwrite, or after a failure has been shown
+// (the old file then stays as it was). old says what becomes of the version replaced.
+bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string_view bytes,
+                     DosFiles::OldVersion old = DosFiles::OldVersion::Drop);

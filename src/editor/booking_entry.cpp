@@ -1,0 +1,139 @@
+// Entering a booking on the cursor line: amount, day and text, with the balance check between
+// the amount and the rest, and the function-key texts in the text field.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "editor/booking_refusal.h"
+#include "editor/booking_table.h"
+#include "editor/editor.h"
+#include "ledger/number_format.h"
+#include "platform/cp437.h"
+#include "screen/edit_field.h"
+
+namespace {
+
+// Shows why an amount cannot stand and waits for Esc.
+void ShowEntryRefusal(const EditorDesk& desk, int booking) {
+  const Palette& c = desk.screen.palette;
+  desk.screen.PrintAt(desk.editor.cursorRow, 2, FormatMask("#### ", booking), c.lightRed + 16,
+                      c.black);
+  ShowBalanceRefusal(desk, "Diese Buchung kann nicht durchgeführt werden, weil sonst"_cp,
+                     booking == desk.ledger.bookingCount
+                         ? std::string_view("der Bestand")
+                         : std::string_view("bei einer der nachfolgenden Buchungen der Bestand"));
+}
+
+// The text field with its exit keys; returns when the text is complete.
+void EnterBookingText(const EditorDesk& desk, int booking) {
+  Screen& s = desk.screen;
+  const Palette& c = s.palette;
+  Ledger& ledger = desk.ledger;
+  const int row = desk.editor.cursorRow;
+  const std::string& exitKeys = desk.textExitKeys;
+  std::string& text = ledger.texts[static_cast<std::size_t>(booking)];
+  // A text from a file may be longer than the field; the field holds what can be kept.
+  if (text.size() > static_cast<std::size_t>(TEXT_LENGTH)) text.resize(TEXT_LENGTH);
+
+  for (;;) {
+    ShowStatus(desk, "Alt+F = Funktionstastenbelegung");
+    KeyCode exitKey = exitKeys;
+    int cursorPos = std::min(static_cast<int>(text.size()) + 1, TEXT_LENGTH);
+    EditField(s, row, 52, 78, text, c.white, c.black, exitKey, INPUT_TEXT, cursorPos);
+
+    // Exit keys are told apart by where they stand in the list: Enter 0, F1..F10 at 1, 3 .. 19,
+    // Alt+F 21, Esc 23.
+    std::size_t pos = exitKeys.find(exitKey);
+    if (pos == std::string::npos || exitKey == "\r") return;
+    if (exitKey == "\x1b") {
+      s.PrintAt(row, 52, std::string(TEXT_LENGTH, ' '), c.white, c.black);
+      text.clear();
+      continue;
+    }
+    if (pos == 21) {
+      desk.host.FunctionKeyMenu();
+      continue;
+    }
+    if (pos >= 1 && pos <= 19 && pos % 2 == 1) {
+      std::string macro = desk.functionKeyText[(pos - 1) / 2];
+      bool finishes = !macro.empty() && macro.back() == '*';
+      if (finishes) macro.pop_back();
+      text += macro;
+      if (text.size() > static_cast<std::size_t>(TEXT_LENGTH)) text.resize(TEXT_LENGTH);
+      s.PrintAt(row, 52, text, c.white, c.black);
+      if (finishes) return;
+      continue;
+    }
+    return;  // any other exit key a caller may have listed ends the text like Enter
+  }
+}
+
+}  // namespace
+
+EditorExit EnterBooking(const EditorDesk& desk) {
+  Screen& s = desk.screen;
+  const Palette& c = s.palette;
+  Ledger& ledger = desk.ledger;
+  EditorState& e = desk.editor;
+
+  ClearStatus(desk);
+  const bool appended = e.currentBooking > ledger.bookingCount;
+  if (appended) ++ledger.bookingCount;
+  const int n = e.currentBooking;
+  const auto slot = static_cast<std::size_t>(n);
+  // New: appended here, or inserted just before (nothing in it yet). A file may hold a booking
+  // of 0 with a day or a text; that one is kept when its new amount is refused.
+  const bool isNew = appended || (ledger.amounts[slot] == 0 && ledger.days[slot] == 0 &&
+                                  ledger.texts[slot].empty());
+  const int row = e.cursorRow;
+  ClearTableRow(desk, row);
+  s.PrintAt(row, 2, FormatMask("#### ", n), c.white, c.black);
+
+  // The old amount stays in the ledger until the new one is accepted, so that the month is
+  // whole at every key wait (a termination from outside rescues it as it stands).
+  // The amount in whole cents; there is no way out of the field without one.
+  const bool income = e.editorCommand == CMD_INCOME;
+  std::string amountInput;
+  int64_t value = 0;
+  while (value <= 0) {
+    KeyCode exitKey;
+    EditField(s, row, income ? 9 : 22, income ? 16 : 29, amountInput, c.white, c.black, exitKey,
+              INPUT_DIGITS, 1);
+    value = std::min<int64_t>(AllDigitsValue(amountInput), BALANCE_LIMIT);
+  }
+  s.PrintAt(row, income ? 8 : 20, FormatMask("######,.##", value), c.white, c.black);
+
+  e.balanceExcess = TryChangeAmount(ledger, n, static_cast<int32_t>(income ? value : -value));
+  if (e.balanceExcess != 0) {
+    ShowEntryRefusal(desk, n);
+    ShowTableRows(desk, TopBooking(desk));
+    // A new booking goes again (no question, since the command is not Del).
+    if (isNew) DeleteBooking(desk);
+    e.editorCommand = CMD_NONE;
+    return EditorExit::Stay;
+  }
+
+  // The day: empty or 0 takes the day of the booking before.
+  ShowTableRows(desk, TopBooking(desk));
+  int day = 0;
+  for (;;) {
+    std::string dayInput;
+    KeyCode exitKey;
+    EditField(s, row, 47, 48, dayInput, c.white, c.black, exitKey, INPUT_DIGITS, 1);
+    int64_t typed = AllDigitsValue(dayInput);
+    if (typed >= 32) continue;
+    day = static_cast<int>(typed);
+    if (day == 0 && n > 1) day = ledger.days[slot - 1];
+    if (day >= 1 && day <= 31) break;
+  }
+  ledger.days[slot] = static_cast<int16_t>(day);
+  s.PrintAt(row, 47, FormatMask("##", day), c.white, c.black);
+
+  EnterBookingText(desk, n);
+
+  ClearStatus(desk);
+  // Booking 999 fills the month: the only way on is the leaving prompt.
+  if (n == MAX_BOOKINGS && LeaveEditorPrompt(desk) == EditorExit::Saved) return EditorExit::Saved;
+  MoveDown(desk);
+  return EditorExit::Stay;
+}

@@ -1,0 +1,25 @@
+#include "editor/booking_refusal.h"
+
+#include "ledger/number_format.h"
+#include "platform/cp437.h"
+
+std::string ExcessText(int32_t excess) {
+  int64_t cents = excess < 0 ? -static_cast<int64_t>(excess) : excess;
+  return FormatMaskTrimmed("######.##", cents) +
+         std::string(excess > 0 ? " zu Groß werden würde."_cp : " zu klein werden würde."_cp);
+}
+
+void ShowBalanceRefusal(const EditorDesk& desk, std::string_view firstLine,
+                        std::string_view secondLine) {
+  Screen& s = desk.screen;
+  const Palette& c = s.palette;
+  s.OpenWindow(16, 11, 8, 60, c.cyan, c.black, FRAME_HALF_SIDES, c.shadow);
+  s.PrintCentredInWindow(1, firstLine, c.brightWhite, c.black);
+  s.PrintCentredInWindow(3, secondLine, c.brightWhite, c.black);
+  s.PrintCentredInWindow(5, "um den Betrag von " + ExcessText(desk.editor.balanceExcess),
+                         c.brightWhite, c.black);
+  s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " weiter mit Esc ", c.black, c.cyan);
+  s.Beep();
+  s.WaitKey("\x1b");
+  s.CloseWindow();
+}

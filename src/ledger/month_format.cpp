@@ -1,0 +1,127 @@
+#include "ledger/month_format.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/cp437.h"
+#include "platform/text_items.h"
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+
+// Why a file is refused, in code page 437 like every text of the program.
+constexpr std::string_view CUT_SHORT = "Kopf unvollständig"_cp;
+constexpr std::string_view TOO_LARGE = "Wert zu groß"_cp;
+constexpr std::string_view TOO_MANY = "zu viele Buchungen";
+
+// Reads items and lines out of the text of a month file, the way the program's text files are
+// read: a line ends at CR (the LF after it skipped), an item at its separators.
+class MonthText {
+ public:
+  explicit MonthText(std::string text) : text_(std::move(text)) {}
+
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  // The line the next item begins on, counted from 1.
+  int Line() const {
+    return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + pos_, '\r'));
+  }
+  std::string ReadLine() {
+    std::size_t stop = text_.find('\r', pos_);
+    if (stop == std::string::npos) stop = text_.size();
+    std::string line = text_.substr(pos_, stop - pos_);
+    pos_ = stop;
+    if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    return line;
+  }
+  std::string ReadTextItem() {
+    TextItemCut cut = CutTextItem(text_, pos_);
+    pos_ = cut.next;
+    return std::move(cut.text);
+  }
+  double ReadNumberItem() {
+    NumberItemCut cut = CutNumberItem(text_, pos_);
+    pos_ = cut.next;
+    return cut.value;
+  }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+// One number into its field; false when the value does not fit it.
+template <typename Field>
+bool ReadNumberInto(MonthText& in, Field& field) {
+  const auto rounded = RoundToRange(in.ReadNumberItem(), std::numeric_limits<Field>::min(),
+                                    std::numeric_limits<Field>::max());
+  if (!rounded) return false;
+  field = static_cast<Field>(*rounded);
+  return true;
+}
+
+ParsedMonth Refused(int line, std::string_view reason) {
+  return ParsedMonth{std::nullopt, MonthFileError{line, std::string(reason)}};
+}
+
+}  // namespace
+
+ParsedMonth ParseMonthFile(std::string_view bytes) {
+  std::string text(bytes.substr(0, std::min(bytes.size(), bytes.find(CTRL_Z))));
+  MonthText in(WithCrLineEnds(std::move(text)));
+  Ledger ledger;
+
+  // The header must be there in full; a file that ends inside it is no month file.
+  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
+  ledger.accountName = in.ReadLine();
+  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
+  int line = in.Line();
+  if (!ReadNumberInto(in, ledger.firstPage)) return Refused(line, TOO_LARGE);
+  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
+  ledger.monthName = in.ReadTextItem();
+  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
+  ledger.year = in.ReadTextItem();
+  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
+  line = in.Line();
+  if (!ReadNumberInto(in, ledger.openingBalance())) return Refused(line, TOO_LARGE);
+
+  while (!in.AtEnd()) {
+    // More groups than the ledger holds: refuse rather than drop the rest on the next save.
+    if (ledger.bookingCount >= MAX_BOOKINGS)
+      return Refused(in.Line(), TOO_MANY);
+    const int n = ++ledger.bookingCount;
+    // A group cut short by the end still counts; its missing fields keep their cleared values.
+    line = in.Line();
+    if (!ReadNumberInto(in, ledger.amounts[n])) return Refused(line, TOO_LARGE);
+    if (in.AtEnd()) break;
+    line = in.Line();
+    if (!ReadNumberInto(in, ledger.balances[n])) return Refused(line, TOO_LARGE);
+    if (in.AtEnd()) break;
+    line = in.Line();
+    if (!ReadNumberInto(in, ledger.days[n])) return Refused(line, TOO_LARGE);
+    if (in.AtEnd()) break;
+    ledger.texts[n] = in.ReadLine();
+  }
+  return ParsedMonth{std::move(ledger), {}};
+}
+
+std::string MonthFileBytes(const Ledger& ledger) {
+  std::string out;
+  auto line = [&out](const std::string& text) {
+    out += text;
+    out += "\r\n";
+  };
+  line(ledger.accountName);
+  line(NumberItem(ledger.firstPage));
+  line(ledger.monthName);
+  line(ledger.year);
+  line(NumberItem(ledger.openingBalance()));
+  for (int i = 1; i <= ledger.bookingCount; ++i) {
+    line(NumberItem(ledger.amounts[i]));
+    line(NumberItem(ledger.balances[i]));
+    line(NumberItem(ledger.days[i]));
+    line(ledger.texts[i]);
+  }
+  return out;
+}

@@ -1,0 +1,209 @@
+#include "platform/dos/folder_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_names.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether a listed entry is a directory. The type comes with the listing; only links and file
+// systems that do not report it need a stat. Files are not stat'ed for a read-only bit: nothing
+// in the program uses it, and a stat per entry would make a crowded folder list several times
+// slower.
+std::uint8_t AttrOf(int dfd, const dirent* e) {
+  bool isDir = e->d_type == DT_DIR;
+  if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, 0) == 0) isDir = S_ISDIR(st.st_mode);
+  }
+  return isDir ? ATTR_DIRECTORY : 0;
+}
+
+// One readdir pass over a host folder: visit(dfd, entry) for every entry but "." and "..".
+// False with err set when the folder cannot be read.
+template <typename Visit>
+bool EachEntry(const fs::path& dir, int& err, Visit visit) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) {
+    err = errno;
+    return false;
+  }
+  DIR* d = ::fdopendir(dfd);
+  if (!d) {
+    err = errno;
+    ::close(dfd);
+    return false;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    visit(dfd, e);
+  }
+  ::closedir(d);
+  return true;
+}
+
+// The first eight bytes of a name as one number, so that most comparisons of a sort are one
+// integer comparison (names hold no NUL: a shorter name padded with zeros sorts first, as it
+// does byte by byte).
+std::uint64_t SortPrefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < name.size()) prefix |= static_cast<unsigned char>(name[i]);
+  }
+  return prefix;
+}
+
+// Puts a listing in host-name order: a radix sort over the first eight bytes of each name
+// (passes over a byte that all names share are skipped), then the rare runs of names that
+// share those eight bytes sorted by the whole name. A crowded folder sorts in a fraction of
+// the time a comparison sort takes.
+void SortByHostName(Listing& listing) {
+  std::vector<Listing::Item>& items = listing.items;
+  std::vector<Listing::Item>& spare = listing.spare;
+  spare.resize(items.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> start{};
+    for (const Listing::Item& item : items) ++start[((item.prefix >> shift) & 0xFF) + 1];
+    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const Listing::Item& item : items) spare[start[(item.prefix >> shift) & 0xFF]++] = item;
+    items.swap(spare);
+  }
+  const std::string& names = listing.hostNames;
+  auto byName = [&names](const Listing::Item& a, const Listing::Item& b) {
+    return std::string_view(names.data() + a.offset, a.length) <
+           std::string_view(names.data() + b.offset, b.length);
+  };
+  for (std::size_t i = 0; i < items.size();) {
+    std::size_t j = i + 1;
+    while (j < items.size() && items[j].prefix == items[i].prefix) ++j;
+    if (j - i > 1)
+      std::sort(items.begin() + static_cast<std::ptrdiff_t>(i),
+                items.begin() + static_cast<std::ptrdiff_t>(j), byName);
+    i = j;
+  }
+}
+
+// Reads a folder into a listing (its room reused): one pass over it.
+}  // namespace
+
+bool ListFolder(const fs::path& dir, Listing& listing, int& err) {
+  listing.hostNames.clear();
+  listing.items.clear();
+  bool read = EachEntry(dir, err, [&](int dfd, const dirent* e) {
+    std::string_view name = e->d_name;
+    listing.items.push_back({SortPrefix(name), static_cast<std::uint32_t>(listing.hostNames.size()),
+                             static_cast<std::uint16_t>(name.size()), AttrOf(dfd, e)});
+    listing.hostNames += name;
+  });
+  if (!read) return false;
+  SortByHostName(listing);
+  listing.hostViews.resize(listing.Size());
+  for (std::size_t i = 0; i < listing.Size(); ++i) listing.hostViews[i] = listing.Host(i);
+  DosNamesOf(listing.hostViews, listing.dos);
+  return true;
+}
+
+// Finds the host entry of a DOS name that no alias can have (aliases carry a "~"): among the
+// host names that fit and upper-case to it, the first in host-name order holds it. One pass
+// over the folder without a sort; ENOENT in err when there is none.
+bool FindFittingEntry(const fs::path& dir, const std::string& dos, Entry& found, int& err) {
+  bool any = false;
+  // Most names differ in their first byte already: a capital matches itself or its small
+  // letter, an accented letter only a UTF-8 sequence. Told without a call, since a crowded
+  // folder asks once per entry.
+  const auto first = static_cast<unsigned char>(dos.front());
+  const bool accented = first >= 0x80;
+  const unsigned char small = first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first;
+  bool read = EachEntry(dir, err, [&](int dfd, const dirent* e) {
+    auto c = static_cast<unsigned char>(e->d_name[0]);
+    if (accented ? c < 0x80 : c != first && c != small) return;
+    std::string_view host = e->d_name;
+    if (any && found.host <= host) return;
+    auto fit = FittingDosName(host);
+    if (!fit || *fit != dos) return;
+    found.host = host;
+    found.dos = dos;
+    found.attr = AttrOf(dfd, e);
+    any = true;
+  });
+  if (!read) return false;
+  if (!any) err = ENOENT;
+  return any;
+}
+
+const Listing* FolderCache::List(const fs::path& folder, int& err) {
+  ++folderReads_;
+  return ListFolder(folder, listing_, err) ? &listing_ : nullptr;
+}
+
+bool FolderCache::FindInFolder(const fs::path& folder, const std::string& dos, Entry& found,
+                               int& err) {
+  std::string host = HostNameFor(dos);
+  struct stat st {};
+  if (::stat((folder / host).c_str(), &st) == 0) {
+    found.host = std::move(host);
+    found.dos = dos;
+    found.attr = S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0;
+    return true;
+  }
+  if (errno == ENOTDIR) {
+    err = ENOTDIR;
+    return false;
+  }
+  if (dos.find('~') == std::string::npos) {
+    ++folderReads_;
+    return FindFittingEntry(folder, dos, found, err);
+  }
+  if (TakeJustNamed(folder, dos, found)) return true;
+  const Listing* listed = List(folder, err);
+  if (!listed) return false;
+  for (std::size_t i = 0; i < listed->Size(); ++i) {
+    if (listed->dos[i] == dos) {
+      found.host = listed->Host(i);
+      found.dos = dos;
+      found.attr = listed->items[i].attr;
+      return true;
+    }
+  }
+  err = ENOENT;
+  return false;
+}
+
+bool FolderCache::TakeJustNamed(const fs::path& folder, const std::string& dos, Entry& found) {
+  auto it = std::find_if(justNamed_.begin(), justNamed_.end(),
+                         [&](const Named& n) { return n.entry.dos == dos && n.folder == folder; });
+  struct stat st {};
+  if (it == justNamed_.end() || ::lstat((folder / it->entry.host).c_str(), &st) != 0) {
+    justNamed_.clear();
+    return false;
+  }
+  found = std::move(it->entry);
+  justNamed_.erase(it);
+  return true;
+}
+
+std::optional<std::string> FolderCache::DosNameIn(const fs::path& folder, const std::string& host,
+                                                  bool keepAlias) {
+  if (HoldsItsDosName(host)) return FittingDosName(host);
+  int err = 0;
+  const Listing* listed = List(folder, err);
+  if (!listed) return std::nullopt;
+  std::size_t i = listed->IndexOf(host);
+  if (i == listed->Size()) return std::nullopt;
+  if (keepAlias && listed->dos[i].find('~') != std::string::npos)
+    justNamed_.push_back({folder, Entry{host, listed->dos[i], listed->items[i].attr}});
+  return listed->dos[i];
+}

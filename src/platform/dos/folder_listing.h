@@ -1,0 +1,100 @@
+// The DOS view of host folders: one readdir pass gives every entry of a folder with its DOS
+// name (a stable ~N alias for a host name that does not fit), and FolderCache finds the host
+// entry of a DOS name with as few passes as the name needs, keeping the aliases it has just
+// named for the lookup that follows.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One host entry found for a DOS name.
+struct Entry {
+  std::string host;
+  std::string dos;
+  std::uint8_t attr = 0;
+};
+
+// The DOS view of one host folder: every entry but "." and "..", sorted by host name, each
+// with its DOS name (a ~N alias for a host name that does not fit). The host names sit in one
+// block, so that a crowded folder costs a few allocations, not a few per entry.
+struct Listing {
+  struct Item {
+    std::uint64_t prefix;  // SortPrefix of the host name
+    std::uint32_t offset;  // of the host name in hostNames
+    std::uint16_t length;
+    std::uint8_t attr;
+  };
+  std::string hostNames;
+  std::vector<Item> items;
+  std::vector<std::string> dos;
+  // Room for the work of a listing, kept with it so that the next one reuses it.
+  std::vector<Item> spare;
+  std::vector<std::string_view> hostViews;
+
+  std::size_t Size() const { return items.size(); }
+  std::string_view Host(std::size_t i) const {
+    return {hostNames.data() + items[i].offset, items[i].length};
+  }
+  bool Hidden(std::size_t i) const { return hostNames[items[i].offset] == '.'; }
+  // The index of a host name, or Size() when it is not there.
+  std::size_t IndexOf(std::string_view host) const {
+    auto it = std::lower_bound(
+        items.begin(), items.end(), host, [this](const Item& item, std::string_view h) {
+          return std::string_view(hostNames.data() + item.offset, item.length) < h;
+        });
+    std::size_t i = static_cast<std::size_t>(it - items.begin());
+    return i < Size() && Host(i) == host ? i : Size();
+  }
+};
+
+// Reads a folder into a listing (its room reused): one pass over it. False with err set when
+// the folder cannot be read.
+bool ListFolder(const std::filesystem::path& dir, Listing& listing, int& err);
+// Finds the host entry of a DOS name that no alias can have (aliases carry a "~"): among the
+// host names that fit and upper-case to it, the first in host-name order holds it. One pass
+// over the folder without a sort; ENOENT in err when there is none.
+bool FindFittingEntry(const std::filesystem::path& dir, const std::string& dos, Entry& found,
+                      int& err);
+
+// The folder passes of one DosFiles: each lookup of a DOS name takes as few as the name needs,
+// and the listing room is kept from one pass to the next.
+class FolderCache {
+ public:
+  // The listing of a folder, read afresh into the kept room; nullptr with err set when the
+  // folder cannot be read. Valid until the next listing.
+  const Listing* List(const std::filesystem::path& folder, int& err);
+  // Finds the host entry of a normalized DOS name in a folder. The host name that holds it
+  // in capitals is looked at first, so a name as the program writes it needs no listing; a
+  // missing one needs one pass (another case, an alias).
+  bool FindInFolder(const std::filesystem::path& folder, const std::string& dos, Entry& found,
+                    int& err);
+  // The DOS name of an existing host entry of a folder: a name in capitals that fits is its
+  // own without a listing, any other takes one. An alias is kept for the lookup that follows
+  // when asked to.
+  std::optional<std::string> DosNameIn(const std::filesystem::path& folder, const std::string& host,
+                                       bool keepAlias = false);
+  // Drops the aliases kept for the lookup that follows.
+  void ForgetNamed() { justNamed_.clear(); }
+  // Passes over host folders made so far.
+  int FolderReads() const { return folderReads_; }
+
+ private:
+  bool TakeJustNamed(const std::filesystem::path& folder, const std::string& dos, Entry& found);
+
+  int folderReads_ = 0;
+  Listing listing_;
+  // The aliases the last DosPathOf gave, with their host entries: the lookups that follow at
+  // once (opening the path just named) take them without listing the folders again. Each is
+  // taken once; a lookup of another alias, a listing of the current directory or the next
+  // DosPathOf drops them all.
+  struct Named {
+    std::filesystem::path folder;
+    Entry entry;
+  };
+  std::vector<Named> justNamed_;
+};

@@ -1,0 +1,179 @@
+#include "platform/dos/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/process/temporary_files.h"
+
+namespace fs = std::filesystem;
+
+namespace host_files {
+
+int ErrorNumberOf(int err, bool missingMeansPath) {
+  switch (err) {
+    case ENOENT:
+      return missingMeansPath ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERR_PATH_NOT_FOUND;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return ERR_DISK_FULL;
+    case EROFS:
+      return ERR_WRITE_PROTECTED;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTEMPTY:
+    case EBUSY:
+      return ERR_ACCESS;
+    case EMFILE:
+    case ENFILE:
+      return ERR_TOO_MANY_FILES;
+    case EXDEV:
+      return ERR_RENAME_ACROSS;
+    case ENAMETOOLONG:
+      return ERR_BAD_NAME;
+    case EEXIST:
+      return ERR_FILE_EXISTS;
+    default:
+      return ERR_DEVICE_IO;  // the general failure of a disk operation
+  }
+}
+
+// Reads a whole plain file without ever waiting on it, bounded; 0 or the error number (data
+// then empty).
+int ReadPlainFile(const fs::path& path, std::string& data) {
+  data.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A socket, or a device without a driver, cannot even be opened.
+  if (fd < 0) return errno == ENXIO ? ERR_NOT_A_PLAIN_FILE : ErrorNumberOf(errno);
+  int failure = 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    failure = ErrorNumberOf(errno);
+  } else if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_READ_BYTES)) {
+    failure = ERR_NOT_A_PLAIN_FILE;
+  } else {
+    data.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buffer[65536];
+  while (!failure) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = ErrorNumberOf(errno);
+    } else if (n == 0) {
+      break;
+    } else if (data.size() + static_cast<std::size_t>(n) > MAX_READ_BYTES) {
+      failure = ERR_NOT_A_PLAIN_FILE;  // it grew while being read
+    } else {
+      data.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (failure) std::string().swap(data);
+  return failure;
+}
+
+// The file a host path finally names, its symbolic links followed; it need not exist. 0 or
+// the errno of a link that cannot be read or of a loop.
+int FollowLinks(fs::path& path) {
+  constexpr int MAX_LINKS = 40;  // the kernel's own limit
+  for (int hops = 0; hops < MAX_LINKS; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::error_code ec;
+    fs::path next = fs::read_symlink(path, ec);
+    if (ec) return ec.value();
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return ELOOP;
+}
+
+// NAME.BAK beside a file: its name without the extension, ".bak" for a name in lower case.
+fs::path BackupPathOf(const fs::path& file) {
+  std::string name = file.filename().string();
+  bool lower = std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+               std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return file.parent_path() / (file.stem().string() + (lower ? ".bak" : ".BAK"));
+}
+
+// Writes all bytes to a descriptor; 0 or the error number.
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 ? ERR_DISK_FULL : ErrorNumberOf(errno);
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Keeps the content of file as backup: copied into a temporary file beside the backup, synced,
+// then renamed over it, so that a failure leaves the previous backup as it was. 0 or the error
+// number; nothing to keep when the file has gone.
+int KeepBackup(const fs::path& file, const fs::path& backup) {
+  int in = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT ? 0 : ErrorNumberOf(errno);
+  struct stat st {};
+  if (int failure = ::fstat(in, &st) != 0  ? ErrorNumberOf(errno)
+                    : !S_ISREG(st.st_mode) ? ERR_NOT_A_PLAIN_FILE
+                                           : 0) {
+    ::close(in);
+    return failure;
+  }
+  std::string temp = (backup.parent_path() / ".saldimora-XXXXXX").string();
+  int slot = -1;
+  int out = temporary_files::Create(temp, O_CLOEXEC, slot);
+  if (out < 0) {
+    int failure = ErrorNumberOf(errno, true);
+    ::close(in);
+    return failure;
+  }
+  ::fchmod(out, st.st_mode & 07777);
+  int failure = 0;
+  char buffer[65536];
+  while (!failure) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) failure = ErrorNumberOf(errno);
+      break;
+    }
+    failure = WriteAll(out, buffer, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  if (!failure && ::fsync(out) != 0) failure = ErrorNumberOf(errno);
+  if (::close(out) != 0 && !failure) failure = ErrorNumberOf(errno);
+  if (!failure && ::rename(temp.c_str(), backup.c_str()) != 0) failure = ErrorNumberOf(errno);
+  if (failure) ::unlink(temp.c_str());
+  temporary_files::Unregister(slot);
+  return failure;
+}
+
+// Puts the finished temporary file under its name; 0 or the error number.
+int Place(const fs::path& temp, const fs::path& target) {
+  return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : ErrorNumberOf(errno);
+}
+
+// The same, but only while nothing has the name: 58 when something does.
+int PlaceWithoutReplacing(const fs::path& temp, const fs::path& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return ErrorNumberOf(errno);
+  // A file system without that kind of rename: a hard link fails just as well on a taken name.
+  if (::link(temp.c_str(), target.c_str()) != 0) return ErrorNumberOf(errno);
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+}  // namespace host_files

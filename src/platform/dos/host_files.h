@@ -1,0 +1,43 @@
+// The host-file primitives under the DOS file world: reading a plain file without waiting and
+// within its bound, following links, keeping a backup, putting a finished file in place, and the
+// program's error number for an errno. Every function returns 0 or the error number.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/error_numbers.h"
+
+namespace host_files {
+
+// What a folder, pipe, device or socket in place of a file gets: DOS answers an open of a
+// device or folder as a file with its access error, and the program must never wait on a pipe or
+// device. A file too large to be anything the program wrote gets the same answer: it is no file
+// the program can use, and keeping part of it would be worse than keeping none.
+constexpr int ERR_NOT_A_PLAIN_FILE = ERR_ACCESS;
+// The most a file read by the program may hold.
+constexpr std::size_t MAX_READ_BYTES = std::size_t{4} << 20;
+
+// The program's error number for an errno; a missing entry is a missing path (76) when
+// missingMeansPath, else a missing file (53).
+int ErrorNumberOf(int err, bool missingMeansPath = false);
+// Reads a whole plain file without ever waiting on it, at most MAX_READ_BYTES; data is empty
+// on failure.
+int ReadPlainFile(const std::filesystem::path& path, std::string& data);
+// The file a host path finally names, its symbolic links followed; it need not exist. Returns
+// the errno of a link that cannot be read or of a loop.
+int FollowLinks(std::filesystem::path& path);
+// NAME.BAK beside a file: its name without the extension, ".bak" for a name in lower case.
+std::filesystem::path BackupPathOf(const std::filesystem::path& file);
+// Writes all bytes to a descriptor.
+int WriteAll(int fd, const char* bytes, std::size_t size);
+// Keeps the content of file as backup: copied into a temporary file beside the backup, synced,
+// then renamed over it, so that a failure leaves the previous backup as it was; nothing to keep
+// when the file has gone.
+int KeepBackup(const std::filesystem::path& file, const std::filesystem::path& backup);
+// Puts the finished temporary file under its name.
+int Place(const std::filesystem::path& temp, const std::filesystem::path& target);
+// The same, but only while nothing has the name: 58 when something does.
+int PlaceWithoutReplacing(const std::filesystem::path& temp, const std::filesystem::path& target);
+
+}  // namespace host_files

@@ -1,0 +1,516 @@
+#include "platform/printer/printer_device.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/error_numbers.h"
+#include "platform/printer/pdf_renderer.h"
+#include "platform/process/print_jobs.h"
+#include "platform/printer/print_page_model.h"
+#include "platform/process/temporary_files.h"
+#include "platform/process/termination.h"
+
+extern char** environ;
+
+namespace {
+
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+// How long an abandoned command has to end on SIGTERM before its group is killed.
+constexpr milliseconds GRACE{200};
+
+// A wait is cut into short polls: a signal that lands just before one is seen soon after.
+int PollMs(milliseconds left) {
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, 200));
+}
+
+milliseconds Since(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<milliseconds>(SteadyClock::now() - start);
+}
+
+// Writes everything, riding over short writes and interruptions: 0, the errno that stopped it,
+// ETIMEDOUT when the descriptor took no byte for the whole time-out, or ECANCELED when the
+// program is being ended from outside (termination.h). A descriptor that
+// blocks (standard output) gets at most PIPE_BUF bytes once poll says it has room, so that a
+// write never waits on its own.
+int WriteWithin(int fd, std::string_view bytes, milliseconds timeout) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && !(flags & O_NONBLOCK);
+  auto lastTaken = SteadyClock::now();
+  bool mayWrite = !blocking;
+  bool polledReady = false;
+  while (!bytes.empty()) {
+    if (mayWrite) {
+      std::size_t chunk = blocking ? std::min<std::size_t>(bytes.size(), PIPE_BUF) : bytes.size();
+      ssize_t n = ::write(fd, bytes.data(), chunk);
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        lastTaken = SteadyClock::now();
+        mayWrite = !blocking;
+        polledReady = false;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    }
+    if (termination::Pending() != 0) return ECANCELED;
+    milliseconds left = timeout - Since(lastTaken);
+    if (left.count() <= 0) return ETIMEDOUT;
+    if (polledReady) {
+      // Ready by poll, yet the write took nothing: a driver without a poll of its own (the
+      // parallel port's) always answers ready, so look again a little later instead.
+      ::poll(nullptr, 0, std::min(PollMs(left), 10));
+      mayWrite = true;
+      continue;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    int ready = ::poll(&p, 1, PollMs(left));
+    if (ready < 0 && errno != EINTR) return errno;
+    // Ready, or an error or hang-up that the next write reports.
+    mayWrite = ready > 0;
+    polledReady = ready > 0;
+  }
+  return 0;
+}
+
+// A file or a device, opened for appending at the start of each job and closed at its end.
+// The open does not block: a FIFO without a reader or a device that is away is asked again
+// until the time-out.
+class DevicePrinter : public PrinterPort {
+ public:
+  DevicePrinter(std::string path, milliseconds timeout)
+      : path_(std::move(path)), timeout_(timeout) {}
+  ~DevicePrinter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int BeginJob(std::string_view) override {
+    if (fd_ >= 0) EndJob();
+    const auto start = SteadyClock::now();
+    for (;;) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                   0666);
+      if (fd_ >= 0) break;
+      const int err = errno;
+      // The parallel port driver refuses the open when the paper is out.
+      if (err == ENOSPC && IsCharacterDevice()) return ERR_OUT_OF_PAPER;
+      const bool away = err == ENXIO || err == EAGAIN || err == EBUSY || err == EINTR;
+      termination::ThrowIfPending();
+      milliseconds left = timeout_ - Since(start);
+      if (!away || left.count() <= 0) return ERR_PRINTER_NOT_RESPONDING;
+      ::poll(nullptr, 0, std::min(PollMs(left), 50));
+    }
+    struct stat st {};
+    isDevice_ = ::fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
+    return 0;
+  }
+
+  int Write(std::string_view bytes) override {
+    if (fd_ < 0) return ERR_DEVICE_IO;
+    int err = WriteWithin(fd_, bytes, timeout_);
+    if (err == 0) return 0;
+    if (err == ECANCELED) termination::ThrowIfPending();
+    if (err == ETIMEDOUT) return ERR_PRINTER_NOT_RESPONDING;
+    if (isDevice_ && err == ENOSPC) return ERR_OUT_OF_PAPER;
+    return ERR_DEVICE_IO;
+  }
+
+  int EndJob() override {
+    if (fd_ < 0) return 0;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 || errno == EINTR ? 0 : ERR_DEVICE_IO;
+  }
+
+ private:
+  bool IsCharacterDevice() const {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+  }
+
+  std::string path_;
+  milliseconds timeout_;
+  int fd_ = -1;
+  bool isDevice_ = false;
+};
+
+// Waits until the process has ended, without reaping it; false when the time ran out first,
+// or (interruptible) the program is being ended from outside.
+bool WaitForExit(pid_t pid, milliseconds timeout, bool interruptible = true) {
+  const auto start = SteadyClock::now();
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool ended = false;
+  for (;;) {
+    siginfo_t info{};
+    int rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (rc == 0 && info.si_pid == pid) {
+      ended = true;
+      break;
+    }
+    if (rc < 0 && errno != EINTR) {
+      ended = true;  // nothing left to wait for
+      break;
+    }
+    if (interruptible && termination::Pending() != 0) break;
+    milliseconds left = timeout - Since(start);
+    if (left.count() <= 0) break;
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      ::poll(&p, 1, PollMs(left));
+    } else {
+      ::poll(nullptr, 0, std::min(PollMs(left), 5));  // kernels before pidfd: look again soon
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return ended;
+}
+
+// Each job is a new run of the command through /bin/sh, reading the job on its standard input,
+// in a session and process group of its own, without the terminal.
+class CommandPrinter final : public PrinterPort {
+ public:
+  CommandPrinter(std::string command, bool quiet, milliseconds timeout)
+      : command_(std::move(command)), quiet_(quiet), timeout_(timeout) {}
+  ~CommandPrinter() override { Abandon(); }
+
+  int BeginJob(std::string_view) override {
+    if (pid_ > 0) EndJob();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return ERR_PRINTER_NOT_RESPONDING;
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    if (quiet_) {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    // The command gets the ordinary signal state, whatever the program does with SIGPIPE.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+
+    std::string sh = "sh", c = "-c";
+    char* argv[] = {sh.data(), c.data(), command_.data(), nullptr};
+    pid_t pid = 0;
+    // Held off until the group is in the table, so that no signal finds it missing.
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
+    ::sigprocmask(SIG_BLOCK, &hold, &old);
+    int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+    if (rc == 0) slot_ = print_jobs::Register(pid);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(fds[0]);
+    if (rc != 0) {
+      ::close(fds[1]);
+      return ERR_PRINTER_NOT_RESPONDING;
+    }
+    pid_ = pid;
+    fd_ = fds[1];
+    // A command that stops reading must give a failed write, not a killed program.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &savedPipeAction_);
+    return 0;
+  }
+
+  int Write(std::string_view bytes) override {
+    if (fd_ < 0) return ERR_DEVICE_IO;
+    int err = WriteWithin(fd_, bytes, timeout_);
+    if (err == 0) return 0;
+    if (err == ETIMEDOUT || err == ECANCELED) {
+      Abandon();
+      termination::ThrowIfPending();
+      return ERR_PRINTER_NOT_RESPONDING;
+    }
+    return ERR_DEVICE_IO;
+  }
+
+  int EndJob() override {
+    if (pid_ <= 0) return 0;
+    ::close(fd_);
+    fd_ = -1;
+    // The job may still sit in the pipe of a command that never reads: it has the same time
+    // to end as it had for every byte.
+    if (!WaitForExit(pid_, timeout_)) {
+      Abandon();
+      termination::ThrowIfPending();
+      return ERR_PRINTER_NOT_RESPONDING;
+    }
+    int status = Reap();
+    if (status < 0) return ERR_DEVICE_IO;
+    if (WIFEXITED(status)) {
+      int code = WEXITSTATUS(status);
+      if (code == 0) return 0;
+      // The shell's own answers for a command it could not find or run.
+      if (code == 126 || code == 127) return ERR_PRINTER_NOT_RESPONDING;
+    }
+    return ERR_DEVICE_IO;
+  }
+
+ private:
+  // Ends a command that is still running, and everything it started: a polite SIGTERM to the
+  // group, then SIGKILL for whatever is left.
+  void Abandon() {
+    if (pid_ <= 0) return;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::kill(-pid_, SIGTERM);
+    WaitForExit(pid_, GRACE, false);
+    ::kill(-pid_, SIGKILL);
+    Reap();
+  }
+
+  // The exit status (or -1), once the command has ended; the job is then over.
+  int Reap() {
+    print_jobs::Unregister(slot_);
+    slot_ = -1;
+    int status = 0;
+    pid_t r;
+    do {
+      r = ::waitpid(pid_, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    pid_ = -1;
+    sigaction(SIGPIPE, &savedPipeAction_, nullptr);
+    return r < 0 ? -1 : status;
+  }
+
+  std::string command_;
+  bool quiet_;
+  milliseconds timeout_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int slot_ = -1;
+  struct sigaction savedPipeAction_ {};
+};
+
+// A PDF file, replaced as a whole when the job is complete: written to a temporary file in
+// the same folder as the real target (links followed), synced and renamed over it.
+class PdfFile final : public PrinterPort {
+ public:
+  PdfFile(std::string path, milliseconds timeout) : path_(std::move(path)), timeout_(timeout) {}
+  ~PdfFile() override { Drop(); }
+
+  int BeginJob(std::string_view) override {
+    Drop();
+    std::error_code ec;
+    std::filesystem::path target = path_;
+    if (std::filesystem::is_symlink(target, ec)) {
+      std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
+      if (!ec) target = resolved;
+    }
+    target_ = target.string();
+    // A hidden name beside the target, so that the rename stays within one file system.
+    std::string hidden(1, '.');
+    hidden.append(target.filename().string());
+    hidden.append(".XXXXXX");
+    std::string templ = (target.parent_path() / hidden).string();
+    fd_ = temporary_files::Create(templ, O_CLOEXEC, slot_);
+    if (fd_ < 0) return ERR_PRINTER_NOT_RESPONDING;
+    temporary_ = templ;
+    return 0;
+  }
+
+  int Write(std::string_view bytes) override {
+    if (fd_ < 0) return ERR_DEVICE_IO;
+    int err = WriteWithin(fd_, bytes, timeout_);
+    if (err == 0) return 0;
+    failed_ = true;
+    if (err == ECANCELED) termination::ThrowIfPending();
+    return err == ETIMEDOUT ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;
+  }
+
+  int EndJob() override {
+    if (fd_ < 0) return 0;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = !failed_ && ::fchmod(fd_, 0666 & ~mask) == 0 && ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    ok = ok && ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temporary_.c_str());
+    temporary_files::Unregister(slot_);
+    slot_ = -1;
+    failed_ = false;
+    return ok ? 0 : ERR_DEVICE_IO;
+  }
+
+ private:
+  void Drop() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
+    temporary_files::Unregister(slot_);
+    slot_ = -1;
+    failed_ = false;
+  }
+
+  std::string path_, target_, temporary_;
+  milliseconds timeout_;
+  int fd_ = -1;
+  int slot_ = -1;
+  bool failed_ = false;
+};
+
+// Standard output, left open at the end of a job; a reader that has gone is an I/O error.
+class StandardOutput final : public PrinterPort {
+ public:
+  explicit StandardOutput(milliseconds timeout) : timeout_(timeout) {}
+  int BeginJob(std::string_view) override { return 0; }
+  int Write(std::string_view bytes) override {
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved);
+    int err = WriteWithin(STDOUT_FILENO, bytes, timeout_);
+    sigaction(SIGPIPE, &saved, nullptr);
+    if (err == 0) return 0;
+    if (err == ECANCELED) termination::ThrowIfPending();
+    return err == ETIMEDOUT ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;
+  }
+  int EndJob() override { return 0; }
+
+ private:
+  milliseconds timeout_;
+};
+
+// The printer of our own: takes the job's bytes as a printer would, and hands the finished
+// PDF to the destination behind it as one job.
+class PdfPrinter final : public PrinterPort {
+ public:
+  explicit PdfPrinter(std::unique_ptr<PrinterPort> out) : out_(std::move(out)) {}
+
+  int BeginJob(std::string_view title) override {
+    model_ = PrintPageModel();
+    document_.titleUtf8 = cp437::ToUtf8(title);
+    document_.created = std::time(nullptr);
+    const int error = out_->BeginJob(title);
+    open_ = error == 0;
+    return error;
+  }
+
+  int Write(std::string_view bytes) override {
+    if (!open_) return ERR_DEVICE_IO;
+    model_.Feed(bytes);
+    return 0;
+  }
+
+  int EndJob() override {
+    if (!open_) return 0;
+    open_ = false;
+    std::string pdf;
+    if (!RenderPdf(model_.Finish(), document_, pdf)) {
+      out_->EndJob();
+      return ERR_DEVICE_IO;
+    }
+    int written = out_->Write(pdf);
+    int ended = out_->EndJob();
+    return written != 0 ? written : ended;
+  }
+
+ private:
+  std::unique_ptr<PrinterPort> out_;
+  PrintPageModel model_;
+  PdfDocument document_;
+  bool open_ = false;
+};
+
+bool LpInstalled() {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path && *path ? path : "/usr/bin:/bin";
+  while (true) {
+    std::size_t colon = dirs.find(':');
+    std::string_view dir = dirs.substr(0, colon);
+    std::string candidate(dir.empty() ? std::string_view(".") : dir);  // an empty entry is "."
+    candidate += "/lp";
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return true;
+    }
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+bool EndsWithPdf(const std::string& destination) {
+  if (destination.size() < 4) return false;
+  std::string end = destination.substr(destination.size() - 4);
+  for (char& ch : end) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return end == ".pdf";
+}
+
+}  // namespace
+
+std::string DefaultPrinterDestination(const std::filesystem::path& startDirectory) {
+  if (LpInstalled()) return "pdf|lp";
+  return (startDirectory / "LPT1.PDF").string();
+}
+
+milliseconds PrinterTimeoutFromEnvironment() {
+  const char* text = std::getenv("SALDIMORA_PRINTER_TIMEOUT");
+  if (text && *text) {
+    char* end = nullptr;
+    double seconds = std::strtod(text, &end);
+    if (end && *end == '\0' && seconds > 0 && seconds <= 86400) {
+      return milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+    }
+  }
+  return PRINTER_TIMEOUT_DEFAULT;
+}
+
+bool WritesToStandardOutput(const std::string& destination) {
+  return destination == "-";
+}
+
+bool StandardOutputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
+std::unique_ptr<PrinterPort> MakePrinterPort(const std::string& destination, bool quietCommand,
+                                             milliseconds timeout) {
+  if (WritesToStandardOutput(destination)) {
+    return std::make_unique<PdfPrinter>(std::make_unique<StandardOutput>(timeout));
+  }
+  if (destination.rfind("pdf|", 0) == 0) {
+    return std::make_unique<PdfPrinter>(
+        std::make_unique<CommandPrinter>(destination.substr(4), quietCommand, timeout));
+  }
+  if (!destination.empty() && destination[0] == '|') {
+    return std::make_unique<CommandPrinter>(destination.substr(1), quietCommand, timeout);
+  }
+  if (EndsWithPdf(destination)) {
+    return std::make_unique<PdfPrinter>(std::make_unique<PdfFile>(destination, timeout));
+  }
+  return std::make_unique<DevicePrinter>(destination, timeout);
+}

@@ -1,0 +1,88 @@
+// A program at the booking screen with a month of our choosing, for the booking command tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/booking_table.h"
+#include "editor/editor.h"
+#include "ledger/ledger.h"
+#include "screen/layouts.h"
+#include "support/test_program.h"
+
+struct BookingLine {
+  int32_t amount = 0;
+  int16_t day = 0;
+  std::string text;
+};
+
+class BookingDesk {
+ public:
+  BookingDesk() {
+    t.StartLikeConfigured();
+    DrawLedgerScreen(t.screen(), p().shell.versionText, p().Today());
+  }
+
+  TestProgram t;
+  Program& p() { return t.p(); }
+  EditorDesk desk() { return t.desk(); }
+  Ledger& ledger() { return t.p().ledger; }
+  EditorState& editor() { return t.p().editor; }
+
+  void Month(int32_t opening, const std::vector<BookingLine>& lines) {
+    Ledger& l = ledger();
+    ClearBookings(l);
+    l.openingBalance() = opening;
+    l.bookingCount = static_cast<int16_t>(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      l.amounts[i + 1] = lines[i].amount;
+      l.days[i + 1] = lines[i].day;
+      l.texts[i + 1] = lines[i].text;
+    }
+    RecomputeBalances(l, 1);
+  }
+
+  // Puts the cursor on a booking in a screen row and draws the table around it.
+  void CursorOn(int booking, int row, int16_t command = CMD_NONE) {
+    editor().currentBooking = static_cast<int16_t>(booking);
+    editor().cursorRow = static_cast<int16_t>(row);
+    editor().editorCommand = command;
+    ShowTableRows(desk(), TopBooking(desk()));
+  }
+
+  void Type(std::string_view bytes) { t.console.Type(bytes); }
+  void Press(const KeyCode& key) { t.console.Press(key); }
+
+  // True when the command ran to its end without needing more keys than were scripted.
+  template <typename Fn>
+  bool Completes(Fn&& fn) {
+    return !t.RunUntilScriptEnds(fn);
+  }
+
+  // The six fields of a table line joined by "|", trailing blanks of the line removed.
+  std::string Line(int row) const {
+    std::string out = t.Text(row, 2, 6) + "|" + t.Text(row, 8, 17) + "|" + t.Text(row, 20, 29) +
+                      "|" + t.Text(row, 32, 42) + "|" + t.Text(row, 47, 48) + "|" +
+                      t.Text(row, 52, 78);
+    return out.erase(out.find_last_not_of(' ') + 1);
+  }
+
+  // A screen row with its leading and trailing blanks removed (frame columns left out).
+  std::string Inner(int row, int from = 12, int to = 69) const {
+    std::string text = t.Text(row, from, to);
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    text.erase(0, first);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+
+  std::vector<int32_t> Amounts() const {
+    const Ledger& l = t.program->ledger;
+    return {l.amounts.begin() + 1, l.amounts.begin() + 1 + l.bookingCount};
+  }
+  std::vector<int32_t> Balances() const {
+    const Ledger& l = t.program->ledger;
+    return {l.balances.begin(), l.balances.begin() + 1 + l.bookingCount};
+  }
+};
