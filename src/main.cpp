@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_device.h"
+#include "platform/process/cleanup.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal_text.h"
 #include "shell/configuration.h"
@@ -221,7 +222,11 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
 
   try {
     if (!PrintLoadedStatement(p)) {
-      std::cerr << "saldimora: Ein-/Ausgabefehler beim Drucken (Fehler 57)\n";
+      const std::string problem = printer.Problem();
+      std::cerr << "saldimora: "
+                << (problem.empty() ? std::string("Ein-/Ausgabefehler beim Drucken")
+                                    : EscapeControls(problem))
+                << " (Fehler 57)\n";
       return 1;
     }
   } catch (const FatalError& error) {
@@ -243,9 +248,34 @@ std::vector<DriveSetting> DrivesOfEnvironment() {
   return drives;
 }
 
+// The commands without a screen: an internal failure (out of memory above all) is a message
+// and status 1, as in the full-screen program, never an abort.
+template <typename Command>
+int Guarded(Command command) {
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    process::CleanUpForExit();
+    std::cerr << "saldimora: zu wenig Speicher\n";
+  } catch (const std::exception& error) {
+    process::CleanUpForExit();
+    std::cerr << "saldimora: interner Fehler: " << EscapeControls(error.what()) << "\n";
+  }
+  return 1;
+}
+
+int Run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  process::IgnoreBrokenPipes();
+  return Guarded([&] { return Run(argc, argv); });
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
 
   std::error_code ec;
@@ -261,6 +291,9 @@ int main(int argc, char** argv) {
               << " liegt auf keinem Laufwerk (siehe --drive)\n";
     return 2;
   }
+
+  const bool withoutScreen = options.exportFormat || options.summary || options.print;
+  if (withoutScreen) process::EndCleanlyOnSignals();
 
   // --- commands over month files (books/) ---
   if (options.exportFormat) {
@@ -317,3 +350,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace

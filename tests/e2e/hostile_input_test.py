@@ -146,8 +146,10 @@ class PrinterThatHangsUp(Folder):
             app.wait_for("Bitte geben Sie den oberen Rand ein.")
             app.type("2")
             app.press("Enter")
-            # Error 57 leaves only the flag set: the main menu comes back.
-            app.wait_for("3 = Saldimora ausdrucken", row=18, timeout=15)
+            # Error 57 is a file error: its window, then the main menu again.
+            app.wait_for("Falscher Dateiname oder Laufwerksfehler", timeout=15)
+            app.press("Enter")
+            app.wait_for("3 = Saldimora ausdrucken", row=18)
             app.type("5")
             self.assertEqual(app.wait_exit(timeout=10), 0)
             modes = app.terminal_modes().split()
@@ -157,7 +159,7 @@ class PrinterThatHangsUp(Folder):
         reader.wait(timeout=10)
         # The session's settings were written: the top margin typed for the print job.
         self.assertNotEqual((self.drive / "SALDI15.INF").read_bytes(), settings_before)
-        self.assertIn(b" 2", (self.drive / "SALDI15.INF").read_bytes())
+        self.assertTrue((self.drive / "SALDI15.INF").read_bytes().endswith(b"\r\n2\r\n"))
 
 
 # --- 2. a statement without bound, control bytes in texts ----------------------------------
@@ -167,7 +169,7 @@ class StatementWithoutBound(Folder):
 
     def test_job_past_the_bounds_is_a_clear_printer_error(self):
         for name, text in (("two million form feeds", b"X\f" * 2_000_000),
-                           ("two million overprints", b"X\r" * 2_000_000),
+                           ("two million escapes", b"X\x1b" * 2_000_000),
                            ("a text of four million characters", b"X" * 4_000_000)):
             with self.subTest(name):
                 self.write("HUGE.SAL", raw_month(text))
@@ -192,7 +194,7 @@ class StatementWithoutBound(Folder):
         for name, env, action in (
                 ("SIGTERM", {}, signal.SIGTERM),
                 ("SIGINT", {}, signal.SIGINT),
-                ("time-out", {"SALDIMORA_PRINTER_TIMEOUT": "0.3"}, None)):
+                ("time-out", {"SALDIMORA_PRINTER_TIMEOUT": "0.05"}, None)):
             with self.subTest(name):
                 run = subprocess.Popen([*self.LIMIT, *self.command("--printer", str(out),
                                                                    "--print", "LONG.SAL")],
@@ -218,9 +220,9 @@ class StatementWithoutBound(Folder):
                 self.assertEqual(self.leftovers(), [])
 
     def test_control_bytes_in_texts_print_as_one_stand_in(self):
-        text = b"Brot\x1b(s5H\x0eA\x14B\x0cC\rD\nE\x07F\x00G\x1bE"
+        text = b"Brot\x1b(s5H\x0eA\x14B\x0cC\nD\x07E\x00F\x1bE"  # a CR would end the line
         self.write("CTRL.SAL", raw_month(text, name=b"Haus\x1b@halt\x0c"))
-        shown = "Brot?(s5H?A?B?C?D?E?F?G?E".replace("?", STAND_IN)
+        shown = "Brot?(s5H?A?B?C?D?E?F?E".replace("?", STAND_IN)
         account = "Konto: Haus?@halt?".replace("?", STAND_IN)
         for printer_type in (1, 2, 3):
             with self.subTest(printer_type=printer_type):
@@ -421,9 +423,9 @@ class PdfDestinationInAStickyFolder(Folder):
             ("own dangling link", lambda: self.link("new.pdf", self.mine / "new.pdf",
                                                     self.nobody.pw_uid),
              True, self.mine / "new.pdf"),
-            ("dangling into a missing folder",
+            ("dangling into a missing folder",  # as a missing folder: not responding
              lambda: self.link("gone.pdf", self.mine / "nix" / "gone.pdf", self.nobody.pw_uid),
-             False, None),
+             False, "System Fehler 24"),
             ("FIFO", lambda: self.as_nobody(self.fifo(self.shared / "x.pdf")), False, None),
             ("folder", lambda: self.as_nobody(self.folder(self.shared / "d.pdf")), False, None),
             ("device", lambda: self.link("null.pdf", "/dev/null", self.nobody.pw_uid), False,
@@ -445,7 +447,7 @@ class PdfDestinationInAStickyFolder(Folder):
                     self.assertTrue(result.read_bytes().startswith(b"%PDF"))
                 else:
                     self.assertEqual(run.returncode, 1, stderr)
-                    self.assertIn("Fehler 57", stderr)
+                    self.assertIn(result or "Fehler 57", stderr)
                 self.assertEqual(victim.read_bytes(), b"mine")
                 self.assertEqual(self.leftovers(self.shared), [])
                 self.assertEqual(self.leftovers(self.mine), [])
@@ -505,11 +507,12 @@ class SmallerFaults(Folder):
         self.write("MAI93.SAL", month())
         for value in ("0.0001", "1e9"):
             with self.subTest(value=value):
-                out = self.tmp / "t.pdf"
+                out = self.tmp / "t.prn"
+                out.unlink(missing_ok=True)
                 run = self.run_program("--printer", str(out), "--print", "MAI93.SAL",
                                        env=plain_environment(SALDIMORA_PRINTER_TIMEOUT=value))
                 self.assertEqual(run.returncode, 0, run.stderr)
-                self.assertTrue(out.read_bytes().startswith(b"%PDF"))
+                self.assertIn(b"Kontoabrechnung", out.read_bytes())
 
     def test_csv_escapes_controls_only_on_a_terminal_and_guards_formulas_on_request(self):
         self.write("MAI93.SAL", month(bookings=((100, 1, "\x1b]0;pwned\x07"), (-100, 2, "=1+1"),

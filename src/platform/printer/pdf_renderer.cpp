@@ -251,6 +251,7 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
   GlyphRun run(cr, fontSize);
   cairo.cairo_set_source_rgb(cr, 0, 0, 0);
   for (const PrintPage& page : pages) {
+    if (document.stop && document.stop()) return false;
     for (int line = 0; line < PAGE_LINES; ++line) {
       const auto& cells = page.lines[static_cast<std::size_t>(line)];
       if (!cells.empty()) AddLine(run, table, cells, TOP + line * LINE_HEIGHT + BASELINE);

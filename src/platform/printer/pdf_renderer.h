@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 struct PdfDocument {
   std::string titleUtf8;  // the document title; none when empty
   std::time_t created = 0;
+  // Asked between pages: true ends the rendering at once (a signal, the printer time-out).
+  std::function<bool()> stop;
 };
 
-// Writes the PDF to out; false when the renderer failed, or cairo is not installed (out is
-// then incomplete). A job
+// Writes the PDF to out; false when the renderer failed, document.stop asked it to end, or
+// cairo is not installed (out is then incomplete). A job
 // without a printed cell still gives one blank sheet, since a PDF needs a page.
 bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document, std::string& out);
 
