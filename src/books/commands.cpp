@@ -19,6 +19,7 @@ void Report(std::ostream& err, const std::vector<std::string>& messages) {
 int RunExport(DosFiles& files, const std::filesystem::path& startDirectory, ExportFormat format,
               const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   MonthSet set = ReadMonthSet(files, startDirectory, arguments);
+  Report(err, set.notes);
   Report(err, set.failures);
   bool complete = set.failures.empty();
   if (!set.months.empty()) {
@@ -41,6 +42,7 @@ int RunExport(DosFiles& files, const std::filesystem::path& startDirectory, Expo
 int RunSummary(DosFiles& files, const std::filesystem::path& startDirectory,
                const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   MonthSet set = ReadMonthSet(files, startDirectory, arguments);
+  Report(err, set.notes);
   Report(err, set.failures);
   bool consistent = set.months.empty() || WriteSummary(out, set.months);
   out.flush();

@@ -70,7 +70,8 @@ void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months) {
       text += ';';
       text += std::to_string(l.days[slot]);
       text += ';';
-      if (monthNumber && year) text += GermanDate(*year, *monthNumber, l.days[slot]);
+      if (monthNumber && year && *year >= FIRST_DATED_YEAR)
+        text += GermanDate(*year, *monthNumber, l.days[slot]);
       text += ';';
       if (amount > 0) AppendAmount(text, amount, ',');
       text += ';';

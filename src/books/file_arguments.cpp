@@ -1,5 +1,8 @@
 #include "books/file_arguments.h"
 
+#include <optional>
+
+#include "platform/cp437.h"
 #include "platform/error_numbers.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +36,22 @@ OpenedFile Open(FileAccess io, const std::string& dosPath) {
   return {0, FileErrorReason(io.fileErrorFlag)};
 }
 
+// A name typed in UTF-8 in code page 437, or nullopt when it is no UTF-8 or holds a character
+// that code page 437 lacks.
+std::optional<std::string> Cp437Name(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t at = i;
+    const char32_t cp = cp437::DecodeUtf8(utf8, i);
+    if (cp == 0xFFFD && utf8.substr(at, 3) != "\xEF\xBF\xBD") return std::nullopt;
+    const int byte = cp < 0x80 ? static_cast<int>(cp) : cp437::FromUnicode(cp);
+    if (byte <= 0) return std::nullopt;
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
 }  // namespace
 
 OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
@@ -51,16 +70,22 @@ OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
     if (std::string dos = DosNameOfHostFile(io.files, absolute); !dos.empty()) {
       opened = Open(io, dos);
     }
+    opened.host = absolute;
     io.files.StartIn(startDirectory);
     return opened;
   }
   // DOS paths never hold "/": this one names a host file that is not there.
   if (argument.find('/') != std::string_view::npos) return {0, "nicht gefunden"};
+  const std::optional<std::string> dosPath = Cp437Name(argument);
+  if (!dosPath) return {0, "lässt sich nicht in Codepage 437 umwandeln (Namen gelten als UTF-8)"};
   // A DOS path, relative to the current directory of its drive.
-  if (auto host = io.files.HostPathOf(argument)) {
+  std::optional<fs::path> host = io.files.HostPathOf(*dosPath);
+  if (host) {
     if (std::string refusal = KindRefusal(*host); !refusal.empty()) return {0, refusal};
   }
-  return Open(io, std::string(argument));
+  OpenedFile opened = Open(io, *dosPath);
+  if (host) opened.host = *host;
+  return opened;
 }
 
 std::string FileErrorReason(int number) {

@@ -78,8 +78,8 @@ std::string JournalAccount(std::string_view accountName) {
       name += ',';
     } else if (b == ':') {
       name += '-';  // would start a sub-account
-    } else if (b == '\t') {
-      name += ' ';
+    } else if (b == '\t' || b == 0 || b == 0xFF) {
+      name += ' ';  // tab, and the bytes shown as blanks (0xFF the no-break space): separators
     } else {
       name += cp437::GlyphUtf8(b);
     }
@@ -127,6 +127,12 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
       continue;
     }
     const int year = *index / 12, monthNumber = *index % 12 + 1;
+    if (year < FIRST_DATED_YEAR) {
+      skipped.push_back(month.name + ": Jahr " + std::to_string(year) + " liegt vor " +
+                        std::to_string(FIRST_DATED_YEAR) +
+                        ", das ledger nicht liest; nicht im Journal");
+      continue;
+    }
     const std::string account = JournalAccount(l.accountName);
     const int64_t opening = l.openingBalance();
     text += "\n; " + EscapeControls(month.name) + ": ";

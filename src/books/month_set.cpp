@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
 #include "books/file_arguments.h"
 #include "books/month_names.h"
@@ -21,11 +22,24 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
     fileErrorFlag = static_cast<int16_t>(number != 0 ? number : -1);
   });
   FileAccess io{files, fileErrorFlag};
+  std::map<std::string, std::string> firstNames;  // by the file's canonical host path
   for (const std::string& argument : arguments) {
     OpenedFile opened = OpenFileArgument(io, startDirectory, argument);
     if (opened.file == 0) {
       set.failures.push_back(argument + ": " + opened.reason);
       continue;
+    }
+    std::error_code ec;
+    const std::filesystem::path identity =
+        opened.host.empty() ? opened.host : std::filesystem::canonical(opened.host, ec);
+    if (!identity.empty() && !ec) {
+      auto [seen, fresh] = firstNames.try_emplace(identity.string(), argument);
+      if (!fresh) {
+        files.Close(opened.file);
+        set.notes.push_back(argument + ": dieselbe Datei wie " + seen->second +
+                            ", nur einmal gelesen");
+        continue;
+      }
     }
     MonthFile month{argument, Ledger{}};
     bool loaded = LoadLedger(io, month.ledger, opened.file);

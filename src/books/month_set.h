@@ -17,10 +17,13 @@ struct MonthFile {
 struct MonthSet {
   std::vector<MonthFile> months;      // in the order of the arguments
   std::vector<std::string> failures;  // "NAME: reason" for each file that could not be read
+  std::vector<std::string> notes;     // "NAME: ..." for each file given more than once
 };
 
 // Reads each argument (see OpenFileArgument) as a month file. A file that cannot be opened,
-// or that the month file reader refuses, is named in failures; the others are read.
+// or that the month file reader refuses, is named in failures; the others are read. A file
+// named twice (by the same or another name, an alias or a host path) is read once and named
+// in notes.
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments);
 

@@ -295,7 +295,9 @@ class JournalForBothPeers(Folder):
                     self.assertEqual(peer.returncode, 0, peer.stderr.decode())
 
     def test_years_before_1400_are_a_data_error_for_the_journal(self):
-        for year, accepted in (("1000", False), ("1", False), ("1399", False), ("1400", True)):
+        for year, said in (("1000", "vor 1400"), ("1", "nicht erkennbar"), ("1399", "vor 1400"),
+                           ("1400", None)):
+            accepted = said is None
             with self.subTest(year=year):
                 self.write("ALT.SAL", month(year=year))
                 journal = self.run_program("--export", "journal", "ALT.SAL")
@@ -306,7 +308,7 @@ class JournalForBothPeers(Folder):
                 else:
                     self.assertEqual(journal.returncode, 1)
                     self.assertIn("ALT.SAL", journal.stderr.decode())
-                    self.assertIn("1400", journal.stderr.decode())
+                    self.assertIn(said, journal.stderr.decode())
                     self.assertNotIn(f"{int(year):04}-05", journal.stdout.decode())
                 table = self.run_program("--export", "csv", "ALT.SAL")
                 self.assertEqual(table.returncode, 0, table.stderr)
