@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "fuzz/fuzz_support.h"
 #include "editor/booking_table.h"
 #include "editor/editor.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
-#include "platform/terminal/console.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_port.h"
+#include "platform/terminal/console.h"
 #include "screen/layouts.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
@@ -53,9 +53,8 @@ void EnterFirstOf998(benchmark::State& state) {
   for (auto _ : state) {
     p.editor.currentBooking = 1;
     p.editor.cursorRow = 11;
-    p.editor.editorCommand = CMD_INCOME;
     for (const KeyCode& k : keys) console.script.push_back(k);
-    EnterBooking(desk);
+    RunEditorCommand(desk, CMD_INCOME);
     if (!console.script.empty() || l.amounts[1] != 123 ||
         l.balances[998] != l.balances[997] - 12000) {
       state.SkipWithError("the entry did not go through");

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "books/csv_export.h"
+#include "books/datev_export.h"
+#include "books/datev_settings.h"
 #include "books/journal_export.h"
 #include "books/month_names.h"
 #include "books/summary.h"
@@ -77,9 +79,20 @@ void BM_JournalInMemory(benchmark::State& state) {
 void BM_SummaryInMemory(benchmark::State& state) {
   InMemory(state, [](std::ostream& out, const auto& year) { WriteSummary(out, year); });
 }
+void BM_DatevInMemory(benchmark::State& state) {
+  SettingsReading settings = ParseDatevSettings(
+      "Beraternummer = 29098\nMandantennummer = 55003\nKontenrahmen = SKR03\n"
+      "Einnahmen = 8400\nAusgaben = 4980\n[Gegenkonten]\nBuchung 1* = 4910 9\n",
+      "DATEV.INI");
+  InMemory(state, [&](std::ostream& out, const auto& year) {
+    const std::vector<MonthLockState> locks(year.size());
+    out << MakeDatevBatch(year, locks, *settings.settings, BatchMoment{}).bytes;
+  });
+}
 BENCHMARK(BM_CsvInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
 BENCHMARK(BM_JournalInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
 BENCHMARK(BM_SummaryInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
+BENCHMARK(BM_DatevInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
 
 // One process per iteration over the twelve months, standard output to a file.
 void Process(benchmark::State& state, const std::vector<std::string>& command) {
@@ -89,6 +102,9 @@ void Process(benchmark::State& state, const std::vector<std::string>& command) {
   bench::ProcessRun run;
   run.args = {bench::ProgramBinary().string(), "--drive", "C=" + dir.string()};
   run.args.insert(run.args.end(), command.begin(), command.end());
+  // The booking batch reads its settings from the start directory.
+  std::ofstream(dir / "DATEV.INI") << "Beraternummer = 29098\nMandantennummer = 55003\n"
+                                      "Kontenrahmen = SKR03\nEinnahmen = 8400\nAusgaben = 4980\n";
   for (const MonthFile& month : Year(MAX_BOOKINGS)) {
     std::ofstream(dir / month.name, std::ios::binary) << MonthFileBytes(month.ledger);
     run.args.push_back(month.name);
@@ -110,9 +126,13 @@ void BM_CsvProcess(benchmark::State& state) {
 void BM_JournalProcess(benchmark::State& state) {
   Process(state, {"--export", "journal"});
 }
+void BM_DatevProcess(benchmark::State& state) {
+  Process(state, {"--export", "datev"});
+}
 BENCHMARK(BM_SummaryProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CsvProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_JournalProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_DatevProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

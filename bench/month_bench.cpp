@@ -10,13 +10,14 @@
 #include <random>
 #include <string>
 
-#include "files/month_file.h"
 #include "dialogs/save_dialog.h"
 #include "editor/editor.h"
+#include "files/month_file.h"
+#include "minimal_diff.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
-#include "platform/terminal/keys.h"
 #include "platform/printer/printer_port.h"
+#include "platform/terminal/keys.h"
 #include "platform/terminal/terminal_painter.h"
 #include "platform/text_items.h"
 #include "shell/main_menu.h"
@@ -34,7 +35,8 @@ class BenchConsole : public Console {
  public:
   std::deque<KeyCode> script;
   long changedCells = 0;
-  long bytesSent = 0;  // what the terminal console would write for the same changes
+  long bytesSent = 0;     // what the terminal console would write for the same changes
+  long minimalBytes = 0;  // what a good cell-diff renderer would write (bench/minimal_diff.h)
 
   KeyCode WaitForKey(const TextScreen& screen) override {
     Flush(screen);
@@ -52,6 +54,7 @@ class BenchConsole : public Console {
     out_.clear();
     painter_.Paint(screen, out_);
     bytesSent += static_cast<long>(out_.size());
+    minimalBytes += static_cast<long>(minimal_.Bytes(shown_, screen));
     for (int row = 1; row <= SCREEN_ROWS; ++row)
       for (int col = 1; col <= SCREEN_COLS; ++col) {
         const Cell now = screen.At(row, col);
@@ -64,6 +67,7 @@ class BenchConsole : public Console {
   }
   TextScreen shown_;
   TerminalPainter painter_{TerminalPainter::Capabilities{}};
+  bench::MinimalDiff minimal_;
   std::string out_;
 };
 
@@ -142,6 +146,39 @@ void BM_MovementKey(benchmark::State& state) {
                                                    benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MovementKey)->Unit(benchmark::kMicrosecond);
+
+// The bytes of the keys that scroll the booking table (Up on its top line, PgUp), beside what
+// a good cell-diff renderer would send for the same changes. The month is opened on its last
+// booking; Up first climbs to the top line of the table, then each Up scrolls by one line.
+void BM_ScrollKeyBytes(benchmark::State& state) {
+  const bool pageUp = state.range(0) == 1;
+  BenchProgram b;
+  MonthEditorHost host(*b.program);
+  auto press = [&](const KeyCode& key) {
+    b.console.script.push_back(key);
+    try {
+      RunLedgerEditor(b.program->editorDesk(host));
+    } catch (const ScriptExhausted&) {
+    }
+  };
+  long keys = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.OpenFullMonth();
+    if (!pageUp) {
+      for (int i = 0; i < SCREEN_ROWS; ++i) press(keys::kUp);
+    }
+    b.console.changedCells = b.console.bytesSent = b.console.minimalBytes = 0;
+    state.ResumeTiming();
+    for (int i = 0; i < 20; ++i) press(pageUp ? keys::kPgUp : keys::kUp);
+    keys += 20;
+  }
+  const double n = static_cast<double>(keys) / static_cast<double>(state.iterations());
+  state.counters["cells/key"] = static_cast<double>(b.console.changedCells) / n;
+  state.counters["bytes/key"] = static_cast<double>(b.console.bytesSent) / n;
+  state.counters["minimal_bytes/key"] = static_cast<double>(b.console.minimalBytes) / n;
+}
+BENCHMARK(BM_ScrollKeyBytes)->ArgName("pgup")->Arg(0)->Arg(1)->Iterations(1);
 
 // Saving the full month over VOLL.SAL: the dialog with the name offered, Enter, "j" to the
 // overwrite question, and the whole file written, synced and put in place.

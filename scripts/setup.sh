@@ -30,14 +30,17 @@ need_packages() {
 }
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core)
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  libinih-dev)
 # What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
 # clang for the fuzz targets; dpkg-dev, file, lintian, groff and man for the package check;
 # hledger and ledger to read the exported journal; poppler-utils (pdftotext, pdfinfo) to read
 # the printed PDFs back; util-linux for setpriv, which runs the module tests once more as an
-# unprivileged user; cups and cups-pdf for a spooler of the tests' own behind pdf|lp.
+# unprivileged user; cups-filters (texttopdf) and time (GNU time) for the benchmarks beside the
+# peers; cups and cups-pdf for a spooler of the tests' own behind pdf|lp.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file
-  lintian groff-base man-db hledger ledger poppler-utils util-linux cups printer-driver-cups-pdf)
+  lintian groff-base man-db hledger ledger poppler-utils util-linux cups-filters time cups
+  printer-driver-cups-pdf)
 
 configure_and_build() {
   local dir="$1"

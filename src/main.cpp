@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "books/commands.h"
+#include "books/datev_command.h"
 #include "books/month_set.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
@@ -29,6 +30,8 @@ namespace {
 void PrintUsage(std::ostream& out) {
   out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]\n"
          "       saldimora [--drive X=VERZEICHNIS]... --export csv|journal DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --export datev [--datev-settings DATEI]\n"
+         "                 DATEI.SAL...\n"
          "       saldimora [--drive X=VERZEICHNIS]... --summary DATEI.SAL...\n"
          "       saldimora --help | --version\n"
          "\n"
@@ -58,6 +61,10 @@ void PrintUsage(std::ostream& out) {
          "                   schreibt sie als Journal für hledger und ledger, jeder\n"
          "                   gespeicherte Bestand als Saldenprüfung:\n"
          "                   saldimora --export journal *.SAL | hledger -f - bal -M\n"
+         "  --export datev DATEI.SAL...\n"
+         "                   schreibt sie als DATEV-Buchungsstapel (EXTF, Windows-1252)\n"
+         "                   für den Steuerberater; Konten und Regeln aus DATEV.INI im\n"
+         "                   Startverzeichnis oder aus --datev-settings DATEI.\n"
          "  --summary DATEI.SAL...\n"
          "                   Übersicht je Monat (Anfangsbestand, Einnahmen, Ausgaben,\n"
          "                   Endbestand) und Prüfung der Bestände; Status 1, wenn eine\n"
@@ -97,6 +104,8 @@ struct Options {
   std::optional<std::string> print;
   // --- commands over month files (books/) ---
   std::optional<ExportFormat> exportFormat;
+  bool datevExport = false;
+  std::optional<std::string> datevSettings;
   bool summary = false;
   std::vector<std::string> monthFiles;
 };
@@ -104,8 +113,13 @@ struct Options {
 // --- commands over month files (books/) ---
 // Checks what --export and --summary need; a wrong combination is a usage error.
 void CheckBooksOptions(const Options& options) {
-  const bool books = options.exportFormat || options.summary;
-  if (options.exportFormat && options.summary) UsageError("--export und --summary zugleich");
+  const bool exporting = options.exportFormat || options.datevExport;
+  const bool books = exporting || options.summary;
+  if (exporting && options.summary) UsageError("--export und --summary zugleich");
+  if (options.exportFormat && options.datevExport) UsageError("--export nur einmal angeben");
+  if (options.datevSettings && !options.datevExport) {
+    UsageError("--datev-settings gehört zu --export datev");
+  }
   if (books && options.print) UsageError("--print nicht zusammen mit --export oder --summary");
   if (!books && !options.monthFiles.empty()) {
     UsageError("unbekannte Angabe " + options.monthFiles.front());
@@ -167,9 +181,13 @@ Options ParseOptions(int argc, char** argv) {
         options.exportFormat = ExportFormat::Csv;
       } else if (format == "journal") {
         options.exportFormat = ExportFormat::Journal;
+      } else if (format == "datev") {
+        options.datevExport = true;
       } else {
-        UsageError("--export kennt csv und journal, nicht " + format);
+        UsageError("--export kennt csv, journal und datev, nicht " + format);
       }
+    } else if (arg == "--datev-settings" || arg.rfind("--datev-settings=", 0) == 0) {
+      options.datevSettings = value("--datev-settings");
     } else if (arg == "--summary") {
       options.summary = true;
     } else if (arg == "--") {
@@ -212,7 +230,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   Program p(Platform{console, files, printer, clock});
   p.fileErrorFlag = 0;
   int configuration = files.OpenForReading(CONFIGURATION_FILE);
-  if (configuration == 0 || p.fileErrorFlag) {
+  if (p.fileErrorFlag != 0) {
     PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
   }
@@ -299,6 +317,13 @@ int Run(int argc, char** argv) {
   if (options.exportFormat) {
     return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, std::cout,
                      std::cerr);
+  }
+  if (options.datevExport) {
+    SystemClock clock;
+    std::optional<std::filesystem::path> settings;
+    if (options.datevSettings) settings = *options.datevSettings;
+    return RunDatevExport(files, startDirectory, settings, clock, options.monthFiles, std::cout,
+                          std::cerr);
   }
   if (options.summary) {
     return RunSummary(files, startDirectory, options.monthFiles, std::cout, std::cerr);

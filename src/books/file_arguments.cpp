@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/dos/collected_errors.h"
 #include "platform/error_numbers.h"
 
 namespace fs = std::filesystem;
@@ -28,12 +29,14 @@ std::string KindRefusal(const fs::path& path) {
   return {};
 }
 
+// The reason needs the error number itself: it is collected here, and the flag set as the
+// handler of a command sets it.
 OpenedFile Open(FileAccess io, const std::string& dosPath) {
-  io.fileErrorFlag = 0;
-  int file = io.files.OpenForReading(dosPath);
-  if (file != 0 && io.fileErrorFlag == 0) return {file, {}};
-  if (file != 0) io.files.Close(file);
-  return {0, FileErrorReason(io.fileErrorFlag)};
+  CollectedErrors errors(io.files);
+  const int file = io.files.OpenForReading(dosPath);
+  if (errors.last == 0) return {file, {}};
+  io.fileErrorFlag = 1;
+  return {0, FileErrorReason(errors.last)};
 }
 
 // A name typed in UTF-8 in code page 437, or nullopt when it is no UTF-8 or holds a character

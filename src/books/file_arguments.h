@@ -17,10 +17,10 @@ struct OpenedFile {
 
 // Opens the file an argument names. A DOS path is typed as the dialog shows it, in UTF-8, and
 // looked up in code page 437; one that code page 437 cannot hold is refused. A host path that
-// exists wins over the DOS reading of the same text. Anything but a plain file is refused before it
-// is opened, so a FIFO or a device never makes the command wait. The current drive and directory
-// are those of startDirectory again afterwards. Failures are reported through io's error handler,
-// which must store the error number in fileErrorFlag for the reason to name it.
+// exists wins over the DOS reading of the same text. Anything but a plain file is refused before
+// it is opened, so a FIFO or a device never makes the command wait. The current drive and
+// directory are those of startDirectory again afterwards. A failed open sets io's fileErrorFlag
+// to 1 and the reason names its error number.
 OpenedFile OpenFileArgument(FileAccess io, const std::filesystem::path& startDirectory,
                             std::string_view argument);
 

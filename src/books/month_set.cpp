@@ -12,15 +12,13 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
                       const std::vector<std::string>& arguments) {
   MonthSet set;
   int16_t fileErrorFlag = 0;
-  // Every failure is a file error here: the number is kept for the message. The handler goes
-  // with the flag it writes to, however this ends.
+  // Every failure is a file error here, never fatal: it ends only the file at hand. The handler
+  // goes with the flag it writes to, however this ends.
   struct HandlerScope {
     DosFiles& files;
     ~HandlerScope() { files.SetErrorHandler(nullptr); }
   } scope{files};
-  files.SetErrorHandler([&fileErrorFlag](int number) {
-    fileErrorFlag = static_cast<int16_t>(number != 0 ? number : -1);
-  });
+  files.SetErrorHandler([&fileErrorFlag](int) { fileErrorFlag = 1; });
   FileAccess io{files, fileErrorFlag};
   std::map<std::string, std::string> firstNames;  // by the file's canonical host path
   for (const std::string& argument : arguments) {

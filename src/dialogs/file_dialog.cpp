@@ -7,6 +7,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/text.h"
 #include "screen/edit_field.h"
+#include "screen/navigation_keys.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ void FindDrives(const FilesDesk& desk) {
   if (files.DriveMapped('B')) d.driveLetters += 'B';
   for (char letter = 'C'; letter <= 'G'; ++letter) {
     desk.fileErrorFlag = 0;
-    bool changed = files.ChangeDirectory(std::string(1, letter) + ":\\");
-    if (changed && desk.fileErrorFlag == 0) d.driveLetters += letter;
+    files.ChangeDirectory(std::string(1, letter) + ":\\");
+    if (desk.fileErrorFlag == 0) d.driveLetters += letter;
   }
   d.driveList.clear();
   for (char letter : d.driveLetters) d.driveList += std::string(" ") + letter;
@@ -104,15 +105,20 @@ void DownStep(Screen& s, const std::vector<std::string>& list, int entryCount, i
 
 enum class ListKey { None, Up, Down, PageUp, PageDown, Enter, Esc };
 
-// Extended keys are told by their last byte, so the keypad digits (Num Lock on) and the capital
-// letters H, P, I and Q work like the arrow and page keys.
 ListKey DecodeListKey(const KeyCode& key) {
   if (key.empty()) return ListKey::None;
-  char last = key.back();
-  if (key == "8" || last == 'H') return ListKey::Up;
-  if (key == "2" || last == 'P') return ListKey::Down;
-  if (key == "9" || last == 'I') return ListKey::PageUp;
-  if (key == "3" || last == 'Q') return ListKey::PageDown;
+  switch (DecodeNavigationKey(key)) {
+    case NavigationKey::Up:
+      return ListKey::Up;
+    case NavigationKey::Down:
+      return ListKey::Down;
+    case NavigationKey::PageUp:
+      return ListKey::PageUp;
+    case NavigationKey::PageDown:
+      return ListKey::PageDown;
+    default:
+      break;
+  }
   if (key[0] == '\r') return ListKey::Enter;
   if (key[0] == '\x1b') return ListKey::Esc;
   return ListKey::None;
@@ -226,14 +232,14 @@ void ReadDirectoryList(const FilesDesk& desk, std::vector<std::string>& list,
   // A drive or directory that cannot be made current lists nothing of its own: searching would
   // show the files of whatever directory happened to be current instead.
   desk.fileErrorFlag = 0;
-  bool current = !directory.empty() && files.ChangeDrive(directory[0]);
-  if (current) {
-    if (directory.size() > 3)
-      current = files.ChangeDirectory(directory.substr(2, directory.size() - 3));
-    else
-      current = files.ChangeDirectory("\\");
+  if (!directory.empty()) {
+    files.ChangeDrive(directory[0]);
+    if (desk.fileErrorFlag == 0) {
+      files.ChangeDirectory(directory.size() > 3 ? directory.substr(2, directory.size() - 3)
+                                                 : std::string("\\"));
+    }
   }
-  current = current && desk.fileErrorFlag == 0;
+  const bool current = !directory.empty() && desk.fileErrorFlag == 0;
 
   std::size_t count = 0;
   list[++count] = DRIVE_ENTRY;

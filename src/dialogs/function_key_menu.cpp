@@ -121,7 +121,7 @@ void LoadFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
     if (name.empty()) return;
     desk.fileErrorFlag = 0;
     int file = files.OpenForReading(PathInDirectory(directory, name));
-    if (desk.fileErrorFlag != 0 || file == 0) {
+    if (desk.fileErrorFlag != 0) {
       ShowFileError(desk.screen);
       continue;
     }

@@ -13,12 +13,12 @@ constexpr int NAME_CUT_WITHIN = 9;
 
 // Line by line, so that a failure part-way is caught at the line it hit.
 bool WriteLines(FileAccess io, int file, std::string_view bytes) {
-  DosFiles& files = io.files;
+  io.fileErrorFlag = 0;
   while (!bytes.empty()) {
     const size_t crlf = bytes.find("\r\n");
     const size_t length = crlf == std::string_view::npos ? bytes.size() : crlf + 2;
-    io.fileErrorFlag = 0;
-    if (!files.Write(file, bytes.substr(0, length)) || io.fileErrorFlag != 0) return false;
+    io.files.Write(file, bytes.substr(0, length));
+    if (io.fileErrorFlag != 0) return false;
     bytes.remove_prefix(length);
   }
   return true;
@@ -26,16 +26,16 @@ bool WriteLines(FileAccess io, int file, std::string_view bytes) {
 
 }  // namespace
 
-int ConfirmOverwrite(Screen& s) {
+Answer ConfirmOverwrite(Screen& s) {
   const Palette& c = s.palette;
   s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Eine Datei mit diesem Namen", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(4, "ist schon vorhanden.", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(6, "überschreiben ?  [J/N]"_cp, c.brightWhite, c.magenta);
   s.Beep();
-  const int key = s.WaitKey("JjNn");
+  const Answer answer = AskYesNo(s, J_OR_N);
   s.CloseWindow();
-  return key <= 2 ? 0 : 1;
+  return answer;
 }
 
 SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName) {
@@ -64,7 +64,7 @@ bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string
   // Asked of the name only: opening a pipe to learn that it exists could wait for good.
   switch (files.KindOf(path)) {
     case DosFiles::PathKind::PlainFile:
-      if (ConfirmOverwrite(desk.screen) == 1) return false;
+      if (ConfirmOverwrite(desk.screen) == Answer::No) return false;
       break;
     case DosFiles::PathKind::NotPlainFile:  // a folder, pipe or device is never written into
       ShowFileError(desk.screen);
@@ -75,7 +75,7 @@ bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string
 
   fileErrorFlag = 0;
   const int file = files.CreateForWriting(path, old);
-  if (file == 0 || fileErrorFlag != 0) {
+  if (fileErrorFlag != 0) {
     ShowFileError(desk.screen);
     return false;
   }
@@ -86,7 +86,8 @@ bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string
     return false;
   }
   fileErrorFlag = 0;
-  if (!files.Close(file) || fileErrorFlag != 0) {
+  files.Close(file);
+  if (fileErrorFlag != 0) {
     ShowFileError(desk.screen);
     return false;
   }

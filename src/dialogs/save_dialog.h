@@ -7,6 +7,7 @@
 
 #include "dialogs/dialogs_desk.h"
 #include "ledger/ledger.h"
+#include "screen/yes_no.h"
 
 enum class SaveResult { Saved, Cancelled };
 
@@ -15,8 +16,8 @@ enum class SaveResult { Saved, Cancelled };
 // Saved when a complete file has been written, and lastFileName is then the name used;
 // Cancelled when the user left the dialog.
 SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName);
-// 0 when the user allows overwriting, 1 when not.
-int ConfirmOverwrite(Screen& screen);
+// Whether the user allows overwriting the file that is there.
+Answer ConfirmOverwrite(Screen& screen);
 // Writes bytes, line by line, as the whole new content of path, asking first when the file
 // exists; a folder, pipe or device there is a failure at once. True when it was written and
 // closed completely; false when the user would not overwrite, or after a failure has been shown

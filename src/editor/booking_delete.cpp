@@ -3,32 +3,31 @@
 #include "editor/booking_table.h"
 #include "editor/editor.h"
 #include "platform/cp437.h"
+#include "screen/yes_no.h"
 
-void DeleteBooking(const EditorDesk& desk) {
+Reaction DeleteBooking(const EditorDesk& desk, DeleteQuestion question) {
   Screen& s = desk.screen;
   const Palette& c = s.palette;
   Ledger& ledger = desk.ledger;
-  EditorState& e = desk.editor;
-  const int n = e.currentBooking;
-  if (n > ledger.bookingCount || n < 1) return;
+  const int n = desk.editor.currentBooking;
+  if (n > ledger.bookingCount || n < 1) return Reaction::ReadKey;
 
-  // Only the user's own Del asks; the booking entry takes back a refused new booking silently.
-  if (e.editorCommand == CMD_DELETE) {
+  if (question == DeleteQuestion::Ask) {
     s.OpenWindow(16, 11, 4, 60, c.cyan, c.black, FRAME_HALF_SIDES, c.shadow);
     s.PrintCentredInWindow(1, "Wollen Sie diese Buchung wirklich löschen ?"_cp, c.brightWhite,
                            c.black);
     s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Ja / Nein ", c.black, c.cyan);
-    int answer = s.WaitKey("\x1bnNjJ");
+    const Answer answer = AskYesNo(s, J_OR_N_OR_ESC);
     s.CloseWindow();
-    if (answer <= 3) return;
+    if (answer == Answer::No) return Reaction::ReadKey;
   }
 
-  e.balanceExcess = TryRemoveBooking(ledger, n);
-  if (e.balanceExcess != 0) {
+  const int32_t excess = TryRemoveBooking(ledger, n);
+  if (excess != 0) {
     ShowBalanceRefusal(desk, "Diese Buchung kann nicht gelöscht werden, weil sonst"_cp,
-                       "bei einer der nachfolgenden Buchungen der Bestand");
-    e.balanceExcess = 0;
-    return;
+                       "bei einer der nachfolgenden Buchungen der Bestand", excess);
+    return Reaction::ReadKey;
   }
   ShowTableRows(desk, TopBooking(desk));
+  return Reaction::ReadKey;
 }

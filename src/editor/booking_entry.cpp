@@ -14,14 +14,15 @@
 namespace {
 
 // Shows why an amount cannot stand and waits for Esc.
-void ShowEntryRefusal(const EditorDesk& desk, int booking) {
+void ShowEntryRefusal(const EditorDesk& desk, int booking, int32_t excess) {
   const Palette& c = desk.screen.palette;
   desk.screen.PrintAt(desk.editor.cursorRow, 2, FormatMask("#### ", booking), c.lightRed + 16,
                       c.black);
   ShowBalanceRefusal(desk, "Diese Buchung kann nicht durchgeführt werden, weil sonst"_cp,
                      booking == desk.ledger.bookingCount
                          ? std::string_view("der Bestand")
-                         : std::string_view("bei einer der nachfolgenden Buchungen der Bestand"));
+                         : std::string_view("bei einer der nachfolgenden Buchungen der Bestand"),
+                     excess);
 }
 
 // The text field with its exit keys; returns when the text is complete.
@@ -70,7 +71,7 @@ void EnterBookingText(const EditorDesk& desk, int booking) {
 
 }  // namespace
 
-EditorExit EnterBooking(const EditorDesk& desk) {
+Reaction EnterBooking(const EditorDesk& desk, int16_t sign) {
   Screen& s = desk.screen;
   const Palette& c = s.palette;
   Ledger& ledger = desk.ledger;
@@ -92,7 +93,7 @@ EditorExit EnterBooking(const EditorDesk& desk) {
   // The old amount stays in the ledger until the new one is accepted, so that the month is
   // whole at every key wait (a termination from outside rescues it as it stands).
   // The amount in whole cents; there is no way out of the field without one.
-  const bool income = e.editorCommand == CMD_INCOME;
+  const bool income = sign == CMD_INCOME;
   std::string amountInput;
   int64_t value = 0;
   while (value <= 0) {
@@ -103,14 +104,11 @@ EditorExit EnterBooking(const EditorDesk& desk) {
   }
   s.PrintAt(row, income ? 8 : 20, FormatMask("######,.##", value), c.white, c.black);
 
-  e.balanceExcess = TryChangeAmount(ledger, n, static_cast<int32_t>(income ? value : -value));
-  if (e.balanceExcess != 0) {
-    ShowEntryRefusal(desk, n);
+  const int32_t excess = TryChangeAmount(ledger, n, static_cast<int32_t>(income ? value : -value));
+  if (excess != 0) {
+    ShowEntryRefusal(desk, n, excess);
     ShowTableRows(desk, TopBooking(desk));
-    // A new booking goes again (no question, since the command is not Del).
-    if (isNew) DeleteBooking(desk);
-    e.editorCommand = CMD_NONE;
-    return EditorExit::Stay;
+    return isNew ? Reaction::TakeBack : Reaction::ReadKey;
   }
 
   // The day: empty or 0 takes the day of the booking before.
@@ -133,7 +131,5 @@ EditorExit EnterBooking(const EditorDesk& desk) {
 
   ClearStatus(desk);
   // Booking 999 fills the month: the only way on is the leaving prompt.
-  if (n == MAX_BOOKINGS && LeaveEditorPrompt(desk) == EditorExit::Saved) return EditorExit::Saved;
-  MoveDown(desk);
-  return EditorExit::Stay;
+  return n == MAX_BOOKINGS ? Reaction::LeavePrompt : Reaction::MoveDown;
 }

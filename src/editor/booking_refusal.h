@@ -9,7 +9,7 @@
 
 // "1234.56 zu Groß werden würde." for a positive excess, the "zu klein" form for a negative one.
 std::string ExcessText(int32_t excess);
-// Opens the refusal window with its two opening lines and the excess of the last check, beeps,
+// Opens the refusal window with its two opening lines and the excess the check found, beeps,
 // waits for Esc and closes it again.
 void ShowBalanceRefusal(const EditorDesk& desk, std::string_view firstLine,
-                        std::string_view secondLine);
+                        std::string_view secondLine, int32_t excess);

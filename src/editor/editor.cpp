@@ -2,70 +2,108 @@
 
 #include "editor/booking_table.h"
 #include "screen/help_window.h"
+#include "screen/navigation_keys.h"
 
 namespace {
 
 constexpr int PAGE_STEPS = 5;
 
-// The digit of the numeric keypad or the last byte of the extended key (so a typed capital
-// letter acts like the arrow key with that scan code).
 int16_t CommandOfKey(const KeyCode& key) {
   if (key.empty()) return CMD_NONE;
-  const char last = key.back();
-  int16_t code = CMD_NONE;
-  if (key == "-") code = CMD_EXPENSE;
-  if (key == "+") code = CMD_INCOME;
-  if (key == "8" || last == 'H') code = CMD_UP;
-  if (key == "2" || last == 'P') code = CMD_DOWN;
-  if (key == "9" || last == 'I') code = CMD_PAGE_UP;
-  if (key == "3" || last == 'Q') code = CMD_PAGE_DOWN;
-  if (key == "0" || last == 'R') code = CMD_INSERT;
-  if (key == "." || last == 'S') code = CMD_DELETE;
-  if (key[0] == 27) code = CMD_LEAVE;
-  if (key == ExtendedKey(59)) code = CMD_HELP;
-  return code;
+  if (key[0] == 27) return CMD_LEAVE;
+  if (key == keys::F(1)) return CMD_HELP;
+  switch (DecodeNavigationKey(key)) {
+    case NavigationKey::Up:
+      return CMD_UP;
+    case NavigationKey::Down:
+      return CMD_DOWN;
+    case NavigationKey::PageUp:
+      return CMD_PAGE_UP;
+    case NavigationKey::PageDown:
+      return CMD_PAGE_DOWN;
+    case NavigationKey::Insert:
+      return CMD_INSERT;
+    case NavigationKey::Delete:
+      return CMD_DELETE;
+    default:
+      break;
+  }
+  if (key == "-") return CMD_EXPENSE;
+  if (key == "+") return CMD_INCOME;
+  return CMD_NONE;
+}
+
+// The blank line of an insert cannot be left: keys other than + and - are passed over.
+int16_t ReadAmountSign(const EditorDesk& desk) {
+  for (;;) {
+    const int16_t command = ReadEditorKey(desk);
+    if (command == CMD_EXPENSE || command == CMD_INCOME) return command;
+  }
+}
+
+Reaction Command(const EditorDesk& desk, int16_t command) {
+  switch (command) {
+    case CMD_EXPENSE:
+    case CMD_INCOME:
+      return EnterBooking(desk, command);
+    case CMD_UP:
+      MoveUp(desk);
+      break;
+    case CMD_DOWN:
+      MoveDown(desk);
+      break;
+    case CMD_PAGE_UP:
+      PageUp(desk);
+      break;
+    case CMD_PAGE_DOWN:
+      PageDown(desk);
+      break;
+    case CMD_INSERT:
+      return InsertBooking(desk);
+    case CMD_DELETE:
+      return DeleteBooking(desk, DeleteQuestion::Ask);
+    case CMD_LEAVE:
+      return LeaveEditorPrompt(desk);
+    case CMD_HELP:
+      ShowKeyHelp(desk.screen);
+      break;
+    default:
+      break;
+  }
+  return Reaction::ReadKey;
 }
 
 }  // namespace
 
 void RunLedgerEditor(const EditorDesk& desk) {
-  EditorState& e = desk.editor;
   for (;;) {
     ShowStatus(desk, "Esc = Ende       F1 = Hilfe");
-    e.editorCommand = ReadEditorKey(desk);
-    EditorExit exit = EditorExit::Stay;
-    if (e.editorCommand < CMD_UP) exit = EnterBooking(desk);
-    if (exit == EditorExit::Stay) {
-      switch (e.editorCommand) {
-        case CMD_UP:
-          MoveUp(desk);
-          break;
-        case CMD_DOWN:
-          MoveDown(desk);
-          break;
-        case CMD_PAGE_UP:
-          PageUp(desk);
-          break;
-        case CMD_PAGE_DOWN:
-          PageDown(desk);
-          break;
-        case CMD_INSERT:
-          exit = InsertBooking(desk);
-          break;
-        case CMD_DELETE:
-          DeleteBooking(desk);
-          break;
-        case CMD_LEAVE:
-          exit = LeaveEditorPrompt(desk);
-          break;
-        case CMD_HELP:
-          ShowKeyHelp(desk.screen);
-          break;
-        default:
-          break;
-      }
+    if (RunEditorCommand(desk, ReadEditorKey(desk)) == EditorExit::Saved) return;
+  }
+}
+
+EditorExit RunEditorCommand(const EditorDesk& desk, int16_t command) {
+  Reaction reaction = Command(desk, command);
+  for (;;) {
+    switch (reaction) {
+      case Reaction::ReadKey:
+        return EditorExit::Stay;
+      case Reaction::Saved:
+        return EditorExit::Saved;
+      case Reaction::MoveDown:
+        MoveDown(desk);
+        return EditorExit::Stay;
+      case Reaction::LeavePrompt:
+        reaction =
+            LeaveEditorPrompt(desk) == Reaction::Saved ? Reaction::Saved : Reaction::MoveDown;
+        break;
+      case Reaction::AmountSign:
+        reaction = EnterBooking(desk, ReadAmountSign(desk));
+        break;
+      case Reaction::TakeBack:
+        reaction = DeleteBooking(desk, DeleteQuestion::Silently);
+        break;
     }
-    if (exit == EditorExit::Saved) return;
   }
 }
 

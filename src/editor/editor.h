@@ -22,18 +22,34 @@ enum EditorCommand : int16_t {
   CMD_HELP = 10,
 };
 
+// What the loop does once a command is done. Commands return it rather than calling the
+// loop's own functions, so that calls run one way: from the loop to the commands.
+enum class Reaction {
+  ReadKey,      // on to the next command key
+  MoveDown,     // a booking is complete: the cursor goes to the next line
+  LeavePrompt,  // booking 999 fills the month: the leaving prompt, and on as after a booking
+  AmountSign,   // an inserted blank line: only + or - go on, into the entry of that booking
+  TakeBack,     // a new booking was refused: it goes again, without a question
+  Saved,        // the month was saved: editing is over
+};
+
+enum class DeleteQuestion { Ask, Silently };
+
 // Runs until the month has been saved.
 void RunLedgerEditor(const EditorDesk& desk);
+// One command with every reaction it leads to, up to the next command key.
+EditorExit RunEditorCommand(const EditorDesk& desk, int16_t command);
 int16_t ReadEditorKey(const EditorDesk& desk);
 void MoveUp(const EditorDesk& desk);
 void MoveDown(const EditorDesk& desk);
 void PageUp(const EditorDesk& desk);
 void PageDown(const EditorDesk& desk);
 
-// The leaving prompt in the status line: back to booking (Stay) or save (Saved).
-EditorExit LeaveEditorPrompt(const EditorDesk& desk);
+// The leaving prompt in the status line: back to booking (ReadKey) or saved (Saved).
+Reaction LeaveEditorPrompt(const EditorDesk& desk);
 
-// Booking commands.
-EditorExit EnterBooking(const EditorDesk& desk);
-void DeleteBooking(const EditorDesk& desk);
-EditorExit InsertBooking(const EditorDesk& desk);
+// Booking commands. sign is CMD_INCOME or CMD_EXPENSE, the key that began the entry; only the
+// user's own Del asks before a booking goes.
+Reaction EnterBooking(const EditorDesk& desk, int16_t sign);
+Reaction DeleteBooking(const EditorDesk& desk, DeleteQuestion question);
+Reaction InsertBooking(const EditorDesk& desk);

@@ -14,8 +14,6 @@
 struct EditorState {
   int16_t currentBooking = 0;
   int16_t cursorRow = 11;
-  int16_t editorCommand = 0;
-  int32_t balanceExcess = 0;
 };
 
 class EditorHost {

@@ -2,14 +2,14 @@
 #include "editor/editor.h"
 #include "platform/cp437.h"
 
-EditorExit LeaveEditorPrompt(const EditorDesk& desk) {
+Reaction LeaveEditorPrompt(const EditorDesk& desk) {
   ShowLineNumber(desk);
   for (;;) {
     ShowStatus(desk, "Esc = Zurück zum buchen            S = Speichern"_cp);
     const int key = desk.screen.WaitKey("\x1bsS");
     ClearStatus(desk);
-    if (key == 1) return EditorExit::Stay;
+    if (key == 1) return Reaction::ReadKey;
     // A cancelled dialog brings the prompt back; only a written file ends the editing.
-    if (desk.host.SaveMonth()) return EditorExit::Saved;
+    if (desk.host.SaveMonth()) return Reaction::Saved;
   }
 }

@@ -12,7 +12,7 @@ void LoadDefaultFunctionKeys(FileAccess io, const std::string& dataDirectory,
                              FunctionKeyTexts& texts) {
   io.fileErrorFlag = 0;
   int file = io.files.OpenForReading(dataDirectory + std::string(DEFAULT_FUNCTION_KEY_FILE));
-  if (io.fileErrorFlag != 0 || file == 0) {
+  if (io.fileErrorFlag != 0) {
     for (std::string& text : texts) text.clear();
     return;
   }

@@ -5,7 +5,8 @@
 bool LoadLedger(FileAccess io, Ledger& ledger, int file) {
   io.fileErrorFlag = 0;
   std::string bytes;
-  if (!io.files.ReadRest(file, bytes) || io.fileErrorFlag != 0) {
+  io.files.ReadRest(file, bytes);
+  if (io.fileErrorFlag != 0) {
     ledger = Ledger{};
     return false;
   }

@@ -23,8 +23,15 @@ class MonthText {
 
   bool AtEnd() const { return pos_ >= text_.size(); }
   // The line the next item begins on, counted from 1.
+  // Counted on from where it was last asked (the reading only moves forward), so that a
+  // month of 999 bookings is not counted through from its start three thousand times.
   int Line() const {
-    return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + pos_, '\r'));
+    if (pos_ < countedTo_) countedTo_ = 0, countedLines_ = 0;
+    countedLines_ +=
+        static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(countedTo_),
+                                    text_.begin() + static_cast<std::ptrdiff_t>(pos_), '\r'));
+    countedTo_ = pos_;
+    return 1 + countedLines_;
   }
   std::string ReadLine() {
     std::size_t stop = text_.find('\r', pos_);
@@ -49,6 +56,8 @@ class MonthText {
  private:
   std::string text_;
   std::size_t pos_ = 0;
+  mutable std::size_t countedTo_ = 0;  // Line() has counted the line ends before this
+  mutable int countedLines_ = 0;
 };
 
 // One number into its field; false when the value does not fit it.
@@ -88,8 +97,7 @@ ParsedMonth ParseMonthFile(std::string_view bytes) {
 
   while (!in.AtEnd()) {
     // More groups than the ledger holds: refuse rather than drop the rest on the next save.
-    if (ledger.bookingCount >= MAX_BOOKINGS)
-      return Refused(in.Line(), TOO_MANY);
+    if (ledger.bookingCount >= MAX_BOOKINGS) return Refused(in.Line(), TOO_MANY);
     const int n = ++ledger.bookingCount;
     // A group cut short by the end still counts; its missing fields keep their cleared values.
     line = in.Line();

@@ -6,14 +6,24 @@ struct Date {
   int year = 2000;
 };
 
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual Date Today() = 0;
+  // The time of day; a clock that only knows dates says midnight.
+  virtual TimeOfDay Now() { return {}; }
 };
 
 // Local date of the machine.
 class SystemClock : public Clock {
  public:
   Date Today() override;
+  TimeOfDay Now() override;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "screen/navigation_keys.h"
 
 namespace {
 
@@ -92,18 +93,18 @@ void EditField(Screen& screen, int row, int firstCol, int lastCol, std::string& 
     } else {
       // Only the last byte is looked at, so in number fields the capitals M, K, R and S
       // work as the cursor keys whose scan codes they share.
-      switch (k.back()) {
-        case 'M':
+      switch (NavigationOfScanCode(k)) {
+        case NavigationKey::Right:
           if (cursor < lastCol && (screen.ReadScreenChar(row, cursor) > 32 || mode == INPUT_TEXT))
             ++cursor;
           break;
-        case 'K':
+        case NavigationKey::Left:
           if (cursor > firstCol) --cursor;
           break;
-        case 'R':
+        case NavigationKey::Insert:
           insertMode = !insertMode;
           break;
-        case 'S':
+        case NavigationKey::Delete:
           printAt(cursor, Cells(screen, row, cursor + 1, lastCol) + " ");
           break;
         default:

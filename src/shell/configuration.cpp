@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/text_items.h"
+#include "screen/yes_no.h"
 #include "shell/program.h"
 
 namespace {
@@ -22,7 +23,7 @@ void ReadSetting(Program& p, int file, int16_t& setting) {
 void ReadConfiguration(Program& p) {
   DosFiles& files = p.files();
   int file = files.OpenForReading(CONFIGURATION_FILE);
-  if (p.fileErrorFlag || file == 0) {
+  if (p.fileErrorFlag != 0) {
     FirstRunSetup(p);
     return;
   }
@@ -52,8 +53,7 @@ void FirstRunSetup(Program& p) {
   s.PrintCentredInWindow(6, "Dann drücken Sie die J-Taste für ja."_cp, 15, 0);
   s.PrintCentredInWindow(8, "Sehen Sie aber nur einen einfarbigen Hintergrund"_cp, 15, 0);
   s.PrintCentredInWindow(10, "dann drücken Sie N für nein."_cp, 15, 0);
-  int choice = s.WaitKey("JjNn");
-  p.settings.isColour = choice <= 2 ? 1 : 0;
+  p.settings.isColour = AskYesNo(s, J_OR_N) == Answer::Yes ? 1 : 0;
   s.CloseWindow();
 
   s.OpenWindow(6, 13, 13, 52, 7, 0, FRAME_HALF_SIDES, SHADOW_RIGHT);
@@ -71,7 +71,7 @@ bool WriteConfiguration(Program& p) {
   DosFiles& files = p.files();
   p.fileErrorFlag = 0;
   int file = files.CreateForWriting(CONFIGURATION_FILE);
-  if (p.fileErrorFlag || file == 0) return false;
+  if (p.fileErrorFlag != 0) return false;
   const Settings& s = p.settings;
   std::string bytes = s.dataDirectory + "\r\n" + NumberItem(s.isColour) + "\r\n" +
                       NumberItem(s.printerType) + "\r\n" + s.topMarginText + "\r\n";

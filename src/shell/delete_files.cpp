@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"
+#include "screen/yes_no.h"
 #include "shell/errors.h"
 #include "shell/program.h"
 
@@ -31,12 +32,11 @@ void DeleteFiles(Program& p) {
     s.PrintCentredInWindow(4, shownPath, c.brightWhite, c.red);
     s.PrintCentredInWindow(6, "wirklich löschen ?"_cp, c.yellow, c.red);
     s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Ja / Nein ", c.brightWhite, c.black);
-    int choice = s.WaitKey("jJnN\x1b");
+    const Answer answer = AskYesNo(s, J_OR_N_OR_ESC);
     s.CloseWindow();
 
     p.fileErrorFlag = 0;
-    bool failed = false;
-    if (choice <= 2) failed = !p.files().Delete(path);
-    if (failed || p.fileErrorFlag != 0) ShowFileError(p.screen);
+    if (answer == Answer::Yes) p.files().Delete(path);
+    if (p.fileErrorFlag != 0) ShowFileError(p.screen);
   }
 }

@@ -14,6 +14,7 @@
 #include "screen/edit_field.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"
+#include "screen/yes_no.h"
 #include "shell/program.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool LoadChosenMonth(Program& p) {
   p.fileErrorFlag = 0;
   const int file =
       files.OpenForReading(PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName));
-  if (file == 0 || p.fileErrorFlag != 0) {
+  if (p.fileErrorFlag != 0) {
     ShowFileError(p.screen);
     return false;
   }
@@ -114,9 +115,9 @@ void CreateMonth(Program& p) {
   s.PrintCentredInWindow(2, "Wollen Sie die Endwerte des ", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(4, "Vormonats laden.", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(6, "[J/N]", c.brightWhite, c.magenta);
-  const int key = s.WaitKey("JjNn");
+  const Answer answer = AskYesNo(s, J_OR_N);
   s.CloseWindow();
-  if (key > 2) {
+  if (answer == Answer::No) {
     StartEditing(p);
     return;
   }

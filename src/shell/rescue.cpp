@@ -7,30 +7,13 @@
 #include "files/month_file.h"
 #include "ledger/month_format.h"
 #include "platform/cp437.h"
+#include "platform/dos/collected_errors.h"
 #include "platform/error_numbers.h"
-#include "platform/terminal_text.h"
 #include "platform/process/termination.h"
+#include "platform/terminal_text.h"
 #include "shell/program.h"
 
 namespace {
-
-// Collects the error numbers of the file operations while it lives; the program's own handler
-// would show them on the screen and count fatal ones as a reason to stop.
-class CollectedErrors {
- public:
-  explicit CollectedErrors(DosFiles& files) : files_(files) {
-    previous_ = files_.SetErrorHandler([this](int number) { last = number; });
-  }
-  ~CollectedErrors() { files_.SetErrorHandler(std::move(previous_)); }
-  CollectedErrors(const CollectedErrors&) = delete;
-  CollectedErrors& operator=(const CollectedErrors&) = delete;
-
-  int last = 0;
-
- private:
-  DosFiles& files_;
-  DosFiles::ErrorHandler previous_;
-};
 
 // The data directory ("" stands for the start directory), then the start directory.
 std::vector<std::string> RescueDirectories(const Program& p) {
@@ -96,6 +79,8 @@ Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
 RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
                              const std::vector<std::string>& directories) {
   RescueResult result;
+  // The program's own handler would show the errors on the screen and count fatal ones as a
+  // reason to stop: here each one only moves the rescue on.
   CollectedErrors errors(files);
   const std::string bytes = MonthFileBytes(ledger);
   for (const std::string& directory : directories) {
@@ -103,10 +88,10 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
       const std::string path = PathInDirectory(directory, RescueFileName(n));
       errors.last = 0;
       const int file = files.CreateNewForWriting(path);
-      if (file != 0) {
-        const bool written = files.Write(file, bytes);
-        // Closing after a failed write abandons the file.
-        if (files.Close(file) && written && errors.last == 0) {
+      if (errors.last == 0) {
+        files.Write(file, bytes);
+        files.Close(file);  // after a failed write, this abandons the file
+        if (errors.last == 0) {
           result.written = true;
           result.dosPath = path;
           result.hostPath = files.HostPathOf(path).value_or(std::filesystem::path());

@@ -82,13 +82,135 @@ int TopMarginLines(const std::string& text) {
   return lines;
 }
 
+// What every part of a statement needs to know about the printer.
+struct StatementForm {
+  int printerType;
+  RuleCharacters rules;
+  int marginLines;
+};
+
+void Rule(PrintChannel& ch, char c) {
+  ch.Tab(7);
+  ch.Repeat(c, PRINT_RULE_WIDTH);
+}
+
+// Top margin, title, account and page number, the opening balance on the first page only, and
+// the column heads; ends on the rule above the first booking line.
+void PageHead(PrintChannel& ch, const Ledger& ledger, const StatementForm& form, int pageNumber,
+              bool firstPage) {
+  for (int k = 0; k < form.marginLines; ++k) ch.LineEnd();
+
+  ch.Tab(7);
+  std::string title =
+      "Kontoabrechnung  " + Printable(ledger.monthName) + " " + Printable(ledger.year);
+  switch (form.printerType) {
+    case 1:
+      ch.Send('\x0E');  // SO: double width for the rest of the line
+      ch.Send(title);
+      break;
+    case 2:
+      ch.Send("\x1B(s1Q\x1B(s5H");
+      ch.Send(title);
+      ch.Send("\x1B(s10H");
+      ch.LineEnd();
+      break;
+    case 3:
+      ch.Send("K o n t o a b r e c h n u n g    " + Printable(ledger.monthName) + "  " +
+              Printable(ledger.year));
+      break;
+    default:
+      break;
+  }
+
+  Rule(ch, form.rules.doubleRule);
+  ch.LineEnd();
+
+  ch.Tab(7);
+  ch.Send("Konto: ");
+  ch.Send(Printable(ledger.accountName));
+  ch.Tab(70);
+  ch.Send("Seite:");
+  ch.Send(NumberItem(pageNumber));
+  ch.LineEnd();
+
+  if (firstPage) {
+    ch.Tab(7);
+    ch.Send("Anfangsbestand: ");
+    ch.Send(FormatMaskTrimmed("#######.##", ledger.openingBalance()));
+    ch.LineEnd();
+  }
+
+  Rule(ch, form.rules.horizontalRule);
+  ch.LineEnd();
+
+  const char bar = form.rules.verticalBar;
+  ch.Tab(8);
+  ch.Send(std::string("Nr.") + bar + "Dat." + bar + " Einnahmen" + bar + " Ausgaben " + bar +
+          "  Bestand  " + bar + " Text");
+  ch.LineEnd();
+
+  Rule(ch, form.rules.horizontalRule);
+}
+
+// Booking i (1-based) as one line, with a blank line before it.
+void BookingLine(PrintChannel& ch, const Ledger& ledger, int i, char bar) {
+  const auto slot = static_cast<std::size_t>(i);
+  const int64_t amount = ledger.amounts[slot];
+  ch.LineEnd();
+  ch.Send(FormatMask("#########", i));
+  ch.Tab(11);
+  ch.Send(bar);
+  ch.Send(FormatMask("###", ledger.days[slot]));
+  ch.Tab(16);
+  ch.Send(bar);
+  if (amount > 0) ch.Send(FormatMask("######.##", amount));
+  ch.Tab(27);
+  ch.Send(bar);
+  if (amount < 0) ch.Send(FormatMask("######.##", -amount));
+  ch.Tab(38);
+  ch.Send(bar);
+  ch.Send(FormatMask("#######.##", ledger.balances[slot]));
+  ch.Tab(50);
+  ch.Send(bar);
+  ch.Tab(52);
+  ch.Send(Printable(ledger.texts[slot]));
+  ch.LineEnd();
+}
+
+// The totals line under the last page, its double rule and the printer's reset.
+void Totals(PrintChannel& ch, const StatementForm& form, int64_t incomeTotal, int64_t expenseTotal,
+            int64_t closing) {
+  const char bar = form.rules.verticalBar;
+  ch.Tab(7);
+  ch.Send(bar);
+  ch.Send(" Einnahmen: ");
+  ch.Send(FormatMaskTrimmed("#######.##", incomeTotal));
+  ch.Tab(32);
+  ch.Send(bar);
+  ch.Send(" Ausgaben: ");
+  ch.Send(FormatMaskTrimmed("#######.##", expenseTotal));
+  ch.Tab(56);
+  ch.Send(bar);
+  ch.Send(" Endbestand: ");
+  ch.Send(FormatMaskTrimmed("#######.##", closing));
+  ch.LineEnd();
+  Rule(ch, form.rules.doubleRule);
+  ch.Send(FORM_FEED);
+  if (form.printerType == 1 || form.printerType == 3) {
+    ch.Send(ESC);
+    ch.Send('@');
+  } else if (form.printerType == 2) {
+    ch.Send(ESC);
+    ch.Send('E');
+  }
+}
+
 // The whole job, handed to pageDone after every page so that a long statement reaches the
 // printer while it is made.
 void BuildStatement(const Program& p, const std::function<void(std::string&)>& pageDone) {
   const Ledger& ledger = p.ledger;
-  const int printerType = p.settings.printerType;
-  const RuleCharacters rules = RulesFor(printerType);
-  const int marginLines = TopMarginLines(p.settings.topMarginText);
+  const StatementForm form{p.settings.printerType, RulesFor(p.settings.printerType),
+                           TopMarginLines(p.settings.topMarginText)};
   const int count = ledger.bookingCount;
 
   // 64 bits: 999 bookings near the balance limit overflow 32-bit totals.
@@ -98,131 +220,29 @@ void BuildStatement(const Program& p, const std::function<void(std::string&)>& p
   int lastPrinted = 0;
 
   PrintChannel ch;
-  auto rule = [&](char c) {
-    ch.Tab(7);
-    ch.Repeat(c, PRINT_RULE_WIDTH);
-  };
-
   for (;;) {
-    for (int k = 0; k < marginLines; ++k) ch.LineEnd();
-
-    ch.Tab(7);
-    std::string title =
-        "Kontoabrechnung  " + Printable(ledger.monthName) + " " + Printable(ledger.year);
-    switch (printerType) {
-      case 1:
-        ch.Send('\x0E');  // SO: double width for the rest of the line
-        ch.Send(title);
-        break;
-      case 2:
-        ch.Send("\x1B(s1Q\x1B(s5H");
-        ch.Send(title);
-        ch.Send("\x1B(s10H");
-        ch.LineEnd();
-        break;
-      case 3:
-        ch.Send("K o n t o a b r e c h n u n g    " + Printable(ledger.monthName) + "  " +
-                Printable(ledger.year));
-        break;
-      default:
-        break;
-    }
-
-    rule(rules.doubleRule);
-    ch.LineEnd();
-
-    ch.Tab(7);
-    ch.Send("Konto: ");
-    ch.Send(Printable(ledger.accountName));
-    ch.Tab(70);
-    ch.Send("Seite:");
-    ch.Send(NumberItem(pageNumber));
-    ch.LineEnd();
-
-    if (lastPrinted == 0) {
-      ch.Tab(7);
-      ch.Send("Anfangsbestand: ");
-      ch.Send(FormatMaskTrimmed("#######.##", ledger.openingBalance()));
-      ch.LineEnd();
-    }
-
-    rule(rules.horizontalRule);
-    ch.LineEnd();
-
-    const char bar = rules.verticalBar;
-    ch.Tab(8);
-    ch.Send(std::string("Nr.") + bar + "Dat." + bar + " Einnahmen" + bar + " Ausgaben " + bar +
-            "  Bestand  " + bar + " Text");
-    ch.LineEnd();
-
-    rule(rules.horizontalRule);
-
+    PageHead(ch, ledger, form, pageNumber, lastPrinted == 0);
     for (int k = 0; k < BOOKINGS_PER_PAGE && lastPrinted < count; ++k) {
       const int i = ++lastPrinted;
-      const auto slot = static_cast<std::size_t>(i);
-      const int64_t amount = ledger.amounts[slot];
-      ch.LineEnd();
-      ch.Send(FormatMask("#########", i));
-      ch.Tab(11);
-      ch.Send(bar);
-      ch.Send(FormatMask("###", ledger.days[slot]));
-      ch.Tab(16);
-      ch.Send(bar);
-      if (amount > 0) ch.Send(FormatMask("######.##", amount));
-      ch.Tab(27);
-      ch.Send(bar);
-      if (amount < 0) ch.Send(FormatMask("######.##", -amount));
-      ch.Tab(38);
-      ch.Send(bar);
-      ch.Send(FormatMask("#######.##", ledger.balances[slot]));
-      ch.Tab(50);
-      ch.Send(bar);
-      ch.Tab(52);
-      ch.Send(Printable(ledger.texts[slot]));
-      ch.LineEnd();
+      BookingLine(ch, ledger, i, form.rules.verticalBar);
+      const int64_t amount = ledger.amounts[static_cast<std::size_t>(i)];
       if (amount > 0) {
         incomeTotal += amount;
       } else {
         expenseTotal -= amount;
       }
     }
-
-    rule(rules.horizontalRule);
+    Rule(ch, form.rules.horizontalRule);
     ch.LineEnd();
-
-    if (lastPrinted < count) {
-      ch.Send(FORM_FEED);
-      ++pageNumber;
-      pageDone(ch.out);
-      continue;
-    }
-    break;
+    if (lastPrinted >= count) break;
+    ch.Send(FORM_FEED);
+    ++pageNumber;
+    pageDone(ch.out);
   }
 
   const int64_t closing =
       count > 0 ? ledger.balances[static_cast<std::size_t>(count)] : ledger.openingBalance();
-  ch.Tab(7);
-  ch.Send(rules.verticalBar);
-  ch.Send(" Einnahmen: ");
-  ch.Send(FormatMaskTrimmed("#######.##", incomeTotal));
-  ch.Tab(32);
-  ch.Send(rules.verticalBar);
-  ch.Send(" Ausgaben: ");
-  ch.Send(FormatMaskTrimmed("#######.##", expenseTotal));
-  ch.Tab(56);
-  ch.Send(rules.verticalBar);
-  ch.Send(" Endbestand: ");
-  ch.Send(FormatMaskTrimmed("#######.##", closing));
-  ch.LineEnd();
-  rule(rules.doubleRule);
-  ch.Send(FORM_FEED);
-  if (printerType == 1 || printerType == 3) {
-    ch.Send(ESC);
-    ch.Send('@');
-  } else if (printerType == 2) {
-    ch.Send(ESC);
-    ch.Send('E');
-  }
+  Totals(ch, form, incomeTotal, expenseTotal, closing);
   pageDone(ch.out);
 }
 
@@ -275,7 +295,7 @@ void PrintStatement(Program& p) {
   DosFiles& files = p.files();
   p.fileErrorFlag = 0;
   int file = files.OpenForReading(p.settings.dataDirectory + p.shell.chosenFileName);
-  bool loaded = file != 0 && LoadLedger(p.fileAccess(), p.ledger, file);
+  bool loaded = p.fileErrorFlag == 0 && LoadLedger(p.fileAccess(), p.ledger, file);
   if (file != 0) files.Close(file);
   if (!loaded) {
     ShowFileError(p.screen);

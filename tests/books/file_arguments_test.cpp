@@ -24,7 +24,7 @@ class FileArgumentsTest : public ::testing::Test {
     drives['C'] = root;
     files = std::make_unique<DosFiles>(drives);
     files->StartIn(start);
-    files->SetErrorHandler([this](int n) { flag = static_cast<int16_t>(n); });
+    files->SetErrorHandler([this](int) { flag = 1; });
   }
   void TearDown() override {
     files.reset();
@@ -109,7 +109,7 @@ TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
   for (const auto& c : cases) EXPECT_EQ(Opened(c.argument), c.reason) << c.argument;
 
   files = std::make_unique<DosFiles>(only);
-  files->SetErrorHandler([this](int n) { flag = static_cast<int16_t>(n); });
+  files->SetErrorHandler([this](int) { flag = 1; });
   EXPECT_EQ(Opened(outside.string()), "!liegt auf keinem Laufwerk (siehe --drive)");
   fs::remove(outside);
 }

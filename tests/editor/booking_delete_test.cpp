@@ -13,7 +13,7 @@ void ThreeBookings(BookingDesk& d) {
 TEST(DeleteBooking, AsksFirst) {
   BookingDesk d;
   ThreeBookings(d);
-  ASSERT_FALSE(d.Completes([&] { DeleteBooking(d.desk()); }));
+  ASSERT_FALSE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Inner(17), cp437::ToUtf8("Wollen Sie diese Buchung wirklich löschen ?"_cp));
   EXPECT_NE(d.t.Row(19).find(" Ja / Nein "), std::string::npos);  // on the bottom frame
 }
@@ -29,7 +29,7 @@ TEST(DeleteBooking, AnswerDecides) {
     BookingDesk d;
     ThreeBookings(d);
     d.Type(c.key);
-    ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.desk()); }));
+    ASSERT_TRUE(d.Completes([&] { d.Run(); }));
     EXPECT_EQ(d.p().screen.windowLevel, 0);
     EXPECT_EQ(d.t.Row(17).find("Wollen"), std::string::npos);
     if (!c.deletes) {
@@ -60,7 +60,7 @@ TEST(DeleteBooking, RefusedWhenLaterBalanceWouldFallBelowLimit) {
     d.Month(0, month);
     d.CursorOn(1, 11, CMD_DELETE);
     d.Type("j");
-    ASSERT_FALSE(d.Completes([&] { DeleteBooking(d.desk()); }));
+    ASSERT_FALSE(d.Completes([&] { d.Run(); }));
     EXPECT_EQ(d.Inner(17),
               cp437::ToUtf8("Diese Buchung kann nicht gelöscht werden, weil sonst"_cp));
     EXPECT_EQ(d.Inner(19), "bei einer der nachfolgenden Buchungen der Bestand");
@@ -72,10 +72,9 @@ TEST(DeleteBooking, RefusedWhenLaterBalanceWouldFallBelowLimit) {
   d.CursorOn(1, 11, CMD_DELETE);
   const TextScreen before = d.p().screen.text;
   d.Type("j\x1b");
-  ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{60000000, -60000000, -50000000}));
   EXPECT_EQ(d.Balances(), (std::vector<int32_t>{0, 60000000, 0, -50000000}));
-  EXPECT_EQ(d.editor().balanceExcess, 0);
   EXPECT_EQ(d.p().screen.text.Utf8(), before.Utf8());
 }
 
@@ -84,7 +83,7 @@ TEST(DeleteBooking, OnlyBookingLeavesEmptyMonthWithOpeningBalance) {
   d.Month(12345, {{-45, 7, "Porto"}});
   d.CursorOn(1, 11, CMD_DELETE);
   d.Type("J");
-  ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.ledger().bookingCount, 0);
   EXPECT_EQ(d.ledger().openingBalance(), 12345);
   EXPECT_EQ(d.ledger().amounts[1], 0);
@@ -96,15 +95,14 @@ TEST(DeleteBooking, NothingOnTheEmptyLine) {
   BookingDesk d;
   d.Month(0, {{100, 1, "A"}});
   d.CursorOn(2, 12, CMD_DELETE);
-  ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.desk()); }));  // no question asked
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));  // no question asked
   EXPECT_EQ(d.ledger().bookingCount, 1);
 }
 
-TEST(DeleteBooking, OtherCommandsDeleteWithoutQuestion) {
+TEST(DeleteBooking, SilentlyAsksNoQuestion) {
   BookingDesk d;
   ThreeBookings(d);
-  d.editor().editorCommand = CMD_INCOME;
-  ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.desk(), DeleteQuestion::Silently); }));
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{2000, -700}));
 }
 
@@ -116,7 +114,7 @@ TEST(DeleteBooking, ABookingOfZeroGoesEvenBeyondTheLimits) {
     d.Month(150000000, {});
     d.CursorOn(1, 11, CMD_INCOME);
     d.Type("100\r\x1b");  // the amount, then Esc in the refusal window
-    ASSERT_TRUE(d.Completes([&] { EnterBooking(d.desk()); }));
+    ASSERT_TRUE(d.Completes([&] { d.Run(); }));
     EXPECT_EQ(d.ledger().bookingCount, 0);
     EXPECT_EQ(d.p().screen.windowLevel, 0);
     EXPECT_EQ(d.t.console.beeps, 1);
@@ -125,7 +123,7 @@ TEST(DeleteBooking, ABookingOfZeroGoesEvenBeyondTheLimits) {
   d.Month(150000000, {{0, 3, "Notiz"}, {100, 4, "B"}});
   d.CursorOn(1, 11, CMD_DELETE);
   d.Type("j");
-  ASSERT_TRUE(d.Completes([&] { DeleteBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{100}));
   EXPECT_EQ(d.ledger().texts[1], "B");
   EXPECT_EQ(d.t.console.beeps, 0);

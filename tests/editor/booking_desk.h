@@ -25,6 +25,7 @@ class BookingDesk {
   }
 
   TestProgram t;
+  int16_t command = CMD_NONE;
   Program& p() { return t.p(); }
   EditorDesk desk() { return t.desk(); }
   Ledger& ledger() { return t.p().ledger; }
@@ -43,13 +44,16 @@ class BookingDesk {
     RecomputeBalances(l, 1);
   }
 
-  // Puts the cursor on a booking in a screen row and draws the table around it.
+  // Puts the cursor on a booking in a screen row and draws the table around it; command is what
+  // Run gives the editor there.
   void CursorOn(int booking, int row, int16_t command = CMD_NONE) {
     editor().currentBooking = static_cast<int16_t>(booking);
     editor().cursorRow = static_cast<int16_t>(row);
-    editor().editorCommand = command;
+    this->command = command;
     ShowTableRows(desk(), TopBooking(desk()));
   }
+  // The command as the editor's loop runs it, with everything it leads to.
+  EditorExit Run() { return RunEditorCommand(desk(), command); }
 
   void Type(std::string_view bytes) { t.console.Type(bytes); }
   void Press(const KeyCode& key) { t.console.Press(key); }

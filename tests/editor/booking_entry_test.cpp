@@ -16,7 +16,7 @@ TEST(EnterBooking, AppendOnEmptyLineTakesPreviousDayAndMovesToNewLine) {
     d.Type(dayKeys);
     d.Type("Miete\r");
     EditorExit result{};
-    ASSERT_TRUE(d.Completes([&] { result = EnterBooking(d.desk()); }));
+    ASSERT_TRUE(d.Completes([&] { result = d.Run(); }));
 
     EXPECT_EQ(result, EditorExit::Stay);
     EXPECT_EQ(d.ledger().bookingCount, 4);
@@ -37,7 +37,7 @@ TEST(EnterBooking, ReenteringIncomeAsExpenseOffersOldDayAndText) {
   d.Type("1000\r");  // amount
   d.Type("\r");      // the old day stands in the field
   d.Type("X\r");     // the cursor starts after the old text
-  ASSERT_TRUE(d.Completes([&] { EnterBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
 
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{-1000, -500}));
   EXPECT_EQ(d.Balances(), (std::vector<int32_t>{0, -1000, -1500}));
@@ -58,7 +58,7 @@ TEST(EnterBooking, AmountCannotBeLeftEmptyOrZero) {
       "\x1b"
       "7\r");
   d.Type("5\r\r");
-  ASSERT_TRUE(d.Completes([&] { EnterBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{7}));
   EXPECT_EQ(d.ledger().days[1], 5);
 }
@@ -77,7 +77,7 @@ TEST(EnterBooking, DayOnFirstBookingMustBeOneToThirtyOne) {
       "\x1b"
       "31\r");
   d.Type("\r");
-  ASSERT_TRUE(d.Completes([&] { EnterBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.ledger().days[1], 31);
   EXPECT_EQ(d.ledger().texts[1], "");
   EXPECT_EQ(d.Line(11), "   1 |      1.00|          |       1.00|31|");
@@ -109,7 +109,7 @@ TEST_P(EnterBookingRefusal, ShowsWindowAndRestoresTheMonth) {
     d.Month(c.opening, c.month);
     d.CursorOn(c.booking, c.row, c.command);
     d.Type(c.amountKeys);
-    ASSERT_FALSE(d.Completes([&] { EnterBooking(d.desk()); }));
+    ASSERT_FALSE(d.Completes([&] { d.Run(); }));
     EXPECT_EQ(d.Inner(17),
               cp437::ToUtf8("Diese Buchung kann nicht durchgeführt werden, weil sonst"_cp));
     EXPECT_EQ(d.Inner(19), c.subject);
@@ -126,12 +126,11 @@ TEST_P(EnterBookingRefusal, ShowsWindowAndRestoresTheMonth) {
   d.Type(c.amountKeys);
   d.Type("\x1b");
   EditorExit result{};
-  ASSERT_TRUE(d.Completes([&] { result = EnterBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { result = d.Run(); }));
   EXPECT_EQ(result, EditorExit::Stay);
   EXPECT_EQ(d.Amounts(), amounts);
   EXPECT_EQ(d.Balances(), balances);
   EXPECT_EQ(d.ledger().amounts[static_cast<std::size_t>(c.month.size()) + 1], 0);
-  EXPECT_EQ(d.editor().editorCommand, CMD_NONE);
   EXPECT_EQ(d.editor().currentBooking, c.booking);
   EXPECT_EQ(d.p().screen.windowLevel, 0);
   EXPECT_EQ(d.t.Row(17).find("Diese Buchung"), std::string::npos);
@@ -184,7 +183,7 @@ TEST(EnterBooking, RefusedAmountTakesAwayOnlyAnEmptyBooking) {
   d.Month(99999000, {{0, 4, "Notiz"}, {500, 5, "B"}});
   d.CursorOn(1, 11, CMD_INCOME);
   d.Type("1000\r\x1b");
-  ASSERT_TRUE(d.Completes([&] { EnterBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.ledger().bookingCount, 2);
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{0, 500}));
   EXPECT_EQ(d.ledger().days[1], 4);
@@ -220,7 +219,7 @@ TEST_P(EnterBookingMacro, AppendsFunctionKeyText) {
   d.Press(keys::F(c.key));
   d.Type("X\r");
   // With the trailing keys left over, the entry ended at the function key.
-  bool completed = d.Completes([&] { EnterBooking(d.desk()); });
+  bool completed = d.Completes([&] { d.Run(); });
   EXPECT_TRUE(completed || c.keysLeft == 0);
   EXPECT_EQ(d.ledger().texts[1], c.text);
   EXPECT_EQ(d.t.console.script.size(), c.keysLeft);
@@ -254,7 +253,7 @@ TEST(EnterBooking, EscInTextFieldBlanksTheText) {
   d.Month(0, {{100, 4, "Alter Text"}});
   d.CursorOn(1, 11, CMD_INCOME);
   d.Type("200\r\r\x1b\r");
-  ASSERT_TRUE(d.Completes([&] { EnterBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.ledger().texts[1], "");
   EXPECT_EQ(d.Line(11), "   1 |      2.00|          |       2.00| 4|");
 }
@@ -266,7 +265,7 @@ TEST(EnterBooking, AltFOpensFunctionKeyMenuAndComesBackToTheText) {
     d.CursorOn(1, 11, CMD_INCOME);
     d.Type("100\r5\rAb");
     d.Press(keys::kAltF);
-    ASSERT_FALSE(d.Completes([&] { EnterBooking(d.desk()); }));
+    ASSERT_FALSE(d.Completes([&] { d.Run(); }));
     EXPECT_EQ(d.t.Text(9, 28, 52), cp437::ToUtf8("1 = Tastenbelegung ändern"_cp));
   }
   BookingDesk d;
@@ -277,7 +276,7 @@ TEST(EnterBooking, AltFOpensFunctionKeyMenuAndComesBackToTheText) {
   d.Type(
       "\x1b"
       "c\r");
-  ASSERT_TRUE(d.Completes([&] { EnterBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.ledger().texts[1], "Abc");
 }
 
@@ -290,7 +289,7 @@ TEST(EnterBooking, Booking999OpensTheLeavingPrompt) {
   {
     BookingDesk d;
     fullMonthBut999(d);
-    ASSERT_FALSE(d.Completes([&] { EnterBooking(d.desk()); }));
+    ASSERT_FALSE(d.Completes([&] { d.Run(); }));
     EXPECT_EQ(d.Inner(24, 1, 80), "Esc = Zurück zum buchen            S = Speichern");
   }
   {
@@ -298,7 +297,7 @@ TEST(EnterBooking, Booking999OpensTheLeavingPrompt) {
     fullMonthBut999(d);
     d.Type("\x1b");
     EditorExit result{};
-    ASSERT_TRUE(d.Completes([&] { result = EnterBooking(d.desk()); }));
+    ASSERT_TRUE(d.Completes([&] { result = d.Run(); }));
     EXPECT_EQ(result, EditorExit::Stay);
     EXPECT_EQ(d.ledger().bookingCount, 999);
     EXPECT_EQ(d.editor().currentBooking, 999);
@@ -309,7 +308,7 @@ TEST(EnterBooking, Booking999OpensTheLeavingPrompt) {
   fullMonthBut999(d);
   d.Type("sVOLL\r");
   EditorExit result{};
-  ASSERT_TRUE(d.Completes([&] { result = EnterBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { result = d.Run(); }));
   EXPECT_EQ(result, EditorExit::Saved);
   EXPECT_TRUE(d.t.HostFileExists("VOLL.SAL"));
 }

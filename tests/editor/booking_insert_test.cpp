@@ -13,7 +13,7 @@ void FiveBookings(BookingDesk& d) {
 TEST(InsertBooking, OpensBlankLineAndPushesLaterBookingsDown) {
   BookingDesk d;
   FiveBookings(d);
-  ASSERT_FALSE(d.Completes([&] { InsertBooking(d.desk()); }));
+  ASSERT_FALSE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Inner(24, 1, 80), cp437::ToUtf8("Buchung einfügen"_cp));
   EXPECT_EQ(d.Line(11), "   1 |      1.00|          |       1.00| 1|A");
   EXPECT_EQ(d.Line(12), "[+/-]|          |          |           |  |");
@@ -26,7 +26,7 @@ TEST(InsertBooking, EnteredBookingRecomputesLaterBalances) {
   FiveBookings(d);
   d.Type("+1000\r\rNeu\r");
   EditorExit result{};
-  ASSERT_TRUE(d.Completes([&] { result = InsertBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { result = d.Run(); }));
   EXPECT_EQ(result, EditorExit::Stay);
   EXPECT_EQ(d.ledger().bookingCount, 6);
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{100, 1000, 200, 300, 400, 500}));
@@ -34,7 +34,6 @@ TEST(InsertBooking, EnteredBookingRecomputesLaterBalances) {
   EXPECT_EQ(d.ledger().days[2], 1);  // the day of the booking before
   EXPECT_EQ(d.ledger().texts[2], "Neu");
   EXPECT_EQ(d.ledger().texts[6], "E");
-  EXPECT_EQ(d.editor().editorCommand, CMD_NONE);
   EXPECT_EQ(d.editor().currentBooking, 3);
 }
 
@@ -47,7 +46,7 @@ TEST(InsertBooking, OnlyPlusOrMinusLeaveTheBlankLine) {
   d.Press(keys::kDel);
   d.Press(keys::kPgDn);
   d.Type("-50\r\r\r");
-  ASSERT_TRUE(d.Completes([&] { InsertBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{100, -50, 200, 300, 400, 500}));
   EXPECT_EQ(d.editor().currentBooking, 3);
   EXPECT_EQ(d.editor().cursorRow, 13);
@@ -58,11 +57,10 @@ TEST(InsertBooking, RefusedAmountTakesTheInsertedLineAway) {
   d.Month(99999000, {{500, 1, "A"}, {-500, 2, "B"}});
   d.CursorOn(1, 11, CMD_INSERT);
   d.Type("+1000\r\x1b");
-  ASSERT_TRUE(d.Completes([&] { InsertBooking(d.desk()); }));
+  ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{500, -500}));
   EXPECT_EQ(d.Balances(), (std::vector<int32_t>{99999000, 99999500, 99999000}));
   EXPECT_EQ(d.Line(11), "   1 |      5.00|          | 999,995.00| 1|A");
-  EXPECT_EQ(d.editor().editorCommand, CMD_NONE);
 }
 
 TEST(InsertBooking, SilentlyRefusedOnEmptyLineAndInFullMonth) {
@@ -76,9 +74,10 @@ TEST(InsertBooking, SilentlyRefusedOnEmptyLineAndInFullMonth) {
     d.Month(0, std::vector<BookingLine>(static_cast<std::size_t>(c.bookings), {1, 1, "x"}));
     d.CursorOn(c.cursor, c.row, CMD_INSERT);
     const std::string lineBefore = d.Line(c.row);
-    ASSERT_TRUE(d.Completes([&] { InsertBooking(d.desk()); }));  // reads no key
+    Reaction reaction{};
+    ASSERT_TRUE(d.Completes([&] { reaction = InsertBooking(d.desk()); }));  // reads no key
     EXPECT_EQ(d.ledger().bookingCount, c.bookings);
-    EXPECT_EQ(d.editor().editorCommand, CMD_INSERT);
+    EXPECT_EQ(reaction, Reaction::ReadKey);
     EXPECT_EQ(d.Line(c.row), lineBefore);
     EXPECT_EQ(d.Inner(24, 1, 80), cp437::ToUtf8("Buchung einfügen"_cp));
   }

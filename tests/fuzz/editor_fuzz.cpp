@@ -12,12 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "files/month_file.h"
-#include "fuzz_support.h"
 #include "editor/booking_table.h"
 #include "editor/editor.h"
+#include "files/month_file.h"
+#include "fuzz_support.h"
 #include "platform/terminal/console.h"
-#include "screen/help_window.h"
 #include "screen/layouts.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
@@ -156,27 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (;;) {
       ShowStatus(desk, "Esc = Ende       F1 = Hilfe");
-      e.editorCommand = ReadEditorKey(desk);
-      EditorExit result = EditorExit::Stay;
-      if (e.editorCommand < 3) {
-        result = EnterBooking(desk);
-      } else if (e.editorCommand == CMD_UP) {
-        MoveUp(desk);
-      } else if (e.editorCommand == CMD_DOWN) {
-        MoveDown(desk);
-      } else if (e.editorCommand == CMD_PAGE_UP) {
-        PageUp(desk);
-      } else if (e.editorCommand == CMD_PAGE_DOWN) {
-        PageDown(desk);
-      } else if (e.editorCommand == CMD_INSERT) {
-        result = InsertBooking(desk);
-      } else if (e.editorCommand == CMD_DELETE) {
-        DeleteBooking(desk);
-      } else if (e.editorCommand == CMD_LEAVE) {
-        result = LeaveEditorPrompt(desk);
-      } else if (e.editorCommand == CMD_HELP) {
-        ShowKeyHelp(p.screen);
-      }
+      const EditorExit result = RunEditorCommand(desk, ReadEditorKey(desk));
       CheckMonth(p);
       if (result == EditorExit::Saved) {
         CheckSavedMonth(p);

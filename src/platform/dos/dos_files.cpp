@@ -131,7 +131,8 @@ struct DosFiles::Impl {
   }
 
   // Resolves a DOS path; 0 or the error number. The last component need not exist.
-  int Resolve(std::string_view path, Resolved& r) const {
+  // With keep, what a folder pass finds is kept for the lookup that follows.
+  int Resolve(std::string_view path, Resolved& r, bool keep = false) const {
     DosPath split = SplitDosPath(path);
     char drive = split.drive.value_or(currentDrive);
     if (int e = DriveState(drive)) return e;
@@ -162,7 +163,7 @@ struct DosFiles::Impl {
       fs::path folder = HostFolder(drive, dirs);
       Entry found;
       int err = 0;
-      if (!folders.FindInFolder(folder, *dos, found, err)) {
+      if (!folders.FindInFolder(folder, *dos, found, err, keep)) {
         if (err != ENOENT) return ErrorNumberOf(err, true);
         if (!last) return ERR_PATH_NOT_FOUND;
         r.folder = folder;
@@ -566,7 +567,8 @@ bool DosFiles::Delete(std::string_view dosPath) {
 
 std::optional<fs::path> DosFiles::HostPathOf(std::string_view dosPath) const {
   Impl::Resolved r;
-  if (impl_->Resolve(dosPath, r) != 0) return std::nullopt;
+  // A path asked for is opened next, as a rule: that lookup takes what this one found.
+  if (impl_->Resolve(dosPath, r, true) != 0) return std::nullopt;
   if (r.isRoot) return r.folder;
   return r.folder / r.host;
 }

@@ -132,6 +132,7 @@ class DosFiles {
   bool Delete(std::string_view dosPath);
 
   // Host path a DOS path resolves to (for tools and tests); nullopt when it does not resolve.
+  // Opening the path right after takes the host entries its lookup read a folder for.
   std::optional<std::filesystem::path> HostPathOf(std::string_view dosPath) const;
   // The DOS path an existing host entry is listed under ("C:\DATEN\KASSEM~1.SAL"), from the
   // drive that holds it most closely; nullopt when it does not exist or no drive holds it.

@@ -150,7 +150,7 @@ const Listing* FolderCache::List(const fs::path& folder, int& err) {
 }
 
 bool FolderCache::FindInFolder(const fs::path& folder, const std::string& dos, Entry& found,
-                               int& err) {
+                               int& err, bool keep) {
   std::string host = HostNameFor(dos);
   struct stat st {};
   if (::stat((folder / host).c_str(), &st) == 0) {
@@ -163,11 +163,13 @@ bool FolderCache::FindInFolder(const fs::path& folder, const std::string& dos, E
     err = ENOTDIR;
     return false;
   }
+  if (TakeJustNamed(folder, dos, found)) return true;
   if (dos.find('~') == std::string::npos) {
     ++folderReads_;
-    return FindFittingEntry(folder, dos, found, err);
+    if (!FindFittingEntry(folder, dos, found, err)) return false;
+    if (keep) justNamed_.push_back({folder, found});
+    return true;
   }
-  if (TakeJustNamed(folder, dos, found)) return true;
   const Listing* listed = List(folder, err);
   if (!listed) return false;
   for (std::size_t i = 0; i < listed->Size(); ++i) {
@@ -175,6 +177,7 @@ bool FolderCache::FindInFolder(const fs::path& folder, const std::string& dos, E
       found.host = listed->Host(i);
       found.dos = dos;
       found.attr = listed->items[i].attr;
+      if (keep) justNamed_.push_back({folder, found});
       return true;
     }
   }
@@ -203,7 +206,7 @@ std::optional<std::string> FolderCache::DosNameIn(const fs::path& folder, const 
   if (!listed) return std::nullopt;
   std::size_t i = listed->IndexOf(host);
   if (i == listed->Size()) return std::nullopt;
-  if (keepAlias && listed->dos[i].find('~') != std::string::npos)
+  if (keepAlias && listed->dos[i] != host)
     justNamed_.push_back({folder, Entry{host, listed->dos[i], listed->items[i].attr}});
   return listed->dos[i];
 }

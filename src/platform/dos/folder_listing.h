@@ -70,12 +70,13 @@ class FolderCache {
   const Listing* List(const std::filesystem::path& folder, int& err);
   // Finds the host entry of a normalized DOS name in a folder. The host name that holds it
   // in capitals is looked at first, so a name as the program writes it needs no listing; a
-  // missing one needs one pass (another case, an alias).
+  // missing one needs one pass (another case, an alias). With keep, what a pass found is
+  // kept for the lookup that follows (a command asks for a path, then opens it).
   bool FindInFolder(const std::filesystem::path& folder, const std::string& dos, Entry& found,
-                    int& err);
+                    int& err, bool keep = false);
   // The DOS name of an existing host entry of a folder: a name in capitals that fits is its
-  // own without a listing, any other takes one. An alias is kept for the lookup that follows
-  // when asked to.
+  // own without a listing, any other takes one. A DOS name other than the host's own (an
+  // alias, another case) is kept for the lookup that follows when asked to.
   std::optional<std::string> DosNameIn(const std::filesystem::path& folder, const std::string& host,
                                        bool keepAlias = false);
   // Drops the aliases kept for the lookup that follows.
@@ -88,10 +89,11 @@ class FolderCache {
 
   int folderReads_ = 0;
   Listing listing_;
-  // The aliases the last DosPathOf gave, with their host entries: the lookups that follow at
-  // once (opening the path just named) take them without listing the folders again. Each is
-  // taken once; a lookup of another alias, a listing of the current directory or the next
-  // DosPathOf drops them all.
+  // The names the last DosPathOf gave or the last pass asked to keep found, with their host
+  // entries: the lookups that follow at once (opening the path just named or just looked up) take
+  // them without reading the folders again. Each is taken once, and only while its host entry is
+  // there; a lookup of another name that needs a pass, a listing of the current directory or
+  // the next DosPathOf drops them all.
   struct Named {
     std::filesystem::path folder;
     Entry entry;

@@ -1,9 +1,12 @@
 #include "platform/printer/pdf_renderer.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
@@ -19,32 +22,34 @@ namespace {
 // cairo and fontconfig are loaded when the first PDF is made, not at start: linked in, their
 // two dozen libraries would cost every start of the program (and every job for a printer of
 // the old kind) milliseconds and megabytes that only the PDF printer needs.
-#define SALDIMORA_CAIRO_FUNCTIONS(X)     \
-  X(cairo_create)                        \
-  X(cairo_destroy)                       \
-  X(cairo_font_options_create)           \
-  X(cairo_font_options_destroy)          \
-  X(cairo_font_options_set_hint_metrics) \
-  X(cairo_font_options_set_hint_style)   \
-  X(cairo_get_scaled_font)               \
-  X(cairo_glyph_free)                    \
-  X(cairo_matrix_init_scale)             \
-  X(cairo_pdf_surface_create_for_stream) \
-  X(cairo_pdf_surface_set_metadata)      \
-  X(cairo_scaled_font_destroy)           \
-  X(cairo_scaled_font_reference)         \
-  X(cairo_scaled_font_text_to_glyphs)    \
-  X(cairo_select_font_face)              \
-  X(cairo_set_font_matrix)               \
-  X(cairo_set_font_options)              \
-  X(cairo_set_font_size)                 \
-  X(cairo_set_source_rgb)                \
-  X(cairo_show_glyphs)                   \
-  X(cairo_show_page)                     \
-  X(cairo_status)                        \
-  X(cairo_surface_destroy)               \
-  X(cairo_surface_finish)                \
-  X(cairo_surface_status)                \
+#define SALDIMORA_CAIRO_FUNCTIONS(X)       \
+  X(cairo_create)                          \
+  X(cairo_destroy)                         \
+  X(cairo_ft_font_face_create_for_ft_face) \
+  X(cairo_font_options_create)             \
+  X(cairo_font_options_destroy)            \
+  X(cairo_font_options_set_hint_metrics)   \
+  X(cairo_font_options_set_hint_style)     \
+  X(cairo_get_scaled_font)                 \
+  X(cairo_glyph_free)                      \
+  X(cairo_matrix_init_scale)               \
+  X(cairo_pdf_surface_create_for_stream)   \
+  X(cairo_pdf_surface_set_metadata)        \
+  X(cairo_scaled_font_destroy)             \
+  X(cairo_scaled_font_reference)           \
+  X(cairo_scaled_font_text_to_glyphs)      \
+  X(cairo_select_font_face)                \
+  X(cairo_set_font_face)                   \
+  X(cairo_set_font_matrix)                 \
+  X(cairo_set_font_options)                \
+  X(cairo_set_font_size)                   \
+  X(cairo_set_source_rgb)                  \
+  X(cairo_show_glyphs)                     \
+  X(cairo_show_page)                       \
+  X(cairo_status)                          \
+  X(cairo_surface_destroy)                 \
+  X(cairo_surface_finish)                  \
+  X(cairo_surface_status)                  \
   X(cairo_text_extents)
 #define SALDIMORA_FONTCONFIG_FUNCTIONS(X) \
   X(FcCharSetHasChar)                     \
@@ -57,6 +62,10 @@ namespace {
   X(FcPatternDestroy)                     \
   X(FcPatternGetCharSet)                  \
   X(FcPatternGetString)
+#define SALDIMORA_FREETYPE_FUNCTIONS(X) \
+  X(FT_Get_Char_Index)                  \
+  X(FT_Init_FreeType)                   \
+  X(FT_New_Face)
 #define SALDIMORA_DECLARE(name) decltype(&::name) name = nullptr;
 #define SALDIMORA_LOAD(name) ok = Symbol(handle, #name, name) && ok;
 
@@ -86,6 +95,17 @@ struct FontconfigLibrary {
   }
 };
 
+// FreeType comes with cairo; through it the printer font is opened from its file, without
+// the system's whole font set-up that fontconfig would read first.
+struct FreetypeLibrary {
+  SALDIMORA_FREETYPE_FUNCTIONS(SALDIMORA_DECLARE)
+  bool ok = true;
+  FreetypeLibrary() {
+    void* handle = ::dlopen("libfreetype.so.6", RTLD_LAZY | RTLD_LOCAL);
+    SALDIMORA_FREETYPE_FUNCTIONS(SALDIMORA_LOAD)
+  }
+};
+
 // Loaded once, on first use; a library that is missing leaves ok false.
 const CairoLibrary& Cairo() {
   static const CairoLibrary library;
@@ -98,6 +118,33 @@ const FontconfigLibrary& Fontconfig() {
 }
 
 constexpr const char* FONT_FAMILY = "DejaVu Sans Mono";
+// Where the font's package puts its file; elsewhere fontconfig finds it by its name.
+constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// The printer font opened from its file once per process (cairo and the face live as long as
+// the program); face null when FreeType or the file is missing.
+struct PrinterFont {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  cairo_font_face_t* cairoFace = nullptr;
+  PrinterFont() {
+    const FreetypeLibrary freetype;
+    const CairoLibrary& cairo = Cairo();
+    if (!freetype.ok || !cairo.ok || freetype.FT_Init_FreeType(&library) != 0) return;
+    if (freetype.FT_New_Face(library, FONT_FILE, 0, &face) != 0) {
+      face = nullptr;
+      return;
+    }
+    charIndex = freetype.FT_Get_Char_Index;
+    cairoFace = cairo.cairo_ft_font_face_create_for_ft_face(face, 0);
+  }
+  decltype(&::FT_Get_Char_Index) charIndex = nullptr;
+};
+
+const PrinterFont& Font() {
+  static const PrinterFont font;
+  return font;
+}
 constexpr double POINTS_PER_INCH = 72;
 constexpr double A4_WIDTH = 595.2756;           // 210 mm
 constexpr double A4_HEIGHT = 841.8898;          // 297 mm
@@ -108,10 +155,29 @@ constexpr double TOP = (A4_HEIGHT - PAGE_LINES * LINE_HEIGHT) / 2;
 // The baseline within a line: the box-drawing glyphs of one line meet those of the next.
 constexpr double BASELINE = LINE_HEIGHT * 0.78;
 
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
+// The PDF on its way to the sink in pieces of some size: cairo writes it in many small ones.
+class PdfStream {
+ public:
+  explicit PdfStream(const PdfSink& sink) : sink_(sink) {}
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* stream = static_cast<PdfStream*>(closure);
+    stream->buffer_.append(reinterpret_cast<const char*>(data), length);
+    if (stream->buffer_.size() < PIECE) return CAIRO_STATUS_SUCCESS;
+    return stream->Flush() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
+  bool Flush() {
+    if (failed_) return false;
+    if (!buffer_.empty() && !sink_(buffer_)) failed_ = true;
+    buffer_.clear();
+    return !failed_;
+  }
+
+ private:
+  static constexpr std::size_t PIECE = 64 * 1024;
+  const PdfSink& sink_;
+  std::string buffer_;
+  bool failed_ = false;
+};
 
 // ISO 8601 with the zone as +hh:mm, as cairo takes it.
 std::string IsoDate(std::time_t t) {
@@ -144,6 +210,9 @@ class GlyphTable {
   GlyphTable(const GlyphTable&) = delete;
   GlyphTable& operator=(const GlyphTable&) = delete;
   unsigned long Index(unsigned char byte) {
+    if (index_[byte] == UNKNOWN && Font().face != nullptr) {
+      index_[byte] = Font().charIndex(Font().face, cp437::TO_UNICODE[byte]);
+    }
     if (index_[byte] == UNKNOWN) {
       const CairoLibrary& cairo = Cairo();
       cairo_glyph_t* glyphs = nullptr;
@@ -218,10 +287,19 @@ void AddLine(GlyphRun& run, GlyphTable& table, const std::vector<PrintCell>& pri
 
 bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document, std::string& out) {
   out.clear();
+  return RenderPdf(pages, document, [&](std::string_view bytes) {
+    out += bytes;
+    return true;
+  });
+}
+
+bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
+               const PdfSink& sink) {
   const CairoLibrary& cairo = Cairo();
   if (!cairo.ok) return false;
+  PdfStream stream(sink);
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
-      cairo.cairo_pdf_surface_create_for_stream(Append, &out, A4_WIDTH, A4_HEIGHT));
+      cairo.cairo_pdf_surface_create_for_stream(PdfStream::Write, &stream, A4_WIDTH, A4_HEIGHT));
   if (cairo.cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
   if (!document.titleUtf8.empty()) {
     cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
@@ -233,7 +311,12 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
 
   std::unique_ptr<cairo_t, CairoDeleter> context(cairo.cairo_create(surface.get()));
   cairo_t* cr = context.get();
-  cairo.cairo_select_font_face(cr, FONT_FAMILY, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (const PrinterFont& font = Font(); font.cairoFace != nullptr) {
+    cairo.cairo_set_font_face(cr, font.cairoFace);
+  } else {
+    cairo.cairo_select_font_face(cr, FONT_FAMILY, CAIRO_FONT_SLANT_NORMAL,
+                                 CAIRO_FONT_WEIGHT_NORMAL);
+  }
   // Unhinted metrics, so that the advance is the font's own and the columns stay on the grid.
   std::unique_ptr<cairo_font_options_t, CairoDeleter> options(cairo.cairo_font_options_create());
   cairo.cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
@@ -263,7 +346,8 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
   const bool drawn = cairo.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   context.reset();
   cairo.cairo_surface_finish(surface.get());
-  return drawn && cairo.cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+  return drawn && cairo.cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS &&
+         stream.Flush();
 }
 
 std::string MissingPrinterGlyphs() {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/printer/print_page_model.h"
@@ -21,6 +22,11 @@ struct PdfDocument {
 // cairo is not installed (out is then incomplete). A job
 // without a printed cell still gives one blank sheet, since a PDF needs a page.
 bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document, std::string& out);
+// The same, the PDF handed to sink piece by piece while it is made; a sink that returns false
+// ends the rendering, which then fails.
+using PdfSink = std::function<bool(std::string_view)>;
+bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
+               const PdfSink& sink);
 
 // The code page 437 bytes from 32 to 255 whose glyph the printer font lacks (empty when the
 // font is complete), or "-" alone when no such font (or fontconfig) is installed at all.

@@ -501,16 +501,21 @@ class PdfPrinter final : public PrinterPort {
       late = late || SteadyClock::now() > deadline;
       return late || termination::Pending() != 0;
     };
-    std::string pdf;
-    const bool rendered = RenderPdf(model_.Finish(), document_, pdf);
+    // The PDF goes to the destination while it is made.
+    int written = 0;
+    const bool drawn = RenderPdf(model_.Finish(), document_, [&](std::string_view bytes) {
+      written = out_->Write(bytes);
+      return written == 0;
+    });
     document_.stop = nullptr;
-    if (!rendered) {
+    if (!drawn && written == 0) {
+      // Stopped, or the renderer failed: nothing of the job may stand as a print.
       out_->CancelJob();
       termination::ThrowIfPending();
       return late ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;
     }
-    int written = out_->Write(pdf);
     int ended = out_->EndJob();
+    if (!drawn) return written != 0 ? written : ERR_DEVICE_IO;
     return written != 0 ? written : ended;
   }
 

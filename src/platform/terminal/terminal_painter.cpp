@@ -71,15 +71,69 @@ std::string TerminalPainter::FullSgr(std::uint8_t attr) const {
   return s;
 }
 
-void TerminalPainter::MoveTo(int row, int col, std::string& out) {
-  if (row == termRow_ && col == termCol_) return;
+namespace {
+
+// ESC [ n letter, the number left out when it is 1.
+void AppendRelative(std::string& out, int n, char letter) {
   out += "\x1b[";
-  AppendNumber(out, row);
+  if (n != 1) AppendNumber(out, n);
+  out.push_back(letter);
+}
+
+// Along the line from column `from` to column `to`.
+void AppendAlong(std::string& out, int from, int to) {
+  if (to > from) AppendRelative(out, to - from, 'C');
+  if (to < from) AppendRelative(out, from - to, 'D');
+}
+
+}  // namespace
+
+void TerminalPainter::MoveTo(const TextScreen::Row* cells, int row, int col, std::string& out) {
+  if (row == termRow_ && col == termCol_) return;
+  // The absolute move always works; from a known place a relative one or, along the line,
+  // sending again what the cells between already show may be shorter.
+  std::string best = "\x1b[";
+  AppendNumber(best, row);
   if (col != 1) {
-    out.push_back(';');
-    AppendNumber(out, col);
+    best.push_back(';');
+    AppendNumber(best, col);
   }
-  out.push_back('H');
+  best.push_back('H');
+  int bestAttr = termAttr_;
+  if (termRow_ != 0) {
+    auto consider = [&](std::string candidate, int attr) {
+      if (candidate.size() < best.size()) {
+        best = std::move(candidate);
+        bestAttr = attr;
+      }
+    };
+    std::string vertical;
+    if (row > termRow_) AppendRelative(vertical, row - termRow_, 'B');
+    if (row < termRow_) AppendRelative(vertical, termRow_ - row, 'A');
+    std::string along = vertical;
+    AppendAlong(along, termCol_, col);
+    consider(std::move(along), termAttr_);
+    std::string fromLeft = "\r" + vertical;
+    AppendAlong(fromLeft, 1, col);
+    consider(std::move(fromLeft), termAttr_);
+    if (row == termRow_ && col > termCol_ && cells != nullptr &&
+        static_cast<std::size_t>(col - termCol_) < best.size()) {
+      std::string over;
+      const int savedAttr = termAttr_;
+      const auto& glyphs = Glyphs();
+      for (int c = termCol_; c < col && over.size() < best.size(); ++c) {
+        const Cell& cell = (*cells)[static_cast<std::size_t>(c - 1)];
+        SetAttr(cell.attr, over);
+        const Glyph& g = glyphs[cell.ch];
+        over.append(g.bytes, g.length);
+      }
+      const int overAttr = termAttr_;
+      termAttr_ = savedAttr;
+      consider(std::move(over), overAttr);
+    }
+  }
+  out += best;
+  termAttr_ = bestAttr;
   termRow_ = row;
   termCol_ = col;
 }
@@ -126,7 +180,7 @@ void TerminalPainter::Paint(const TextScreen& screen, std::string& out) {
     for (int col = 1; col <= SCREEN_COLS; ++col) {
       const Cell& cell = cells[static_cast<std::size_t>(col - 1)];
       if (valid_ && cell == before[static_cast<std::size_t>(col - 1)]) continue;
-      MoveTo(row, col, out);
+      MoveTo(&cells, row, col, out);
       SetAttr(cell.attr, out);
       const Glyph& g = glyphs[cell.ch];
       out.append(g.bytes, g.length);
@@ -141,7 +195,7 @@ void TerminalPainter::Paint(const TextScreen& screen, std::string& out) {
     int col = screen.cursorCol < 1             ? 1
               : screen.cursorCol > SCREEN_COLS ? SCREEN_COLS
                                                : screen.cursorCol;
-    MoveTo(row, col, out);
+    MoveTo(nullptr, row, col, out);
     if (cursorShown_ != 1) out += caps_.showCursor;
     cursorShown_ = 1;
   } else {

@@ -1,6 +1,7 @@
 // Turns changes of the TextScreen into the bytes a terminal needs to show them: only cells
 // that differ from what the terminal already shows, cursor moves and colour changes kept
-// short, every code page 437 byte as its Unicode glyph (never as a control code).
+// short (each move the shortest of an absolute one, a relative one, or sending again the cells
+// between), every code page 437 byte as its Unicode glyph (never as a control code).
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,9 @@ class TerminalPainter {
   std::string FullSgr(std::uint8_t attr) const;
 
  private:
-  void MoveTo(int row, int col, std::string& out);
+  // Brings the terminal's cursor to row, col the shortest way; cells, when given, are what
+  // the terminal shows on that row, to be sent again in place of a move.
+  void MoveTo(const TextScreen::Row* cells, int row, int col, std::string& out);
   void SetAttr(std::uint8_t attr, std::string& out);
 
   Capabilities caps_;

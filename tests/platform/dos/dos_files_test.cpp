@@ -375,6 +375,38 @@ TEST_F(DosFilesTest, LookupsReadAFolderOnlyWhenTheExactHostNameIsMissing) {
          EXPECT_EQ(ReadAll(dos.value_or("")), "lang|");
        },
        1},
+      {"DOS path of a small host name, then opening it",
+       [&] {
+         std::optional<std::string> dos = f.DosPathOf(root / "c" / "juni94.sal");
+         EXPECT_EQ(dos, "C:\\JUNI94.SAL");
+         EXPECT_EQ(ReadAll(dos.value_or("")), "Juni|");
+       },
+       1},
+      // A command looks a name up before it opens it: one pass for both.
+      {"host path of a small name, then opening it",
+       [&] {
+         EXPECT_EQ(f.HostPathOf("JUNI94.SAL"), root / "c" / "juni94.sal");
+         EXPECT_EQ(ReadAll("JUNI94.SAL"), "Juni|");
+       },
+       1},
+      {"host path of an alias, then opening it",
+       [&] {
+         EXPECT_EQ(f.HostPathOf("LANGER~1.TXT"), root / "c" / "Langer Name.txt");
+         EXPECT_EQ(ReadAll("LANGER~1.TXT"), "lang|");
+       },
+       1},
+      {"host path of a name in capitals, then opening it",
+       [&] {
+         EXPECT_EQ(f.HostPathOf("MAI93.SAL"), root / "c" / "MAI93.SAL");
+         EXPECT_EQ(ReadAll("MAI93.SAL"), "Mai|");
+       },
+       0},
+      {"an alias opened twice: each reads the folder afresh",
+       [&] {
+         EXPECT_EQ(ReadAll("LANGER~1.TXT"), "lang|");
+         EXPECT_EQ(ReadAll("LANGER~1.TXT"), "lang|");
+       },
+       2},
       {"DOS path below aliased folders",
        [&] {
          EXPECT_EQ(f.DosPathOf(root / "c" / "Meine Daten" / "Konto 1994" / "mai94.sal"),

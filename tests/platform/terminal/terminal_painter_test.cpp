@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -26,6 +27,12 @@ class MiniTerminal {
         ASSERT_LT(end, bytes.size());
         Csi(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
+        continue;
+      }
+      if (b == '\r') {
+        col = 1;
+        pendingWrap = false;
+        ++i;
         continue;
       }
       ASSERT_GE(b, 0x20) << "control byte " << int(b) << " sent as text";
@@ -83,6 +90,16 @@ class MiniTerminal {
         row = n[0] ? n[0] : 1;
         col = n.size() > 1 && n[1] ? n[1] : 1;
         break;
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D': {
+        const int by = n[0] ? n[0] : 1;
+        int& moved = final == 'A' || final == 'B' ? row : col;
+        moved += final == 'A' || final == 'D' ? -by : by;
+        moved = std::clamp(moved, 1, final == 'A' || final == 'B' ? 25 : 80);
+        break;
+      }
       case 'J':
         for (auto& r : chars) r.fill(U' ');
         for (auto& r : attrs) r.fill(-1);
@@ -203,6 +220,55 @@ TEST(TerminalPainter, SendsOnlyWhatChanged) {
   for (int c = 10; c < 30; ++c) row.Put(12, c, Cell{'x', 0x1E});
   painter.Paint(row, out);
   EXPECT_LE(out.size(), 20u + 8u + 10u);
+}
+
+// A booking table of 18 lines between bars, its lines from booking `first` on, the current
+// line in inverse.
+TextScreen BookingTable(int first, int current) {
+  TextScreen s;
+  for (int line = 0; line < 18; ++line) {
+    const int booking = first + line;
+    const std::string text = std::to_string(booking) + "|" + std::to_string(booking % 31 + 1) +
+                             "|" + std::to_string(booking * 37 % 10000) + ",00|Buchung " +
+                             std::to_string(booking);
+    const std::uint8_t attr = booking == current ? 0x70 : 0x1E;
+    int col = 1;
+    for (char c : text) {
+      const bool bar = c == '|';
+      s.Put(line + 5, col * 4,
+            Cell{bar ? std::uint8_t{0xB3} : static_cast<std::uint8_t>(c),
+                 bar ? std::uint8_t{0x1F} : attr});
+      ++col;
+    }
+  }
+  return s;
+}
+
+// Golden byte counts for scrolling the table: a line (Up on its top line) and a page. Each
+// cell that changes costs its glyph; getting to it takes the shortest way (an absolute move to
+// each stretch took 1007 and 3350 bytes).
+TEST(TerminalPainter, ScrollingTheTableSendsFewBytes) {
+  struct Case {
+    const char* what;
+    int first, current;
+    std::size_t bytes;
+  } cases[] = {
+      {"one line up", 99, 99, 723},
+      {"one page up", 82, 82, 2250},
+  };
+  for (const Case& c : cases) {
+    TerminalPainter painter({16});
+    MiniTerminal term;
+    std::string out;
+    painter.Paint(BookingTable(100, 100), out);
+    term.Feed(out);
+    out.clear();
+    const TextScreen scrolled = BookingTable(c.first, c.current);
+    painter.Paint(scrolled, out);
+    term.Feed(out);
+    ExpectShows(term, scrolled);
+    EXPECT_EQ(out.size(), c.bytes) << c.what;
+  }
 }
 
 TEST(TerminalPainter, InvalidateRepaintsEverything) {

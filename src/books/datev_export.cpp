@@ -1,0 +1,398 @@
+#include "books/datev_export.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "books/journal_export.h"
+#include "books/month_names.h"
+#include "books/output_text.h"
+#include "books/windows1252.h"
+#include "platform/cp437.h"
+#include "platform/terminal_text.h"
+
+namespace {
+
+constexpr std::size_t MAX_DESCRIPTION = 30;  // Bezeichnung of the header
+constexpr std::size_t LINE_RESERVE = 200;
+
+// The column headings in DATEV's order, as code page 437 (each converted once when written).
+const std::array<std::string_view, BATCH_FIELDS>& Headings() {
+  static const std::array<std::string_view, BATCH_FIELDS> headings = [] {
+    std::array<std::string_view, BATCH_FIELDS> h{};
+    static const std::array<std::string_view, 20> first = {"Umsatz (ohne Soll/Haben-Kz)",
+                                                           "Soll/Haben-Kennzeichen",
+                                                           "WKZ Umsatz",
+                                                           "Kurs",
+                                                           "Basis-Umsatz",
+                                                           "WKZ Basis-Umsatz",
+                                                           "Konto",
+                                                           "Gegenkonto (ohne BU-Schlüssel)"_cp,
+                                                           "BU-Schlüssel"_cp,
+                                                           "Belegdatum",
+                                                           "Belegfeld 1",
+                                                           "Belegfeld 2",
+                                                           "Skonto",
+                                                           "Buchungstext",
+                                                           "Postensperre",
+                                                           "Diverse Adressnummer",
+                                                           "Geschäftspartnerbank"_cp,
+                                                           "Sachverhalt",
+                                                           "Zinssperre",
+                                                           "Beleglink"};
+    static const std::array<std::string_view, 11> middle = {"KOST1 - Kostenstelle",
+                                                            "KOST2 - Kostenstelle",
+                                                            "Kost-Menge",
+                                                            "EU-Land u. UStID (Bestimmung)",
+                                                            "EU-Steuersatz (Bestimmung)",
+                                                            "Abw. Versteuerungsart",
+                                                            "Sachverhalt L+L",
+                                                            "Funktionsergänzung L+L"_cp,
+                                                            "BU 49 Hauptfunktionstyp",
+                                                            "BU 49 Hauptfunktionsnummer",
+                                                            "BU 49 Funktionsergänzung"_cp};
+    static const std::array<std::string_view, 38> last = {"Stück"_cp,
+                                                          "Gewicht",
+                                                          "Zahlweise",
+                                                          "Forderungsart",
+                                                          "Veranlagungsjahr",
+                                                          "Zugeordnete Fälligkeit"_cp,
+                                                          "Skontotyp",
+                                                          "Auftragsnummer",
+                                                          "Buchungstyp",
+                                                          "USt-Schlüssel (Anzahlungen)"_cp,
+                                                          "EU-Land (Anzahlungen)",
+                                                          "Sachverhalt L+L (Anzahlungen)",
+                                                          "EU-Steuersatz (Anzahlungen)",
+                                                          "Erlöskonto (Anzahlungen)"_cp,
+                                                          "Herkunft-Kz",
+                                                          "Buchungs GUID",
+                                                          "KOST-Datum",
+                                                          "SEPA-Mandatsreferenz",
+                                                          "Skontosperre",
+                                                          "Gesellschaftername",
+                                                          "Beteiligtennummer",
+                                                          "Identifikationsnummer",
+                                                          "Zeichnernummer",
+                                                          "Postensperre bis",
+                                                          "Bezeichnung SoBil-Sachverhalt",
+                                                          "Kennzeichen SoBil-Buchung",
+                                                          "Festschreibung",
+                                                          "Leistungsdatum",
+                                                          "Datum Zuord. Steuerperiode",
+                                                          "Fälligkeit"_cp,
+                                                          "Generalumkehr (GU)",
+                                                          "Steuersatz",
+                                                          "Land",
+                                                          "Abrechnungsreferenz",
+                                                          "BVV-Position",
+                                                          "EU-Land u. UStID (Ursprung)",
+                                                          "EU-Steuersatz (Ursprung)",
+                                                          "Abw. Skontokonto"};
+    static std::array<std::string, 56> numbered;  // Beleginfo 1-8, Zusatzinformation 1-20
+    std::size_t n = 0, k = 0;
+    for (std::string_view s : first) h[n++] = s;
+    for (int i = 1; i <= 8; ++i) {
+      numbered[k] = "Beleginfo - Art " + std::to_string(i);
+      h[n++] = numbered[k++];
+      numbered[k] = "Beleginfo - Inhalt " + std::to_string(i);
+      h[n++] = numbered[k++];
+    }
+    for (std::string_view s : middle) h[n++] = s;
+    for (int i = 1; i <= 20; ++i) {
+      numbered[k] = "Zusatzinformation - Art " + std::to_string(i);
+      h[n++] = numbered[k++];
+      numbered[k] = "Zusatzinformation- Inhalt " + std::to_string(i);
+      h[n++] = numbered[k++];
+    }
+    for (std::string_view s : last) h[n++] = s;
+    return h;
+  }();
+  return headings;
+}
+
+std::string TwoDigits(int n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
+
+void AppendDigits(std::string& out, int n, int digits) {
+  char text[12];
+  for (int k = digits - 1; k >= 0; --k, n /= 10) text[k] = static_cast<char>('0' + n % 10);
+  out.append(text, static_cast<std::size_t>(digits));
+}
+
+std::string Yyyymmdd(int year, int month, int day) {
+  return std::to_string(year) + TwoDigits(month) + TwoDigits(day);
+}
+
+// A text field: quoted, a quote inside doubled. The text is Windows-1252 already.
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string Collapsed(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// "das Zeichen "☺" (U+263A)" for a code page 437 byte.
+std::string CharacterName(unsigned char b) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp437::TO_UNICODE[b]));
+  return "das Zeichen \"" + EscapeControls(cp437::GlyphUtf8(b)) + "\" (" + code + ")";
+}
+
+std::string MonthAndYear(int index) {
+  return cp437::ToUtf8(MonthName(index % 12 + 1)) + " " + std::to_string(index / 12);
+}
+
+struct Dated {
+  const MonthFile* month;
+  int index;
+  const MonthLockState* lock;
+};
+
+struct Uncovered {
+  int count = 0;
+  std::string first;  // where it occurs first
+};
+
+}  // namespace
+
+std::string ReceiptNumber(int monthIndex, int booking) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d%02d-%03d", monthIndex / 12, monthIndex % 12 + 1, booking);
+  return text;
+}
+
+DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
+                          const std::vector<MonthLockState>& locks, const DatevSettings& settings,
+                          const BatchMoment& created) {
+  DatevBatch batch;
+  auto& errors = batch.errors;
+
+  // Which months, in which order, and whether they make one batch.
+  std::vector<Dated> dated;
+  for (std::size_t position : ChronologicalOrder(months)) {
+    const MonthFile& m = months[position];
+    std::optional<int> index = MonthIndex(m.ledger);
+    if (!index) {
+      errors.push_back(EscapeControls(m.name) + ": Monat \"" + cp437::ToUtf8(m.ledger.monthName) +
+                       "\" Jahr \"" + cp437::ToUtf8(m.ledger.year) +
+                       "\" nicht erkennbar, ohne Datum keine Buchung");
+      continue;
+    }
+    if (!dated.empty() && dated.back().index == *index) {
+      errors.push_back(EscapeControls(m.name) + ": " + MonthAndYear(*index) + " steht schon in " +
+                       EscapeControls(dated.back().month->name) +
+                       "; jeder Monat darf nur einmal in den Stapel");
+      continue;
+    }
+    dated.push_back({&m, *index, &locks[position]});
+  }
+  if (dated.empty()) return batch;
+
+  const std::string account = JournalAccount(dated.front().month->ledger.accountName);
+  for (const Dated& d : dated) {
+    if (JournalAccount(d.month->ledger.accountName) != account) {
+      errors.push_back(EscapeControls(d.month->name) + ": Konto \"" +
+                       cp437::ToUtf8(d.month->ledger.accountName) + "\", nicht \"" +
+                       cp437::ToUtf8(dated.front().month->ledger.accountName) + "\" wie " +
+                       EscapeControls(dated.front().month->name) +
+                       "; ein Stapel enthält die Monate eines Kontos");
+    }
+  }
+
+  // One fiscal year per batch: name the months of each year, so that the call splits easily.
+  const int fiscalMonth = settings.fiscalYearMonth - 1;
+  auto fiscalStart = [&](int index) { return index - ((index % 12 - fiscalMonth + 12) % 12); };
+  std::map<int, std::string> byFiscalYear;
+  for (const Dated& d : dated) {
+    std::string& names = byFiscalYear[fiscalStart(d.index)];
+    names += (names.empty() ? "" : " ") + EscapeControls(d.month->name);
+  }
+  if (byFiscalYear.size() > 1) {
+    std::string split;
+    for (const auto& [start, names] : byFiscalYear) {
+      split += "; Wirtschaftsjahr ab 01." + TwoDigits(start % 12 + 1) + "." +
+               std::to_string(start / 12) + ": saldimora --export datev " + names;
+    }
+    errors.push_back(
+        "die Monate liegen in " + std::to_string(byFiscalYear.size()) +
+        " Wirtschaftsjahren, ein Stapel darf nur eines umfassen. Bitte je Wirtschaftsjahr "
+        "ein Aufruf" +
+        split);
+  }
+
+  // Festschreibung: only when every month is locked and still matches its log.
+  bool allLocked = true;
+  for (const Dated& d : dated) {
+    if (d.lock->lock == MonthLock::LockedBroken) {
+      errors.push_back(EscapeControls(d.month->name) +
+                       ": festgeschrieben, aber nicht mehr wie protokolliert: " +
+                       EscapeControls(d.lock->finding));
+    }
+    allLocked = allLocked && d.lock->lock == MonthLock::Locked;
+  }
+
+  // The header.
+  const int firstIndex = dated.front().index, lastIndex = dated.back().index;
+  const int fiscalIndex = fiscalStart(firstIndex);
+  std::string range = TwoDigits(firstIndex % 12 + 1) + "/" + std::to_string(firstIndex / 12);
+  if (lastIndex != firstIndex) {
+    range += "-" + TwoDigits(lastIndex % 12 + 1) + "/" + std::to_string(lastIndex / 12);
+  }
+  std::string accountName = Collapsed(dated.front().month->ledger.accountName);
+  if (accountName.size() + 1 + range.size() > MAX_DESCRIPTION) {
+    accountName.resize(MAX_DESCRIPTION - 1 - range.size());
+    accountName = Collapsed(accountName);
+  }
+  std::string description;
+  if (auto bad = windows1252::AppendFromCp437(description, accountName)) {
+    errors.push_back(EscapeControls(dated.front().month->name) + ": im Kontonamen steht " +
+                     CharacterName(*bad) + ", das es in Windows-1252 nicht gibt");
+  }
+  description += (description.empty() ? "" : " ") + range;
+
+  std::string& out = batch.bytes;
+  std::size_t bookings = 0;
+  for (const Dated& d : dated) bookings += static_cast<std::size_t>(d.month->ledger.bookingCount);
+  out.reserve(4096 + LINE_RESERVE * bookings);
+  char createdAt[32];
+  std::snprintf(createdAt, sizeof createdAt, "%04d%02d%02d%02d%02d%02d%03d", created.date.year,
+                created.date.month, created.date.day, created.hour, created.minute, created.second,
+                created.millisecond);
+  out += "\"EXTF\";700;21;\"Buchungsstapel\";13;";
+  out += createdAt;
+  out += ";;\"SM\";\"Saldimora\";\"\";";
+  out += std::to_string(settings.adviser) + ";" + std::to_string(settings.client) + ";";
+  out += Yyyymmdd(fiscalIndex / 12, fiscalIndex % 12 + 1, 1) + ";";
+  out += std::to_string(settings.accountLength) + ";";
+  out += Yyyymmdd(firstIndex / 12, firstIndex % 12 + 1, 1) + ";";
+  out += Yyyymmdd(lastIndex / 12, lastIndex % 12 + 1,
+                  DaysInMonth(lastIndex / 12, lastIndex % 12 + 1)) +
+         ";";
+  AppendQuoted(out, description);
+  out += ";\"\";1;0;";
+  out += allLocked ? "1" : "0";
+  out += ";\"EUR\";;\"\";;;\"";
+  out += settings.chart == 3 ? "03" : "04";
+  out += "\";;;\"\";\"\"\r\n";
+  for (std::size_t i = 0; i < Headings().size(); ++i) {
+    if (i > 0) out += ';';
+    windows1252::AppendFromCp437(out, Headings()[i]);
+  }
+  out += "\r\n";
+
+  // The bookings.
+  std::map<std::pair<bool, std::string>, Uncovered> uncovered;  // by side and text
+  std::vector<std::pair<bool, std::string>> uncoveredOrder;
+  int uncoveredCount = 0;
+  const std::string empties(BATCH_FIELDS - 14, ';');
+  std::string text;
+  for (const Dated& d : dated) {
+    const Ledger& l = d.month->ledger;
+    const std::string name = EscapeControls(d.month->name);
+    const int year = d.index / 12, month = d.index % 12 + 1;
+    const int lastDay = DaysInMonth(year, month);
+    if (&d == &dated.front()) {
+      batch.notes.push_back(name + ": der Anfangsbestand " + AmountText(l.openingBalance(), ',') +
+                            " ist keine Buchung und steht nicht im Stapel; der Steuerberater "
+                            "übernimmt ihn aus dem Saldovortrag");
+    }
+    int latestDay = 0;
+    for (int i = 1; i <= l.bookingCount; ++i) {
+      const auto slot = static_cast<std::size_t>(i);
+      const int32_t amount = l.amounts[slot];
+      // Built only for a message: most bookings need none.
+      auto where = [&] { return name + ", Buchung " + std::to_string(i); };
+      const std::string& bookingText = l.texts[slot];
+      int day = l.days[slot];
+      if (day >= 1 && day <= lastDay) {
+        latestDay = std::max(latestDay, day);
+      } else {
+        const int taken = std::max(latestDay, 1);
+        batch.notes.push_back(where() + ": Tag " + std::to_string(day) + " gibt es im " +
+                              MonthAndYear(d.index) + " nicht, Belegdatum " + TwoDigits(taken) +
+                              "." + TwoDigits(month) + ".");
+        day = taken;
+      }
+      if (amount == 0) {
+        batch.notes.push_back(where() + " \"" + cp437::ToUtf8(bookingText) +
+                              "\": Betrag 0,00 bewegt nichts und steht nicht im Stapel");
+        continue;
+      }
+      const bool income = amount > 0;
+      std::optional<ContraAccount> contra = ContraAccountOf(settings, bookingText, income);
+      if (!contra) {
+        std::pair<bool, std::string> key{income, Collapsed(bookingText)};
+        Uncovered& u = uncovered[key];
+        if (u.count++ == 0) {
+          u.first = where();
+          uncoveredOrder.push_back(key);
+        }
+        ++uncoveredCount;
+        continue;
+      }
+      text.clear();
+      if (auto bad = windows1252::AppendFromCp437(text, bookingText)) {
+        errors.push_back(where() + " \"" + EscapeControls(cp437::ToUtf8(bookingText)) +
+                         "\": " + CharacterName(*bad) +
+                         " gibt es in Windows-1252 nicht; bitte den Text ändern");
+        continue;
+      }
+      if (text.size() > MAX_BOOKING_TEXT) {
+        errors.push_back(where() + ": der Buchungstext ist länger als 60 Zeichen");
+        continue;
+      }
+      const int64_t magnitude = amount < 0 ? -int64_t{amount} : amount;
+      AppendAmount(out, magnitude, ',');
+      out += income ? ";\"S\";;;;;" : ";\"H\";;;;;";
+      out += settings.cashAccount;
+      out += ';';
+      out += contra->account;
+      out += ';';
+      if (!contra->taxKey.empty()) AppendQuoted(out, contra->taxKey);
+      out += ';';
+      AppendDigits(out, day, 2);
+      AppendDigits(out, month, 2);
+      out += ";\"";
+      AppendDigits(out, d.index / 12, 4);
+      AppendDigits(out, month, 2);
+      out += '-';
+      AppendDigits(out, i, 3);
+      out += "\";;;";
+      AppendQuoted(out, text);
+      out += empties;
+      out += "\r\n";
+    }
+  }
+  for (const auto& key : uncoveredOrder) {
+    const Uncovered& u = uncovered[key];
+    errors.push_back(std::string(key.first ? "Einnahme" : "Ausgabe") + " \"" +
+                     EscapeControls(cp437::ToUtf8(key.second)) + "\": keine Regel und kein " +
+                     (key.first ? "Einnahmen" : "Ausgaben") + "-Konto, " + std::to_string(u.count) +
+                     (u.count == 1 ? " Buchung" : " Buchungen") + " (zuerst " + u.first + ")");
+  }
+  if (uncoveredCount > 0) {
+    errors.push_back(std::to_string(uncoveredCount) +
+                     (uncoveredCount == 1 ? " Buchung hat" : " Buchungen haben") +
+                     " kein Gegenkonto: bitte Regeln unter [Gegenkonten] oder Einnahmen = / "
+                     "Ausgaben = in DATEV.INI ergänzen");
+  }
+  if (!errors.empty()) out.clear();
+  return batch;
+}

@@ -1,0 +1,294 @@
+#include "books/datev_export.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "books/month_names.h"
+#include "books/summary.h"
+#include "books_fixture.h"
+#include "platform/cp437.h"
+
+namespace {
+
+DatevSettings Settings() {
+  SettingsReading r = ParseDatevSettings(
+      "Beraternummer = 29098\nMandantennummer = 55003\nKontenrahmen = SKR03\n"
+      "Einnahmen = 8400\nAusgaben = 4980\n[Gegenkonten]\nPorto* = 4910 9\n",
+      "DATEV.INI");
+  EXPECT_TRUE(r.errors.empty());
+  return *r.settings;
+}
+
+const BatchMoment MOMENT{Date{5, 2, 2025}, 9, 30, 7, 42};
+
+DatevBatch Batch(const std::vector<MonthFile>& months, const DatevSettings& settings = Settings(),
+                 std::vector<MonthLockState> locks = {}) {
+  locks.resize(months.size());
+  return MakeDatevBatch(months, locks, settings, MOMENT);
+}
+
+// The lines of a batch without their CR LF, which every line must have.
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos) << "line without CR LF at " << at;
+    if (end == std::string::npos) break;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The fields of a line, texts unquoted (a doubled quote read as one).
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ';' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+MonthFile Jan(const std::vector<Line>& lines, int32_t opening = 10000) {
+  return Month("JAN25.SAL", "Januar", "2025", opening, lines);
+}
+
+std::string HeaderField(const DatevBatch& b, std::size_t n) {
+  return Fields(Lines(b.bytes).at(0)).at(n - 1);
+}
+
+TEST(DatevExportTest, HeaderAndLinesCarryEveryFieldInItsPlace) {
+  std::vector<MonthFile> months = {
+      Month("FEB25.SAL", "Februar", "2025", 9500, {{2000, 3, "Verkauf"}}),
+      Jan({{-500, 2, "Porto Januar"}, {1, 31, "Zins"}})};
+  DatevBatch b = Batch(months);
+  ASSERT_TRUE(b.errors.empty()) << b.errors.front();
+  std::vector<std::string> lines = Lines(b.bytes);
+  ASSERT_EQ(lines.size(), 5u);
+  const std::vector<std::string> header = Fields(lines[0]);
+  ASSERT_EQ(header.size(), std::size_t{HEADER_FIELDS});
+  const std::map<std::size_t, std::string> expected = {{1, "EXTF"},
+                                                       {2, "700"},
+                                                       {3, "21"},
+                                                       {4, "Buchungsstapel"},
+                                                       {5, "13"},
+                                                       {6, "20250205093007042"},
+                                                       {11, "29098"},
+                                                       {12, "55003"},
+                                                       {13, "20250101"},
+                                                       {14, "4"},
+                                                       {15, "20250101"},
+                                                       {16, "20250228"},
+                                                       {17, "Haushalt 01/2025-02/2025"},
+                                                       {18, ""},
+                                                       {19, "1"},
+                                                       {21, "0"},
+                                                       {22, "EUR"},
+                                                       {27, "03"}};
+  for (const auto& [n, value] : expected) EXPECT_EQ(header[n - 1], value) << "header field " << n;
+  EXPECT_EQ(Fields(lines[1]).size(), std::size_t{BATCH_FIELDS});
+  EXPECT_EQ(Fields(lines[1])[7], "Gegenkonto (ohne BU-Schl\xFCssel)");
+
+  // January first, whatever the order of the files; the opening balance is no booking.
+  const struct {
+    std::string amount, side, account, contra, key, date, receipt, text;
+  } bookings[] = {{"5,00", "H", "1000", "4910", "9", "0201", "202501-001", "Porto Januar"},
+                  {"0,01", "S", "1000", "8400", "", "3101", "202501-002", "Zins"},
+                  {"20,00", "S", "1000", "8400", "", "0302", "202502-001", "Verkauf"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::vector<std::string> f = Fields(lines[i + 2]);
+    ASSERT_EQ(f.size(), std::size_t{BATCH_FIELDS}) << i;
+    const auto& e = bookings[i];
+    EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[6], f[7], f[8], f[9], f[10], f[13]}),
+              (std::vector<std::string>{e.amount, e.side, e.account, e.contra, e.key, e.date,
+                                        e.receipt, e.text}))
+        << i;
+    for (std::size_t k : {2u, 3u, 4u, 5u, 11u, 12u}) EXPECT_EQ(f[k], "") << i << " field " << k + 1;
+    for (std::size_t k = 14; k < f.size(); ++k) EXPECT_EQ(f[k], "") << i << " field " << k + 1;
+  }
+  EXPECT_NE(b.notes.at(0).find("Anfangsbestand 100,00"), std::string::npos) << b.notes.at(0);
+}
+
+TEST(DatevExportTest, TextsGoOverInWindows1252QuotedAsTheFormatWants) {
+  const struct {
+    std::string text;     // code page 437
+    std::string written;  // the field as it stands in the line, Windows-1252
+    bool refused = false;
+  } cases[] = {
+      {"Brot \"frisch\"", "\"Brot \"\"frisch\"\"\""},
+      {"Brot; Milch", "\"Brot; Milch\""},
+      {std::string("Bäcker Größe Übel"_cp),
+       "\"B\xE4"
+       "cker Gr\xF6\xDF"
+       "e \xDC"
+       "bel\""},
+      {std::string("§ 4 ½ µ"_cp), "\"\xA7 4 \xBD \xB5\""},
+      {std::string(TEXT_LENGTH, 'x'), "\"" + std::string(TEXT_LENGTH, 'x') + "\""},
+      {"", "\"\""},
+      {std::string("Kasse ─ Bank"_cp), "", true},
+      {"Smiley \x01", "", true},
+  };
+  for (const auto& c : cases) {
+    DatevBatch b = Batch({Jan({{-100, 2, "Porto"}, {100, 3, c.text}})});
+    if (c.refused) {
+      EXPECT_TRUE(b.bytes.empty()) << c.text;
+      ASSERT_EQ(b.errors.size(), 1u) << c.text;
+      EXPECT_NE(b.errors[0].find("JAN25.SAL, Buchung 2"), std::string::npos) << b.errors[0];
+      EXPECT_NE(b.errors[0].find("Windows-1252"), std::string::npos) << b.errors[0];
+      continue;
+    }
+    ASSERT_TRUE(b.errors.empty()) << c.text << ": " << b.errors.front();
+    const std::string line = Lines(b.bytes).at(3);
+    EXPECT_NE(line.find(";\"202501-002\";;;" + c.written + ";"), std::string::npos) << line;
+    EXPECT_EQ(Fields(line).size(), std::size_t{BATCH_FIELDS}) << c.text;
+  }
+}
+
+TEST(DatevExportTest, RulesMatchTheWholeTextInAnyCaseWithStars) {
+  const struct {
+    std::string pattern, text;
+    bool match;
+  } cases[] = {
+      {"Porto", "porto", true},
+      {"Porto", "  Porto  ", true},
+      {"Porto", "Porto 2", false},
+      {"Porto*", "Porto 2", true},
+      {"*Miete*", "Hallenmiete Mai", true},
+      {"M*e", "Miete", true},
+      {"M*e", "Mieter", false},
+      {"*", "", true},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXcYb", false},
+      {std::string("Bäcker*"_cp), std::string("BÄCKER Schmidt"_cp), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesRule(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+  }
+}
+
+TEST(DatevExportTest, BookingsWithoutContraAccountAreAllListedAndNothingIsWritten) {
+  SettingsReading r = ParseDatevSettings(
+      "Beraternummer = 29098\nMandantennummer = 1\nKontenrahmen = SKR04\nEinnahmen = 4200\n"
+      "[Gegenkonten]\nMiete = 6310\nmiete* = 6999\n",
+      "DATEV.INI");
+  ASSERT_TRUE(r.settings);
+  DatevBatch b = Batch({Jan({{-100, 2, "Miete"},
+                             {-100, 3, "Blumen"},
+                             {500, 4, "Blumen"},
+                             {-100, 5, "Blumen "},
+                             {-100, 6, "Mietekaution"}})},
+                       *r.settings);
+  EXPECT_TRUE(b.bytes.empty());
+  ASSERT_EQ(b.errors.size(), 2u);
+  EXPECT_EQ(b.errors[0],
+            "Ausgabe \"Blumen\": keine Regel und kein Ausgaben-Konto, 2 Buchungen (zuerst "
+            "JAN25.SAL, Buchung 2)");
+  EXPECT_NE(b.errors[1].find("2 Buchungen haben kein Gegenkonto"), std::string::npos)
+      << b.errors[1];
+}
+
+TEST(DatevExportTest, FestschreibungFollowsTheLocksOfAllMonths) {
+  std::vector<MonthFile> months = {Jan({{-100, 2, "Porto"}}),
+                                   Month("FEB25.SAL", "Februar", "2025", 9900, {})};
+  const MonthLockState open{}, locked{MonthLock::Locked, ""},
+      broken{MonthLock::LockedBroken, "Buchung 3 geändert nach dem Festschreiben"};
+  EXPECT_EQ(HeaderField(Batch(months, Settings(), {locked, locked}), 21), "1");
+  EXPECT_EQ(HeaderField(Batch(months, Settings(), {locked, open}), 21), "0");
+  EXPECT_EQ(HeaderField(Batch(months, Settings(), {open, open}), 21), "0");
+  DatevBatch b = Batch(months, Settings(), {locked, broken});
+  EXPECT_TRUE(b.bytes.empty());
+  ASSERT_EQ(b.errors.size(), 1u);
+  EXPECT_NE(b.errors[0].find("FEB25.SAL"), std::string::npos) << b.errors[0];
+  EXPECT_NE(b.errors[0].find("Buchung 3 geändert"), std::string::npos) << b.errors[0];
+}
+
+TEST(DatevExportTest, OneFiscalYearOneAccountEachMonthOnce) {
+  SettingsReading july = ParseDatevSettings(
+      "Beraternummer=1001\nMandantennummer=7\nKontenrahmen=SKR03\nEinnahmen=8400\n"
+      "Ausgaben=4980\nWirtschaftsjahresbeginn=01.07.\n",
+      "W.INI");
+  ASSERT_TRUE(july.settings);
+  // June and July 2025 lie in two fiscal years beginning in July; July 2025 to June 2026 in one.
+  std::vector<MonthFile> split = {Month("JUN.SAL", "Juni", "2025", 0, {{1, 1, "a"}}),
+                                  Month("JUL.SAL", "Juli", "2025", 1, {{1, 1, "a"}})};
+  DatevBatch b = Batch(split, *july.settings);
+  ASSERT_EQ(b.errors.size(), 1u);
+  EXPECT_NE(b.errors[0].find("ab 01.07.2024: saldimora --export datev JUN.SAL"), std::string::npos)
+      << b.errors[0];
+  EXPECT_NE(b.errors[0].find("ab 01.07.2025: saldimora --export datev JUL.SAL"), std::string::npos)
+      << b.errors[0];
+  std::vector<MonthFile> one = {Month("JUL.SAL", "Juli", "2025", 0, {{1, 1, "a"}}),
+                                Month("JUN.SAL", "Juni", "2026", 1, {{1, 1, "a"}})};
+  DatevBatch fiscal = Batch(one, *july.settings);
+  ASSERT_TRUE(fiscal.errors.empty()) << fiscal.errors.front();
+  EXPECT_EQ(HeaderField(fiscal, 13), "20250701");
+  EXPECT_EQ(HeaderField(fiscal, 16), "20260630");
+
+  DatevBatch twice = Batch({Jan({{1, 1, "a"}}), Month("J2.SAL", "Jan", "2025", 0, {})});
+  ASSERT_EQ(twice.errors.size(), 1u);
+  EXPECT_NE(twice.errors[0].find("steht schon in JAN25.SAL"), std::string::npos);
+  DatevBatch accounts =
+      Batch({Jan({{1, 1, "a"}}), Month("BANK.SAL", "Februar", "2025", 0, {}, "Bank")});
+  ASSERT_EQ(accounts.errors.size(), 1u);
+  EXPECT_NE(accounts.errors[0].find("BANK.SAL: Konto \"Bank\""), std::string::npos);
+}
+
+TEST(DatevExportTest, ImpossibleDaysTakeTheLatestRealDayAndAreNamed) {
+  MonthFile april = Month("APR.SAL", "April", "2025", 0,
+                          {{1, 0, "a"}, {1, 12, "a"}, {1, 31, "a"}, {1, 4, "a"}, {1, 30, "a"}});
+  DatevBatch b = Batch({april});
+  ASSERT_TRUE(b.errors.empty());
+  std::vector<std::string> dates;
+  for (const std::string& line : Lines(b.bytes)) dates.push_back(Fields(line)[9]);
+  EXPECT_EQ(std::vector<std::string>(dates.begin() + 2, dates.end()),
+            (std::vector<std::string>{"0104", "1204", "1204", "0404", "3004"}));
+  ASSERT_EQ(b.notes.size(), 3u);  // the opening balance, day 0, 31 April
+  EXPECT_EQ(b.notes[1], "APR.SAL, Buchung 1: Tag 0 gibt es im April 2025 nicht, Belegdatum 01.04.");
+  EXPECT_EQ(b.notes[2],
+            "APR.SAL, Buchung 3: Tag 31 gibt es im April 2025 nicht, Belegdatum 12.04.");
+}
+
+TEST(DatevExportTest, DebitLessCreditOfEachMonthIsItsClosingLessOpening) {
+  std::vector<MonthFile> months;
+  int32_t opening = 123456;
+  for (int m = 1; m <= 12; ++m) {
+    std::vector<Line> lines;
+    for (int i = 0; i < 40; ++i) {
+      lines.push_back({(i * 7919 + m * 104729) % 200001 - 100000, static_cast<int16_t>(i % 28 + 1),
+                       i % 3 ? "Porto" : "Verkauf"});
+    }
+    months.push_back(Month("M" + std::to_string(m) + ".SAL", MonthName(m), "2025", opening, lines));
+    opening = TotalsOf(months.back().ledger).closing;
+  }
+  DatevBatch b = Batch(months);
+  ASSERT_TRUE(b.errors.empty());
+  std::map<std::string, int64_t> byMonth;
+  std::vector<std::string> lines = Lines(b.bytes);
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    std::vector<std::string> f = Fields(lines[i]);
+    const std::size_t comma = f[0].find(',');
+    int64_t cents = std::stoll(f[0].substr(0, comma)) * 100 + std::stoll(f[0].substr(comma + 1));
+    byMonth[f[9].substr(2)] += f[1] == "S" ? cents : -cents;
+  }
+  for (int m = 1; m <= 12; ++m) {
+    MonthTotals t = TotalsOf(months[static_cast<std::size_t>(m - 1)].ledger);
+    char key[3];
+    std::snprintf(key, sizeof key, "%02d", m);
+    EXPECT_EQ(byMonth[key], t.closing - t.opening) << m;
+  }
+}
+
+}  // namespace
