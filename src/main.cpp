@@ -236,7 +236,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   }
   files.Close(configuration);
   ReadConfiguration(p);
-  p.ledger = month.months.front().ledger;
+  p.ledger = LedgerOfRecord(month.months.front().record);
 
   try {
     if (!PrintLoadedStatement(p)) {

@@ -49,7 +49,7 @@ void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months) {
   std::string head, scratch;
   for (std::size_t index : ChronologicalOrder(months)) {
     const MonthFile& month = months[index];
-    const Ledger& l = month.ledger;
+    const MonthRecord& l = month.record;
     auto monthNumber = MonthNumber(l.monthName);
     auto year = YearNumber(l.year);
     // The same for every row of the month.

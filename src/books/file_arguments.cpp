@@ -29,14 +29,18 @@ std::string KindRefusal(const fs::path& path) {
   return {};
 }
 
+OpenedFile Refused(std::string reason) {
+  return {0, std::move(reason), {}};
+}
+
 // The reason needs the error number itself: it is collected here, and the flag set as the
 // handler of a command sets it.
 OpenedFile Open(FileAccess io, const std::string& dosPath) {
   CollectedErrors errors(io.files);
   const int file = io.files.OpenForReading(dosPath);
-  if (errors.last == 0) return {file, {}};
+  if (errors.last == 0) return {file, {}, {}};
   io.fileErrorFlag = 1;
-  return {0, FileErrorReason(errors.last)};
+  return Refused(FileErrorReason(errors.last));
 }
 
 // A name typed in UTF-8 in code page 437, or nullopt when it is no UTF-8 or holds a character
@@ -59,17 +63,17 @@ std::optional<std::string> Cp437Name(std::string_view utf8) {
 
 OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
                             std::string_view argument) {
-  if (argument.empty()) return {0, "leerer Dateiname"};
+  if (argument.empty()) return Refused("leerer Dateiname");
   std::error_code ec;
   const fs::path hostPath{std::string(argument)};
   if (fs::exists(hostPath, ec)) {
-    if (std::string refusal = KindRefusal(hostPath); !refusal.empty()) return {0, refusal};
+    if (std::string refusal = KindRefusal(hostPath); !refusal.empty()) return Refused(refusal);
     fs::path absolute = fs::absolute(hostPath, ec);
-    if (ec) return {0, "nicht lesbar"};
+    if (ec) return Refused("nicht lesbar");
     if (!io.files.StartIn(absolute.parent_path())) {
-      return {0, "liegt auf keinem Laufwerk (siehe --drive)"};
+      return Refused("liegt auf keinem Laufwerk (siehe --drive)");
     }
-    OpenedFile opened{0, "ist auf dem Laufwerk nicht sichtbar"};
+    OpenedFile opened = Refused("ist auf dem Laufwerk nicht sichtbar");
     if (std::string dos = DosNameOfHostFile(io.files, absolute); !dos.empty()) {
       opened = Open(io, dos);
     }
@@ -78,13 +82,14 @@ OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
     return opened;
   }
   // DOS paths never hold "/": this one names a host file that is not there.
-  if (argument.find('/') != std::string_view::npos) return {0, "nicht gefunden"};
+  if (argument.find('/') != std::string_view::npos) return Refused("nicht gefunden");
   const std::optional<std::string> dosPath = Cp437Name(argument);
-  if (!dosPath) return {0, "lässt sich nicht in Codepage 437 umwandeln (Namen gelten als UTF-8)"};
+  if (!dosPath)
+    return Refused("lässt sich nicht in Codepage 437 umwandeln (Namen gelten als UTF-8)");
   // A DOS path, relative to the current directory of its drive.
   std::optional<fs::path> host = io.files.HostPathOf(*dosPath);
   if (host) {
-    if (std::string refusal = KindRefusal(*host); !refusal.empty()) return {0, refusal};
+    if (std::string refusal = KindRefusal(*host); !refusal.empty()) return Refused(refusal);
   }
   OpenedFile opened = Open(io, *dosPath);
   if (host) opened.host = *host;

@@ -97,12 +97,12 @@ std::string JournalAccount(std::string_view accountName) {
   return name;
 }
 
-std::vector<int> JournalDays(const Ledger& ledger, int year, int month) {
-  std::vector<int> days(static_cast<std::size_t>(ledger.bookingCount) + 1, 1);
+std::vector<int> JournalDays(const MonthRecord& record, int year, int month) {
+  std::vector<int> days(static_cast<std::size_t>(record.bookingCount) + 1, 1);
   const int last = DaysInMonth(year, month);
   int current = 1;
-  for (int i = 1; i <= ledger.bookingCount; ++i) {
-    int day = ledger.days[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= record.bookingCount; ++i) {
+    int day = record.days[static_cast<std::size_t>(i)];
     if (day >= current && day <= last) current = day;
     days[static_cast<std::size_t>(i)] = current;
   }
@@ -119,7 +119,7 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
   std::string bookingText, scratch;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const Ledger& l = month.ledger;
+    const MonthRecord& l = month.record;
     std::optional<int> index = MonthIndex(l);
     if (!index) {
       skipped.push_back(month.name + ": Monat \"" + cp437::ToUtf8(l.monthName) + "\" Jahr \"" +

@@ -1,4 +1,4 @@
-// The month files a command works on: each read whole into its own ledger.
+// The month files a command works on: each read whole, kept as its compact record.
 #pragma once
 
 #include <filesystem>
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "books/month_record.h"
 #include "platform/dos/dos_files.h"
 
 struct MonthFile {
   std::string name;  // as given on the command line
-  Ledger ledger;
+  MonthRecord record;
 };
 
 struct MonthSet {
@@ -29,7 +29,7 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
 
 // Where a month stands in time: year * 12 + month - 1; nullopt when the header's month name
 // or year cannot be told.
-std::optional<int> MonthIndex(const Ledger& ledger);
+std::optional<int> MonthIndex(const MonthRecord& month);
 // The positions of the months by year and month; months that cannot be told keep their order
 // at the end.
 std::vector<std::size_t> ChronologicalOrder(const std::vector<MonthFile>& months);

@@ -121,17 +121,17 @@ TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
   MonthSet set = ReadMonthSet(*files, start, {"kaputt.sal", "mai94.sal", "FEHLT.SAL"});
   ASSERT_EQ(set.months.size(), 1u);
   EXPECT_EQ(set.months[0].name, "mai94.sal");
-  EXPECT_EQ(set.months[0].ledger.bookingCount, 1);
-  EXPECT_EQ(set.months[0].ledger.balances[1], 650);
+  EXPECT_EQ(set.months[0].record.bookingCount, 1);
+  EXPECT_EQ(set.months[0].record.balances[1], 650);
   EXPECT_EQ(set.failures, (std::vector<std::string>{"kaputt.sal: ist keine lesbare Monatsdatei",
                                                     "FEHLT.SAL: nicht gefunden"}));
 }
 
 TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
   auto month = [](std::string name, std::string monthName, std::string year) {
-    MonthFile m{std::move(name), Ledger{}};
-    m.ledger.monthName = std::move(monthName);
-    m.ledger.year = std::move(year);
+    MonthFile m{std::move(name), MonthRecord{}};
+    m.record.monthName = std::move(monthName);
+    m.record.year = std::move(year);
     return m;
   };
   std::vector<MonthFile> months;
