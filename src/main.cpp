@@ -19,6 +19,7 @@
 #include "platform/terminal_text.h"
 #include "shell/configuration.h"
 #include "shell/errors.h"
+#include "shell/leftover_months.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "shell/rescue.h"
@@ -254,6 +255,22 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   return 0;
 }
 
+// Before the screen takes the terminal: what a save killed in an earlier run left in the data
+// directory, so that its note stands above the screen and stays once the screen is gone.
+void OfferLeftovers(DosFiles& files, PrinterPort& printer, Clock& clock) {
+  NoConsole console;
+  Program p(Platform{console, files, printer, clock});
+  p.fileErrorFlag = 0;
+  const int configuration = files.OpenForReading(CONFIGURATION_FILE);
+  if (p.fileErrorFlag == 0) {
+    files.Close(configuration);
+    ReadConfiguration(p);  // the first run asks for its settings later, on the screen
+  }
+  for (const std::string& note : OfferLeftoverMonths(files, p.settings.dataDirectory)) {
+    std::cerr << note << "\n";
+  }
+}
+
 // The drives that SALDIMORA_DRIVE_A to SALDIMORA_DRIVE_G name (those set and not empty).
 std::vector<DriveSetting> DrivesOfEnvironment() {
   std::vector<DriveSetting> drives;
@@ -351,6 +368,7 @@ int Run(int argc, char** argv) {
   std::string detail;
   std::optional<TerminationEnd> terminated;
   try {
+    OfferLeftovers(files, *printer, clock);
     TerminalConsole console;
     Program program(Platform{console, files, *printer, clock});
     RunGuarded(
