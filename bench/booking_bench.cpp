@@ -1,39 +1,26 @@
 // Entering a booking at position 1 of a month of 998 bookings: every later balance is
 // recomputed and checked, and the table redrawn. Reported per key typed.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "editor/booking_table.h"
 #include "editor/editor.h"
-#include "fuzz/fuzz_support.h"
-#include "platform/clock.h"
-#include "platform/dos/dos_files.h"
-#include "platform/printer/printer_port.h"
-#include "platform/terminal/console.h"
 #include "screen/layouts.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
-#include "support/capture_printer.h"
-#include "support/fixed_clock.h"
+#include "support/program_on_drive.h"
 
 namespace {
 
 void EnterFirstOf998(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(getpid()));
-  fs::create_directories(root);
-  ScriptConsole console;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  DriveMap drives;
-  drives['C'] = root;
-  DosFiles files(drives);
-  Program p(Platform{console, files, printer, clock});
+  TemporaryDrive drive("saldimora-bench");
+  ProgramOnDrive<> run(drive.root);
+  TestConsole& console = run.console;
+  console.keepLastShown = false;
+  Program& p = *run.program;
+  const Date today = run.clock.Today();
   p.screen.SetPalette(1);
   p.shell.textExitKeys = "\r";
-  DrawLedgerScreen(p.screen, "V.1.5s", clock.Today());
+  DrawLedgerScreen(p.screen, "V.1.5s", today);
   MonthEditorHost host(p);
   const EditorDesk desk = p.editorDesk(host);
 
@@ -64,7 +51,6 @@ void EnterFirstOf998(benchmark::State& state) {
   }
   state.counters["per_key"] = benchmark::Counter(
       static_cast<double>(keysTyped), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -10,15 +10,10 @@
 #include <random>
 #include <string>
 
-#include "bench_machine.h"
 #include "dialogs/file_dialog.h"
-#include "platform/clock.h"
-#include "platform/dos/dos_files.h"
 #include "platform/terminal/keys.h"
-#include "platform/printer/printer_port.h"
 #include "shell/program.h"
-#include "support/capture_printer.h"
-#include "support/fixed_clock.h"
+#include "support/program_on_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -26,28 +21,24 @@ namespace {
 
 using Clock_ = std::chrono::steady_clock;
 
-class BenchConsole : public Console {
+// Stands in for the terminal at every wait and show of the test console: works out which cells
+// changed since the last one. The time from handing out a PgDn to the next wait (with the
+// changed cells found) is added to pageDownTime.
+class TerminalMeter {
  public:
-  // pageDowns PgDn keys, then Esc. The time from handing out a PgDn to the next wait (with the
-  // changed cells found) is added to pageDownTime.
-  int pageDowns = 0;
   Clock_::duration pageDownTime{};
   int changedCells = 0;
 
-  KeyCode WaitForKey(const TextScreen& screen) override {
-    Flush(screen);
-    if (lastWasPageDown_) pageDownTime += Clock_::now() - handedOut_;
-    lastWasPageDown_ = pageDowns > 0;
-    handedOut_ = Clock_::now();
-    if (pageDowns > 0) {
-      --pageDowns;
-      return keys::kPgDn;
-    }
-    return keys::kEsc;
+  void Watch(TestConsole& console) {
+    console.keepLastShown = false;
+    console.onShow = [this](const TextScreen& screen) { Flush(screen); };
+    console.onWait = [this, &console](const TextScreen& screen) {
+      Flush(screen);
+      if (lastWasPageDown_) pageDownTime += Clock_::now() - handedOut_;
+      lastWasPageDown_ = !console.script.empty() && console.script.front() == keys::kPgDn;
+      handedOut_ = Clock_::now();
+    };
   }
-  KeyCode PollKey() override { return {}; }
-  void Show(const TextScreen& screen) override { Flush(screen); }
-  void Beep() override {}
 
  private:
   void Flush(const TextScreen& screen) {
@@ -84,13 +75,20 @@ struct Folder {
   fs::path root;
 };
 
-struct Machine : BenchMachine<BenchConsole> {
-  using BenchMachine::BenchMachine;
-  void Select(std::string fileName) {
+struct Machine : ProgramOnDrive<> {
+  explicit Machine(const fs::path& root) : ProgramOnDrive(root) {
+    program->screen.SetPalette(1);
+    meter.Watch(console);
+  }
+  // The dialog on C:\, answered with pageDowns PgDn keys and Esc.
+  void Select(std::string fileName, int pageDowns = 0) {
+    for (int i = 0; i < pageDowns; ++i) console.script.push_back(keys::kPgDn);
+    console.script.push_back(keys::kEsc);
     std::string directory = "C:\\";
-    SelectFile(program.filesDesk(), 4, 14, DialogColours{6, 2, 15, 0, 0, 7}, SelectMode::Pick,
+    SelectFile(program->filesDesk(), 4, 14, DialogColours{6, 2, 15, 0, 0, 7}, SelectMode::Pick,
                directory, "*", fileName);
   }
+  TerminalMeter meter;
 };
 
 // Open the dialog on 10,000 host entries, read and sort them, draw the first page, Esc.
@@ -100,7 +98,7 @@ void BM_OpenOnTenThousandEntries(benchmark::State& state) {
   m.Select("");  // the drives are worked out once per run: not part of what is measured
   for (auto _ : state) {
     m.Select("");
-    benchmark::DoNotOptimize(m.console.changedCells);
+    benchmark::DoNotOptimize(m.meter.changedCells);
   }
 }
 BENCHMARK(BM_OpenOnTenThousandEntries)->Unit(benchmark::kMillisecond);
@@ -112,10 +110,9 @@ void BM_PageDownInFullList(benchmark::State& state) {
   Machine m(folder.root);
   m.Select("");
   for (auto _ : state) {
-    m.console.pageDowns = 56;
-    m.console.pageDownTime = {};
-    m.Select("");
-    double seconds = std::chrono::duration<double>(m.console.pageDownTime).count();
+    m.meter.pageDownTime = {};
+    m.Select("", 56);
+    double seconds = std::chrono::duration<double>(m.meter.pageDownTime).count();
     state.SetIterationTime(seconds / 56);
   }
 }

@@ -17,32 +17,24 @@
 #include <string>
 #include <vector>
 
-#include "bench_machine.h"
 #include "dialogs/file_dialog.h"
 #include "files/month_file.h"
 #include "ledger/month_format.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
+#include "platform/terminal/keys.h"
 #include "process_runs.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "support/capture_printer.h"
 #include "support/fixed_clock.h"
+#include "support/program_on_drive.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int CROWDED = 100000;
-
-// Esc to every key: the dialog closes at once, the main menu is never reached.
-class EscConsole : public Console {
- public:
-  KeyCode WaitForKey(const TextScreen&) override { return "\x1b"; }
-  KeyCode PollKey() override { return {}; }
-  void Show(const TextScreen&) override {}
-  void Beep() override {}
-};
 
 // A temporary host folder, removed with everything in it.
 struct Folder {
@@ -97,7 +89,14 @@ const Folder& Empty() {
   return folder;
 }
 
-using Machine = BenchMachine<EscConsole>;
+// The program on the folder as drive C:, with the colour palette; the test console keeps no
+// copy of the screens it is shown.
+struct Machine : ProgramOnDrive<> {
+  explicit Machine(const fs::path& root) : ProgramOnDrive(root) {
+    program->screen.SetPalette(1);
+    console.keepLastShown = false;
+  }
+};
 
 // One plain pass over a folder: opendir, readdir to the end, closedir.
 std::size_t ReaddirPass(const fs::path& folder) {
@@ -149,9 +148,11 @@ void AgainstReaddirPass(benchmark::State& state, const fs::path& folder, Fn fn) 
 // The dialog opened on the folder, its list read and sorted and the first page drawn, then Esc.
 void BM_DialogOnCrowdedFolder(benchmark::State& state) {
   Machine m(Crowded().root);
+  // Esc closes the dialog at once.
   auto select = [&] {
+    m.console.script.push_back(keys::kEsc);
     std::string directory = "C:\\", fileName;
-    SelectFile(m.program.filesDesk(), 4, 14, FileDialogColours(m.program.screen.palette),
+    SelectFile(m.program->filesDesk(), 4, 14, FileDialogColours(m.program->screen.palette),
                SelectMode::Pick, directory, "*", fileName);
   };
   select();  // the drives are worked out once per run: not part of what is measured
@@ -164,8 +165,8 @@ void BM_StartUp(benchmark::State& state) {
   const fs::path& folder = state.range(0) == 0 ? Empty().root : Crowded().root;
   AgainstReaddirPass(state, folder, [&] {
     Machine m(folder);
-    StartUp(m.program);
-    benchmark::DoNotOptimize(m.program.settings.printerType);
+    StartUp(*m.program);
+    benchmark::DoNotOptimize(m.program->settings.printerType);
   });
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(CROWDED)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -181,15 +182,11 @@ void BM_PrintAliasedMonth(benchmark::State& state) {
   }
   folder.File("SALDI15.INF", "\r\n 1 \r\n 1 \r\n3\r\n");
   {
-    EscConsole console;
-    DosFiles files{DriveMap{}};
-    CapturePrinter printer;
-    FixedClock clock{Date{7, 3, 1994}};
-    Program p(Platform{console, files, printer, clock});
-    p.ledger.accountName = "Girokonto";
-    p.ledger.monthName = "März"_cp;
-    p.ledger.year = "1994";
-    folder.File("Kasse März 1994.sal", MonthFileBytes(p.ledger));
+    Ledger month;
+    month.accountName = "Girokonto";
+    month.monthName = "März"_cp;
+    month.year = "1994";
+    folder.File("Kasse März 1994.sal", MonthFileBytes(month));
   }
   bench::ProcessRun run;
   run.output = folder.root / "LPT1.PRN";

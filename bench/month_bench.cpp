@@ -4,50 +4,37 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "dialogs/save_dialog.h"
 #include "editor/editor.h"
-#include "files/month_file.h"
 #include "minimal_diff.h"
-#include "platform/clock.h"
-#include "platform/dos/dos_files.h"
-#include "platform/printer/printer_port.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/terminal_painter.h"
 #include "platform/text_items.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
-#include "support/capture_printer.h"
-#include "support/fixed_clock.h"
-#include "support/test_console.h"
+#include "support/program_on_drive.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class BenchConsole : public Console {
+// Stands in for the terminal at every wait and show of the test console: paints the changes
+// with the terminal console's painter and counts the bytes and the changed cells.
+class TerminalMeter {
  public:
-  std::deque<KeyCode> script;
   long changedCells = 0;
   long bytesSent = 0;     // what the terminal console would write for the same changes
   long minimalBytes = 0;  // what a good cell-diff renderer would write (bench/minimal_diff.h)
 
-  KeyCode WaitForKey(const TextScreen& screen) override {
-    Flush(screen);
-    if (script.empty()) throw ScriptExhausted();
-    KeyCode key = script.front();
-    script.pop_front();
-    return key;
+  void Watch(TestConsole& console) {
+    console.keepLastShown = false;
+    console.onWait = console.onShow = [this](const TextScreen& screen) { Flush(screen); };
   }
-  KeyCode PollKey() override { return {}; }
-  void Show(const TextScreen& screen) override { Flush(screen); }
-  void Beep() override {}
 
  private:
   void Flush(const TextScreen& screen) {
@@ -71,29 +58,21 @@ class BenchConsole : public Console {
   std::string out_;
 };
 
-struct BenchProgram {
-  BenchProgram() {
-    root = fs::temp_directory_path() /
-           ("saldimora-month-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root);
-    std::ofstream(root / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n\r\n";
-    std::string month = "Giro\r\n 1 \r\nMai\r\n1994\r\n 0 \r\n";
-    for (int i = 1; i <= MAX_BOOKINGS; ++i)
-      month += NumberItem(i % 2 ? 12345 : -2345) + "\r\n" + NumberItem(i % 2 ? 12345 : 10000) +
-               "\r\n " + std::to_string(i % 31 + 1) + " \r\nBuchung " + std::to_string(i) + "\r\n";
-    std::ofstream(root / "VOLL.SAL", std::ios::binary) << month;
-    DriveMap drives;
-    drives['C'] = root;
-    files = std::make_unique<DosFiles>(drives);
-    files->StartIn(root);
-    program = std::make_unique<Program>(Platform{console, *files, printer, clock});
+// A configuration and a full month VOLL.SAL on the drive, the program started up.
+const fs::path& Filled(const fs::path& root) {
+  std::ofstream(root / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n\r\n";
+  std::string month = "Giro\r\n 1 \r\nMai\r\n1994\r\n 0 \r\n";
+  for (int i = 1; i <= MAX_BOOKINGS; ++i)
+    month += NumberItem(i % 2 ? 12345 : -2345) + "\r\n" + NumberItem(i % 2 ? 12345 : 10000) +
+             "\r\n " + std::to_string(i % 31 + 1) + " \r\nBuchung " + std::to_string(i) + "\r\n";
+  std::ofstream(root / "VOLL.SAL", std::ios::binary) << month;
+  return root;
+}
+
+struct BenchProgram : TemporaryDrive, ProgramOnDrive<> {
+  BenchProgram() : TemporaryDrive("saldimora-month-bench"), ProgramOnDrive(Filled(root)) {
+    meter.Watch(console);
     StartUp(*program);
-  }
-  ~BenchProgram() {
-    program.reset();
-    files.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
   // Menu key 2 on the full month, up to the editor's first wait.
   void OpenFullMonth() {
@@ -106,12 +85,7 @@ struct BenchProgram {
     }
   }
 
-  fs::path root;
-  BenchConsole console;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  std::unique_ptr<DosFiles> files;
-  std::unique_ptr<Program> program;
+  TerminalMeter meter;
 };
 
 void BM_OpenFullMonthAndDrawIt(benchmark::State& state) {
@@ -129,8 +103,8 @@ void BM_MovementKey(benchmark::State& state) {
   const std::array<KeyCode, 8> cycle = {keys::kPgUp, keys::kPgUp, keys::kUp,   keys::kUp,
                                         keys::kDown, keys::kDown, keys::kPgDn, keys::kPgDn};
   size_t next = 0;
-  b.console.changedCells = 0;
-  b.console.bytesSent = 0;
+  b.meter.changedCells = 0;
+  b.meter.bytesSent = 0;
   MonthEditorHost host(*b.program);
   for (auto _ : state) {
     b.console.script.push_back(cycle[next]);
@@ -140,9 +114,9 @@ void BM_MovementKey(benchmark::State& state) {
     } catch (const ScriptExhausted&) {
     }
   }
-  state.counters["cells/key"] = benchmark::Counter(static_cast<double>(b.console.changedCells),
+  state.counters["cells/key"] = benchmark::Counter(static_cast<double>(b.meter.changedCells),
                                                    benchmark::Counter::kAvgIterations);
-  state.counters["bytes/key"] = benchmark::Counter(static_cast<double>(b.console.bytesSent),
+  state.counters["bytes/key"] = benchmark::Counter(static_cast<double>(b.meter.bytesSent),
                                                    benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MovementKey)->Unit(benchmark::kMicrosecond);
@@ -168,15 +142,15 @@ void BM_ScrollKeyBytes(benchmark::State& state) {
     if (!pageUp) {
       for (int i = 0; i < SCREEN_ROWS; ++i) press(keys::kUp);
     }
-    b.console.changedCells = b.console.bytesSent = b.console.minimalBytes = 0;
+    b.meter.changedCells = b.meter.bytesSent = b.meter.minimalBytes = 0;
     state.ResumeTiming();
     for (int i = 0; i < 20; ++i) press(pageUp ? keys::kPgUp : keys::kUp);
     keys += 20;
   }
   const double n = static_cast<double>(keys) / static_cast<double>(state.iterations());
-  state.counters["cells/key"] = static_cast<double>(b.console.changedCells) / n;
-  state.counters["bytes/key"] = static_cast<double>(b.console.bytesSent) / n;
-  state.counters["minimal_bytes/key"] = static_cast<double>(b.console.minimalBytes) / n;
+  state.counters["cells/key"] = static_cast<double>(b.meter.changedCells) / n;
+  state.counters["bytes/key"] = static_cast<double>(b.meter.bytesSent) / n;
+  state.counters["minimal_bytes/key"] = static_cast<double>(b.meter.minimalBytes) / n;
 }
 BENCHMARK(BM_ScrollKeyBytes)->ArgName("pgup")->Arg(0)->Arg(1)->Iterations(1);
 

@@ -14,26 +14,19 @@
 #include "files/month_file.h"
 #include "ledger/month_format.h"
 #include "platform/clock.h"
-#include "platform/terminal/console.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_port.h"
+#include "platform/terminal/console.h"
 #include "process_runs.h"
 #include "shell/program.h"
 #include "shell/statement.h"
 #include "support/capture_printer.h"
 #include "support/fixed_clock.h"
+#include "support/program_on_drive.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class QuietConsole : public Console {
- public:
-  KeyCode WaitForKey(const TextScreen&) override { return "\r"; }
-  KeyCode PollKey() override { return {}; }
-  void Show(const TextScreen&) override {}
-  void Beep() override {}
-};
 
 // Bookings that swing around zero within the balance limit, texts of full length.
 void FillFullMonth(Ledger& l) {
@@ -53,13 +46,8 @@ void FillFullMonth(Ledger& l) {
 }
 
 void BM_StatementBytes(benchmark::State& state) {
-  QuietConsole console;
-  DriveMap drives;
-  drives['C'] = fs::temp_directory_path();
-  DosFiles files(drives);
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  Program p(Platform{console, files, printer, clock});
+  ProgramOnDrive<> run(fs::temp_directory_path());
+  Program& p = *run.program;
   FillFullMonth(p.ledger);
   p.settings.printerType = 1;
   p.settings.topMarginText.assign(1, '3');  // GCC 12 sees a false overlap in = "3"
@@ -80,14 +68,9 @@ void PrintProcess(benchmark::State& state, const char* printerFile, double budge
   fs::path dir = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd()));
   fs::create_directories(dir);
   {
-    QuietConsole console;
-    DriveMap drives;
-    DosFiles files(drives);
-    CapturePrinter printer;
-    FixedClock clock{Date{7, 3, 1994}};
-    Program p(Platform{console, files, printer, clock});
-    FillFullMonth(p.ledger);
-    std::ofstream(dir / "DEZ93.SAL", std::ios::binary) << MonthFileBytes(p.ledger);
+    Ledger month;
+    FillFullMonth(month);
+    std::ofstream(dir / "DEZ93.SAL", std::ios::binary) << MonthFileBytes(month);
     std::ofstream(dir / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n3\r\n";
   }
   bench::ProcessRun run;

@@ -6,22 +6,19 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz_support.h"
 #include "platform/terminal/console.h"
 #include "shell/configuration.h"
 #include "shell/program.h"
+#include "support/program_on_drive.h"
 
 namespace {
 
-// The file always exists, so nothing may wait for a key.
-struct NoKeys : Console {
-  KeyCode WaitForKey(const TextScreen&) override { std::abort(); }
-  KeyCode PollKey() override { return {}; }
-  void Show(const TextScreen&) override {}
-  void Beep() override {}
-};
-
 struct Harness {
+  // The file always exists, so nothing may wait for a key.
+  Harness() {
+    run.console.onWait = [](const TextScreen&) { std::abort(); };
+  }
+
   Settings Read(std::string_view bytes) {
     {
       std::ofstream out(drive.root / "SALDI15.INF", std::ios::binary | std::ios::trunc);
@@ -36,7 +33,7 @@ struct Harness {
   }
 
   TemporaryDrive drive{"saldimora-fuzz"};
-  ProgramOnDrive<NoKeys> run{drive.root};
+  ProgramOnDrive<> run{drive.root};
 };
 
 bool Same(const Settings& a, const Settings& b) {

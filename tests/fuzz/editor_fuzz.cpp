@@ -15,7 +15,7 @@
 #include "editor/booking_table.h"
 #include "editor/editor.h"
 #include "files/month_file.h"
-#include "fuzz_support.h"
+#include "support/program_on_drive.h"
 #include "platform/terminal/console.h"
 #include "screen/layouts.h"
 #include "shell/main_menu.h"
@@ -108,7 +108,7 @@ void RemoveMonthFiles() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   ProgramOnDrive<> run(Root());
-  ScriptConsole& console = run.console;
+  TestConsole& console = run.console;
   Program& p = *run.program;
   MonthEditorHost host(p);
   const EditorDesk desk = p.editorDesk(host);

@@ -12,7 +12,7 @@
 
 #include "dialogs/function_key_menu.h"
 #include "files/function_key_file.h"
-#include "fuzz_support.h"
+#include "support/program_on_drive.h"
 #include "platform/terminal/keys.h"
 #include "shell/program.h"
 

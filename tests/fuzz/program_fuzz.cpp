@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "support/program_on_drive.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_port.h"
 #include "shell/errors.h"
@@ -253,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FillDrive(drive, data[0]);
 
   ProgramOnDrive<> run(drive);
-  ScriptConsole& console = run.console;
+  TestConsole& console = run.console;
   for (size_t i = 1; i < size; ++i) console.script.push_back(kKeys[data[i] % kKeys.size()]);
   Program& p = *run.program;
   InjectFault(run.faults, run.printer, data[0] >> 4);

@@ -19,6 +19,7 @@
 #include "support/capture_printer.h"
 #include "support/file_faults.h"
 #include "support/fixed_clock.h"
+#include "support/program_on_drive.h"
 #include "support/test_console.h"
 
 namespace {
@@ -41,16 +42,6 @@ const std::string kConfigWritten = "\r\n 1 \r\n 1 \r\n\r\n";
 const std::string kConfigAfterMonth = "C:\\BUCH\\\r\n 1 \r\n 1 \r\n\r\n";
 const std::string kMessage = "Falscher Dateiname oder Laufwerksfehler weiter mit ENTER";
 
-// The test console with a look at every screen the program waits on.
-class WatchedConsole : public TestConsole {
- public:
-  KeyCode WaitForKey(const TextScreen& screen) override {
-    if (onWait) onWait(screen);
-    return TestConsole::WaitForKey(screen);
-  }
-  std::function<void(const TextScreen&)> onWait;
-};
-
 bool Shows(const TextScreen& screen, const std::string& utf8) {
   for (int row = 1; row <= 25; ++row)
     if (screen.RowUtf8(row).find(utf8) != std::string::npos) return true;
@@ -66,36 +57,23 @@ bool SameLedger(const Ledger& a, const Ledger& b) {
 
 // A whole program started in C:\BUCH, which holds a month, the default function keys and the
 // configuration.
-class Desk {
+class Desk : public TemporaryDrive, public ProgramOnDrive<> {
  public:
-  Desk() {
-    std::random_device rd;
-    root = fs::temp_directory_path() /
-           ("saldimora-faults-" + std::to_string(rd()) + std::to_string(rd()));
-    folder = root / "BUCH";
-    Fill();
-    DriveMap drives;
-    drives['C'] = root;
-    files = std::make_unique<DosFiles>(drives);
-    files->StartIn(folder);
-    files->SetFaultSeam(&faults);
-    program = std::make_unique<Program>(Platform{console, *files, printer, clock});
-  }
-  ~Desk() {
-    program.reset();
-    files.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  Desk()
+      : TemporaryDrive("saldimora-faults"),
+        ProgramOnDrive(root, Filled(root / "BUCH")),
+        folder(root / "BUCH") {}
 
   // The folder as the test starts: created again after a real removal.
-  void Fill() {
+  void Fill() { Filled(folder); }
+  static fs::path Filled(const fs::path& folder) {
     fs::create_directories(folder);
-    Write("MAI93.SAL", kMonth);
-    Write("STANDARD.FTS", kKeysFile);
-    Write("SALDI15.INF", kConfig);
+    Write(folder, "MAI93.SAL", kMonth);
+    Write(folder, "STANDARD.FTS", kKeysFile);
+    Write(folder, "SALDI15.INF", kConfig);
+    return folder;
   }
-  void Write(const std::string& name, const std::string& bytes) {
+  static void Write(const fs::path& folder, const std::string& name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary) << bytes;
   }
   std::string Read(const std::string& name) const {
@@ -114,13 +92,7 @@ class Desk {
   void Type(std::string_view bytes) { console.Type(bytes); }
   void Press(std::initializer_list<KeyCode> keys) { console.Press(keys); }
 
-  fs::path root, folder;
-  WatchedConsole console;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  FileFaults faults;
-  std::unique_ptr<DosFiles> files;
-  std::unique_ptr<Program> program;
+  fs::path folder;
 };
 
 // A run that leaves through menu key 5; a failure when the keys run out first (the program

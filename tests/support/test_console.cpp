@@ -3,7 +3,8 @@
 #include "platform/process/termination.h"
 
 KeyCode TestConsole::WaitForKey(const TextScreen& screen) {
-  lastShown = screen;
+  if (onWait) onWait(screen);
+  if (keepLastShown) lastShown = screen;
   ++waits;
   if (script.empty()) {
     if (terminateWith != 0) throw TerminatedBySignal{terminateWith};
@@ -22,7 +23,8 @@ KeyCode TestConsole::PollKey() {
 }
 
 void TestConsole::Show(const TextScreen& screen) {
-  lastShown = screen;
+  if (onShow) onShow(screen);
+  if (keepLastShown) lastShown = screen;
   ++shows;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -35,4 +36,10 @@ class TestConsole : public Console {
   int waits = 0;  // how often the program waited for a key
   int shows = 0;
   TextScreen lastShown;
+  // The benchmarks turn it off: a copy of the screen at every wait is not what they measure.
+  bool keepLastShown = true;
+  // Called at each wait before the key is taken (the place for checks between commands), and
+  // at each Show: where a benchmark counts what a terminal would be sent.
+  std::function<void(const TextScreen&)> onWait;
+  std::function<void(const TextScreen&)> onShow;
 };

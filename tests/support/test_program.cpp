@@ -1,7 +1,6 @@
 #include "support/test_program.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "platform/cp437.h"
@@ -9,27 +8,13 @@
 
 namespace fs = std::filesystem;
 
-TestProgram::TestProgram() {
-  std::random_device rd;
-  root =
-      fs::temp_directory_path() / ("saldimora-test-" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(root);
-  DriveMap drives;
-  drives['C'] = root;
-  files = std::make_unique<DosFiles>(drives);
-  files->StartIn(root);
-  files->SetFaultSeam(&faults);
-  program = std::make_unique<Program>(Platform{console, *files, printer, clock});
+TestProgram::TestProgram() : TemporaryDrive("saldimora-test"), ProgramOnDrive<TestConsole>(root) {
   host = std::make_unique<MonthEditorHost>(*program);
 }
 
+// The host goes first, then the program and its files, then the folder.
 TestProgram::~TestProgram() {
   host.reset();
-  program.reset();
-  files.reset();
-  std::error_code ec;
-  fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(root, ec);
 }
 
 void TestProgram::WriteHostFile(const std::string& relative, std::string_view bytes) {

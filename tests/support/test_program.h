@@ -6,27 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/dos_files.h"
 #include "shell/month_flows.h"
-#include "shell/program.h"
-#include "support/capture_printer.h"
-#include "support/file_faults.h"
-#include "support/fixed_clock.h"
-#include "support/test_console.h"
+#include "support/program_on_drive.h"
 
-class TestProgram {
+// root is the host folder of C:; console, printer, clock, faults, files and program are those
+// of ProgramOnDrive.
+class TestProgram : public TemporaryDrive, public ProgramOnDrive<TestConsole> {
  public:
-  // Extra drives may be given as letter/host-folder pairs; C: is always the temporary folder.
   TestProgram();
   ~TestProgram();
 
-  std::filesystem::path root;  // host folder of C:
-  TestConsole console;
-  CapturePrinter printer;
-  FixedClock clock{Date{7, 3, 1994}};
-  FileFaults faults;  // installed in files: set a field to make the next such operation fail
-  std::unique_ptr<DosFiles> files;
-  std::unique_ptr<Program> program;
   std::unique_ptr<MonthEditorHost> host;
 
   Program& p() { return *program; }
