@@ -1,4 +1,5 @@
 // saldimora: command line, the real platform, the run, and a clean end whatever happens.
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,8 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]\n"
-         "       saldimora [--drive X=VERZEICHNIS]... --export csv|journal DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --export csv [--csv-safe] DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --export journal DATEI.SAL...\n"
          "       saldimora [--drive X=VERZEICHNIS]... --export datev [--datev-settings DATEI]\n"
          "                 DATEI.SAL...\n"
          "       saldimora [--drive X=VERZEICHNIS]... --summary DATEI.SAL...\n"
@@ -58,6 +60,9 @@ void PrintUsage(std::ostream& out) {
          "                   schreibt die Buchungen der Monatsdateien als CSV\n"
          "                   (Trennzeichen \";\", Dezimalkomma, UTF-8) auf die\n"
          "                   Standardausgabe.\n"
+         "  --csv-safe       mit --export csv: ein Textfeld, das mit =, +, - oder @ beginnt,\n"
+         "                   bekommt ein ' davor, damit keine Tabellenkalkulation es als\n"
+         "                   Formel liest.\n"
          "  --export journal DATEI.SAL...\n"
          "                   schreibt sie als Journal für hledger und ledger, jeder\n"
          "                   gespeicherte Bestand als Saldenprüfung:\n"
@@ -108,6 +113,7 @@ struct Options {
   bool datevExport = false;
   std::optional<std::string> datevSettings;
   bool summary = false;
+  bool csvSafe = false;
   std::vector<std::string> monthFiles;
 };
 
@@ -118,6 +124,9 @@ void CheckBooksOptions(const Options& options) {
   const bool books = exporting || options.summary;
   if (exporting && options.summary) UsageError("--export und --summary zugleich");
   if (options.exportFormat && options.datevExport) UsageError("--export nur einmal angeben");
+  if (options.csvSafe && options.exportFormat != ExportFormat::Csv) {
+    UsageError("--csv-safe gehört zu --export csv");
+  }
   if (options.datevSettings && !options.datevExport) {
     UsageError("--datev-settings gehört zu --export datev");
   }
@@ -191,6 +200,8 @@ Options ParseOptions(int argc, char** argv) {
       options.datevSettings = value("--datev-settings");
     } else if (arg == "--summary") {
       options.summary = true;
+    } else if (arg == "--csv-safe") {
+      options.csvSafe = true;
     } else if (arg == "--") {
       onlyFiles = true;
     } else {
@@ -315,6 +326,12 @@ int Run(int argc, char** argv) {
 
   std::error_code ec;
   std::filesystem::path startDirectory = std::filesystem::current_path(ec);
+  // No file below it could be opened by its path: the drives would not find the directory.
+  if (ec == std::errc::filename_too_long || (!ec && startDirectory.native().size() >= PATH_MAX)) {
+    std::cerr << "saldimora: der Pfad des Arbeitsverzeichnisses ist zu lang (mehr als "
+              << PATH_MAX - 1 << " Zeichen)\n";
+    return 1;
+  }
   if (ec) {
     std::cerr << "saldimora: das Arbeitsverzeichnis ist nicht lesbar\n";
     return 1;
@@ -331,19 +348,24 @@ int Run(int argc, char** argv) {
   if (withoutScreen) process::EndCleanlyOnSignals();
 
   // --- commands over month files (books/) ---
+  // On a terminal the results are shown, not kept: a byte from a month file must not become a
+  // terminal command there. Into a file or a pipe they go as they are.
+  TerminalTextBuffer shownBuffer(std::cout);
+  std::ostream shown(&shownBuffer);
+  std::ostream& results = StandardOutputIsTerminal() ? shown : std::cout;
   if (options.exportFormat) {
-    return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, std::cout,
-                     std::cerr);
+    return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, results,
+                     std::cerr, options.csvSafe ? CsvCells::FormulaSafe : CsvCells::AsData);
   }
   if (options.datevExport) {
     SystemClock clock;
     std::optional<std::filesystem::path> settings;
     if (options.datevSettings) settings = *options.datevSettings;
-    return RunDatevExport(files, startDirectory, settings, clock, options.monthFiles, std::cout,
+    return RunDatevExport(files, startDirectory, settings, clock, options.monthFiles, results,
                           std::cerr);
   }
   if (options.summary) {
-    return RunSummary(files, startDirectory, options.monthFiles, std::cout, std::cerr);
+    return RunSummary(files, startDirectory, options.monthFiles, results, std::cerr);
   }
   // --- end of the commands over month files ---
 

@@ -1,5 +1,6 @@
 #include "books/file_arguments.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -19,13 +20,18 @@ std::string DosNameOfHostFile(DosFiles& files, const fs::path& file) {
   return files.DosPathOf(file).value_or("");
 }
 
-// Refuses what is not a plain file; empty when the file may be opened.
+// Refuses what is not a plain file, and one larger than any month file the program reads (the
+// open would only say that access is refused); empty when the file may be opened.
 std::string KindRefusal(const fs::path& path) {
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
   if (ec) return {};  // the open reports it
   if (fs::is_directory(status)) return "ist ein Verzeichnis";
   if (fs::exists(status) && !fs::is_regular_file(status)) return "ist keine gewöhnliche Datei";
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > DosFiles::MAX_READ_BYTES) {
+    return "Datei zu groß (mehr als " + std::to_string(DosFiles::MAX_READ_BYTES >> 20) + " MiB)";
+  }
   return {};
 }
 

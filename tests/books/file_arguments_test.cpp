@@ -87,6 +87,9 @@ TEST_F(FileArgumentsTest, HostPathsAndDosNamesFindTheFileTheDialogShows) {
 
 TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
   Write("DATEN/MAI94.SAL", "mai");
+  Write("DATEN/GROSS.SAL", std::string(DosFiles::MAX_READ_BYTES + 1, ' '));
+  Write("DATEN/RANDVOLL.SAL",
+        "voll\r\n" + std::string(DosFiles::MAX_READ_BYTES - 6, ' '));  // at the limit
   ASSERT_EQ(::mkfifo((start / "PIPE.SAL").c_str(), 0600), 0);
   const fs::path outside = fs::temp_directory_path() / "saldimora-args-outside.sal";
   std::ofstream(outside) << "x";
@@ -105,6 +108,9 @@ TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
       {(start / "PIPE.SAL").string(), "!ist keine gewöhnliche Datei"},
       {"A*.SAL", "!nicht gefunden (kein gültiger DOS-Name)"},
       {"", "!leerer Dateiname"},
+      {"GROSS.SAL", "!Datei zu groß (mehr als 4 MiB)"},
+      {(start / "GROSS.SAL").string(), "!Datei zu groß (mehr als 4 MiB)"},
+      {"RANDVOLL.SAL", "voll"},
   };
   for (const auto& c : cases) EXPECT_EQ(Opened(c.argument), c.reason) << c.argument;
 

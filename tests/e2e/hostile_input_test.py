@@ -518,15 +518,18 @@ class SmallerFaults(Folder):
 
     def test_csv_escapes_controls_only_on_a_terminal_and_guards_formulas_on_request(self):
         self.write("MAI93.SAL", month(bookings=((100, 1, "\x1b]0;pwned\x07"), (-100, 2, "=1+1"),
-                                                (100, 3, "@SUM(A1)"), (100, 4, "+49 Tel"))))
+                                                (100, 3, "@SUM(A1)"), (100, 4, "+49 Tel"),
+                                                (-2000, 5, "-Miete"))))
         piped = self.run_program("--export", "csv", "MAI93.SAL")
         self.assertIn(b"\x1b]0;pwned\x07", piped.stdout)
         self.assertIn(b";=1+1", piped.stdout)
         safe = self.run_program("--export", "csv", "--csv-safe", "MAI93.SAL")
         self.assertEqual(safe.returncode, 0, safe.stderr)
         rows = list(csv.DictReader(io.StringIO(safe.stdout.decode()), delimiter=";"))
-        self.assertEqual([r["Text"] for r in rows][1:], ["'=1+1", "'@SUM(A1)", "'+49 Tel"])
-        self.assertEqual(rows[1]["Betrag"], "-1,00")  # a number stays a number
+        self.assertEqual([r["Text"] for r in rows][1:],
+                         ["'=1+1", "'@SUM(A1)", "'+49 Tel", "'-Miete"])
+        self.assertEqual(rows[4]["Bestand"], "-9,00")  # a number stays a number
+        self.assertEqual(rows[0]["Text"], "\x1b]0;pwned\x07")  # the rest as it is
         leader, follower = pty.openpty()
         try:
             shown = subprocess.run(self.command("--export", "csv", "MAI93.SAL"), cwd=self.drive,
