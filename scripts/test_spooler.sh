@@ -2,7 +2,9 @@
 # A print spooler of its own for the tests: cupsd on a private socket under DIR with one
 # cups-pdf queue, so that the default route pdf|lp can be followed to the PDF it becomes
 # (cups-pdf writes it to ~/PDF of the job's user). The queue converts with poppler's pdftops,
-# which keeps the text readable for pdftotext.
+# which keeps the text readable for pdftotext, and names each file after the title the job was
+# given (TitlePref=1: the title of lp -t, not the %%Title of the PostScript that pdftops made,
+# which would name every file after the user and "PDF").
 #   scripts/test_spooler.sh start DIR QUEUE   prints the socket for CUPS_SERVER; status 77 when
 #                                             cupsd or cups-pdf is missing or cupsd cannot start
 #   scripts/test_spooler.sh stop DIR
@@ -55,7 +57,7 @@ CONF
       exit 77
     fi
     if ! CUPS_SERVER="$dir/cups.sock" lpadmin -p "$queue" -v cups-pdf:/ \
-      -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o pdftops-renderer-default=pdftops -E \
+      -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o pdftops-renderer-default=pdftops -o TitlePref=1 -E \
       2>"$dir/log/lpadmin"; then
       echo "die Warteschlange lässt sich nicht anlegen: $(cat "$dir/log/lpadmin")" >&2
       "$0" stop "$dir"

@@ -188,6 +188,16 @@ class StatementWithoutBound(Folder):
         self.write("LONG.SAL", month(bookings=[(100, 1, "%03d " % i + "x" * 1500)
                                                for i in range(999)]))
 
+    def drawing(self):
+        """The PDF of the job has begun to arrive in its temporary file."""
+        for name in self.leftovers():
+            try:
+                if (self.tmp / name).stat().st_size > 0:
+                    return True
+            except FileNotFoundError:
+                pass
+        return False
+
     def test_a_signal_or_the_time_out_ends_the_rendering_soon(self):
         self.long_job()
         out = self.tmp / "long.pdf"
@@ -196,12 +206,18 @@ class StatementWithoutBound(Folder):
                 ("SIGINT", {}, signal.SIGINT),
                 ("time-out", {"SALDIMORA_PRINTER_TIMEOUT": "0.05"}, None)):
             with self.subTest(name):
+                out.unlink(missing_ok=True)
                 run = subprocess.Popen([*self.LIMIT, *self.command("--printer", str(out),
                                                                    "--print", "LONG.SAL")],
                                        cwd=self.drive, env=plain_environment(**env),
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.PIPE)
-                time.sleep(0.3)
+                # The whole job takes a few tenths of a second: the signal goes once the first
+                # piece of the PDF is in the job's temporary file, while the pages are drawn.
+                begun = time.monotonic()
+                while (not self.drawing() and run.poll() is None
+                       and time.monotonic() - begun < 10):
+                    time.sleep(0.001)
                 since = time.monotonic()
                 if action:
                     run.send_signal(action)
@@ -632,6 +648,9 @@ class RealSpooler(Folder):
 
     def setUp(self):
         super().setUp()
+        # The spooler's filters run as its own user and read the job from the spool folder:
+        # the folders above it must let them through (a temporary folder is private).
+        self.tmp.chmod(0o755)
         self.spool = self.tmp / "spool"
         start = subprocess.run([str(ROOT / "scripts" / "test_spooler.sh"), "start",
                                 str(self.spool), self.QUEUE], capture_output=True, text=True,
@@ -644,22 +663,33 @@ class RealSpooler(Folder):
 
     def test_default_route_arrives_as_a_pdf_with_text_and_title(self):
         self.write("MAI93.SAL", month())
+        env = plain_environment(CUPS_SERVER=self.socket)
+        since = time.time() - 1
         run = self.run_program("--printer", f"pdf|lp -d {self.QUEUE}", "--print", "MAI93.SAL",
-                               env=plain_environment(CUPS_SERVER=self.socket))
+                               env=env)
         self.assertEqual(run.returncode, 0, run.stderr)
         job = re.search(rf"{self.QUEUE}-(\d+)", run.stdout.decode())
         self.assertIsNotNone(job, run.stdout)
-        out_dir = Path(pwd.getpwuid(os.getuid()).pw_dir) / "PDF"
+        # cups-pdf writes the PDF under its final name as it goes: it is whole once the
+        # spooler counts the job as completed.
         deadline = time.monotonic() + 30
-        found = []
-        while not found and time.monotonic() < deadline:
-            found = sorted(out_dir.glob(f"*-job_{job.group(1)}.pdf"))
+        completed = ""
+        while job.group(0) not in completed.split() and time.monotonic() < deadline:
             time.sleep(0.2)
-        self.assertTrue(found, f"no PDF of job {job.group(1)} in {out_dir}")
+            completed = subprocess.run(["lpstat", "-W", "completed", "-o", self.QUEUE],
+                                       env=env, capture_output=True, text=True).stdout
+        self.assertIn(job.group(0), completed.split(), "the job never completed")
+        # Job numbers start again with each spooler: only a file of this run counts.
+        out_dir = Path(pwd.getpwuid(os.getuid()).pw_dir) / "PDF"
+        found = [p for p in sorted(out_dir.glob(f"*-job_{job.group(1)}.pdf"))
+                 if p.stat().st_mtime >= since]
+        self.assertEqual(len(found), 1, f"no PDF of job {job.group(1)} in {out_dir}")
         self.addCleanup(found[0].unlink)
-        time.sleep(0.5)  # cups-pdf writes the file under its final name
-        self.assertTrue(found[0].name.startswith("Kontoabrechnung_Mai_1993"), found[0].name)
-        self.assertEqual(pdf_info(found[0])["Title"].strip("()"), TITLE)
+        # The queue names its files after the job's title (cups-pdf's TitlePref=1): the title
+        # given to lp -t. cups-pdf makes the PDF anew from PostScript, so the title of the PDF's
+        # own metadata does not come through; the name is where the job's title shows.
+        self.assertTrue(found[0].name.startswith("Kontoabrechnung_Mai_1993-job_"), found[0].name)
+        self.assertEqual(pdf_info(found[0])["Pages"], "1")
         text = " ".join(pdf_text(found[0]).split())
         self.assertIn("Konto: Haushalt", text)
         self.assertIn("Brötchen", text)
