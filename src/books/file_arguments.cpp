@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/dos/collected_errors.h"
 #include "platform/error_numbers.h"
+#include "platform/locale_text.h"
 
 namespace fs = std::filesystem;
 
@@ -89,9 +90,14 @@ OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
   }
   // DOS paths never hold "/": this one names a host file that is not there.
   if (argument.find('/') != std::string_view::npos) return Refused("nicht gefunden");
-  const std::optional<std::string> dosPath = Cp437Name(argument);
-  if (!dosPath)
-    return Refused("lässt sich nicht in Codepage 437 umwandeln (Namen gelten als UTF-8)");
+  // Typed in the locale's character set (UTF-8 without one), looked up in code page 437.
+  const std::optional<std::string> typed = LocaleTextToUtf8(argument);
+  const std::optional<std::string> dosPath = typed ? Cp437Name(*typed) : std::nullopt;
+  if (!dosPath) {
+    return Refused(
+        "lässt sich nicht in Codepage 437 umwandeln (Namen gelten als UTF-8 oder im Zeichensatz "
+        "der Locale)");
+  }
   // A DOS path, relative to the current directory of its drive.
   std::optional<fs::path> host = io.files.HostPathOf(*dosPath);
   if (host) {
