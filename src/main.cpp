@@ -11,7 +11,9 @@
 
 #include "books/commands.h"
 #include "books/datev_command.h"
+#include "books/lock.h"
 #include "books/month_set.h"
+#include "books/verify.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_device.h"
@@ -36,6 +38,8 @@ void PrintUsage(std::ostream& out) {
          "       saldimora [--drive X=VERZEICHNIS]... --export datev [--datev-settings DATEI]\n"
          "                 DATEI.SAL...\n"
          "       saldimora [--drive X=VERZEICHNIS]... --summary DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --verify [--allow-negative] DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --lock DATEI.SAL...\n"
          "       saldimora --help | --version\n"
          "\n"
          "Kassenbuch im Textmodus: ein Monat je Datei (.SAL), Kontoauszug auf dem Drucker.\n"
@@ -73,11 +77,21 @@ void PrintUsage(std::ostream& out) {
          "                   Startverzeichnis oder aus --datev-settings DATEI.\n"
          "  --summary DATEI.SAL...\n"
          "                   Übersicht je Monat (Anfangsbestand, Einnahmen, Ausgaben,\n"
-         "                   Endbestand) und Prüfung der Bestände; Status 1, wenn eine\n"
-         "                   Prüfung fehlschlägt.\n"
+         "                   Endbestand, Protokoll) und Prüfung der Bestände; Status 1,\n"
+         "                   wenn eine Prüfung fehlschlägt.\n"
+         "  --verify DATEI.SAL...\n"
+         "                   prüft jede Monatsdatei gegen ihr Änderungsprotokoll\n"
+         "                   DATEI.LOG (Kette, gespeicherte Stände, Datei) und ihre\n"
+         "                   Buchungen (Bestand unter null, Tage); nennt jeden Befund\n"
+         "                   und den Kopf der Kette; Status 1 bei einem Befund.\n"
+         "  --allow-negative  mit --verify: ein Bestand unter null ist kein Befund\n"
+         "                   (Haushalts- oder Bankbuch).\n"
+         "  --lock DATEI.SAL...\n"
+         "                   schreibt jeden Monat fest, dessen Datei und Protokoll\n"
+         "                   übereinstimmen; danach ändert das Programm ihn nicht mehr.\n"
          "                   Dateien sind Pfade oder DOS-Namen auf den Laufwerken (auch\n"
          "                   klein geschrieben, auch ~N-Namen); nie wird eine Datei\n"
-         "                   geschrieben.\n"
+         "                   geschrieben (außer dem Protokolleintrag von --lock).\n"
          "  --help           diese Hilfe\n"
          "  --version        die Version\n"
          "\n"
@@ -114,6 +128,9 @@ struct Options {
   std::optional<std::string> datevSettings;
   bool summary = false;
   bool csvSafe = false;
+  bool verify = false;
+  bool lock = false;
+  bool allowNegative = false;
   std::vector<std::string> monthFiles;
 };
 
@@ -121,22 +138,29 @@ struct Options {
 // Checks what --export and --summary need; a wrong combination is a usage error.
 void CheckBooksOptions(const Options& options) {
   const bool exporting = options.exportFormat || options.datevExport;
-  const bool books = exporting || options.summary;
-  if (exporting && options.summary) UsageError("--export und --summary zugleich");
+  const int commands = (exporting ? 1 : 0) + options.summary + options.verify + options.lock;
+  const bool books = commands > 0;
   if (options.exportFormat && options.datevExport) UsageError("--export nur einmal angeben");
+  if (commands > 1) UsageError("nur eines von --export, --summary, --verify und --lock");
   if (options.csvSafe && options.exportFormat != ExportFormat::Csv) {
     UsageError("--csv-safe gehört zu --export csv");
   }
   if (options.datevSettings && !options.datevExport) {
     UsageError("--datev-settings gehört zu --export datev");
   }
-  if (books && options.print) UsageError("--print nicht zusammen mit --export oder --summary");
+  if (books && options.print) {
+    UsageError("--print nicht zusammen mit --export, --summary, --verify oder --lock");
+  }
+  if (options.allowNegative && !options.verify) UsageError("--allow-negative nur mit --verify");
   if (!books && !options.monthFiles.empty()) {
     UsageError("unbekannte Angabe " + options.monthFiles.front());
   }
   if (books && options.monthFiles.empty()) {
-    UsageError(std::string(options.summary ? "--summary" : "--export") +
-               " braucht mindestens eine Monatsdatei");
+    const char* command = options.summary  ? "--summary"
+                          : options.verify ? "--verify"
+                          : options.lock   ? "--lock"
+                                           : "--export";
+    UsageError(std::string(command) + " braucht mindestens eine Monatsdatei");
   }
 }
 
@@ -202,6 +226,12 @@ Options ParseOptions(int argc, char** argv) {
       options.summary = true;
     } else if (arg == "--csv-safe") {
       options.csvSafe = true;
+    } else if (arg == "--verify") {
+      options.verify = true;
+    } else if (arg == "--lock") {
+      options.lock = true;
+    } else if (arg == "--allow-negative") {
+      options.allowNegative = true;
     } else if (arg == "--") {
       onlyFiles = true;
     } else {
@@ -367,6 +397,11 @@ int Run(int argc, char** argv) {
   if (options.summary) {
     return RunSummary(files, startDirectory, options.monthFiles, results, std::cerr);
   }
+  if (options.verify) {
+    return RunVerify(files, startDirectory, options.monthFiles, AuditOptions{options.allowNegative},
+                     std::cout, std::cerr);
+  }
+  if (options.lock) return RunLock(files, startDirectory, options.monthFiles, std::cout, std::cerr);
   // --- end of the commands over month files ---
 
   std::string destination;

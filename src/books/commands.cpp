@@ -4,6 +4,7 @@
 #include "books/journal_export.h"
 #include "books/month_set.h"
 #include "books/summary.h"
+#include "books/verify.h"
 #include "platform/terminal_text.h"
 
 namespace {
@@ -45,6 +46,9 @@ int RunSummary(DosFiles& files, const std::filesystem::path& startDirectory,
   MonthSet set = ReadMonthSet(files, startDirectory, arguments);
   Report(err, set.notes);
   Report(err, set.failures);
+  for (MonthFile& month : set.months) {
+    month.logState = LogStateText(AuditMonth(files, startDirectory, month.name, {}).State());
+  }
   bool consistent = set.months.empty() || WriteSummary(out, set.months);
   out.flush();
   if (!out) {

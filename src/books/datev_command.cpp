@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "books/datev_settings.h"
+#include "books/verify.h"
 #include "platform/terminal_text.h"
 
 namespace {
@@ -42,9 +43,21 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& path, s
 
 }  // namespace
 
-MonthLockState LockStateOf(DosFiles&, const std::filesystem::path&, const MonthFile&) {
-  // Months have no change log yet: every month is open, so the batch is never festgeschrieben.
-  return MonthLockState{};
+MonthLockState LockStateOf(DosFiles& files, const std::filesystem::path& startDirectory,
+                           const MonthFile& month) {
+  // Festgeschrieben only while the month is locked in its change log and file and log still
+  // agree; a lock that no longer holds is named with the first finding that breaks it.
+  const MonthAudit audit = AuditMonth(files, startDirectory, month.name, AuditOptions{});
+  if (audit.lockedAt == 0) return MonthLockState{};
+  if (audit.locked) return MonthLockState{MonthLock::Locked, {}};
+  MonthLockState broken{MonthLock::LockedBroken, "die Prüfung fand einen Fehler"};
+  for (const AuditFinding& f : audit.findings) {
+    if (f.ofLog) {
+      broken.finding = f.text;
+      break;
+    }
+  }
+  return broken;
 }
 
 int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,

@@ -12,6 +12,7 @@
 struct MonthFile {
   std::string name;  // as given on the command line
   MonthRecord record;
+  std::string logState;  // what its change log says, for the summary ("in Ordnung", ...)
 };
 
 struct MonthSet {

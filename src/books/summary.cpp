@@ -103,8 +103,9 @@ std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
 
 bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
   const std::vector<Column> columns = {
-      {"Datei", false},         {"Monat", false},    {"Jahr", false},    {"Buchungen", true},
-      {"Anfangsbestand", true}, {"Einnahmen", true}, {"Ausgaben", true}, {"Endbestand", true}};
+      {"Datei", false},    {"Monat", false},         {"Jahr", false},
+      {"Buchungen", true}, {"Anfangsbestand", true}, {"Einnahmen", true},
+      {"Ausgaben", true},  {"Endbestand", true},     {"Protokoll", false}};
   std::vector<std::vector<std::string>> rows;
   int64_t income = 0, expense = 0, bookings = 0;
   for (std::size_t position : ChronologicalOrder(months)) {
@@ -116,10 +117,10 @@ bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
     bookings += l.bookingCount;
     rows.push_back({EscapeControls(month.name), cp437::ToUtf8(l.monthName), cp437::ToUtf8(l.year),
                     std::to_string(l.bookingCount), Money(t.opening), Money(t.income),
-                    Money(t.expense), Money(t.closing)});
+                    Money(t.expense), Money(t.closing), month.logState});
   }
   rows.push_back(
-      {"Summe", "", "", std::to_string(bookings), "", Money(income), Money(expense), ""});
+      {"Summe", "", "", std::to_string(bookings), "", Money(income), Money(expense), "", ""});
 
   std::vector<std::size_t> widths;
   for (const Column& c : columns) widths.push_back(Width(c.heading));

@@ -1,9 +1,11 @@
 #include "dialogs/save_dialog.h"
 
+#include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
 #include "files/month_file.h"
 #include "ledger/month_format.h"
 #include "platform/cp437.h"
+#include "platform/dos/host_files.h"
 #include "screen/file_error.h"
 
 namespace {
@@ -24,6 +26,82 @@ bool WriteLines(FileAccess io, int file, std::string_view bytes) {
   return true;
 }
 
+// Creates, writes and closes path; beforePlacing runs as the close puts the file in place.
+bool WriteAndClose(const FilesDesk& desk, const std::string& path, std::string_view bytes,
+                   DosFiles::OldVersion old, const DosFiles::BeforePlacing& beforePlacing) {
+  DosFiles& files = desk.files;
+  int16_t& fileErrorFlag = desk.fileErrorFlag;
+  fileErrorFlag = 0;
+  const int file = files.CreateForWriting(path, old);
+  if (fileErrorFlag != 0) {
+    ShowFileError(desk.screen);
+    return false;
+  }
+  if (!WriteLines(desk.Access(), file, bytes)) {
+    // Closing a file whose write failed abandons it: the old version stays in place.
+    files.Close(file);
+    ShowFileError(desk.screen);
+    return false;
+  }
+  fileErrorFlag = 0;
+  files.Close(file, beforePlacing);
+  if (fileErrorFlag != 0) {
+    ShowFileError(desk.screen);
+    return false;
+  }
+  return true;
+}
+
+enum class MonthWrite { Saved, Unchanged, AskAgain, BackToPrompt };
+
+// The month as the file holds it, when it does.
+std::optional<Ledger> MonthOnDisk(const std::filesystem::path& realFile) {
+  std::string bytes;
+  if (host_files::ReadPlainFile(realFile, bytes) != 0) return std::nullopt;
+  return ParseMonthFile(bytes).ledger;
+}
+
+MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, const std::string& name,
+                            const Ledger& ledger, MonthOrigin& origin) {
+  DosFiles& files = desk.files;
+  bool takeOver = false;
+  desk.fileErrorFlag = 0;
+  switch (files.KindOf(path)) {
+    case DosFiles::PathKind::PlainFile: {
+      const std::optional<std::filesystem::path> real = RealFileOf(files, path);
+      if (real && IsLockedMonth(*real)) {
+        RefuseLocked(desk.screen, name);
+        // Nothing typed into the locked month: nothing is lost when its viewing ends here.
+        const bool unchanged = origin.realFile == *real && MonthOnDisk(*real) == ledger;
+        return unchanged ? MonthWrite::Unchanged : MonthWrite::AskAgain;
+      }
+      if (real && origin.realFile == *real && ChangedSince(origin)) {
+        if (ConfirmForeignChange(desk.screen, name) == Answer::No) return MonthWrite::BackToPrompt;
+        takeOver = true;
+      } else if (ConfirmOverwrite(desk.screen) == Answer::No) {
+        return MonthWrite::AskAgain;
+      }
+      break;
+    }
+    case DosFiles::PathKind::NotPlainFile:  // a folder, pipe or device is never written into
+      ShowFileError(desk.screen);
+      return MonthWrite::AskAgain;
+    case DosFiles::PathKind::Missing:
+      break;
+  }
+  const std::string bytes = MonthFileBytes(ledger);
+  // The month a save replaces stays at hand as NAME.BAK: one keystroke must not lose it. The
+  // log has the save's records before the new file takes the name.
+  const bool written =
+      WriteAndClose(desk, path, bytes, DosFiles::OldVersion::KeepAsBak,
+                    [&](const std::filesystem::path& realTarget) {
+                      return AppendSaveToLog(realTarget, ledger, bytes, name, takeOver);
+                    });
+  if (!written) return MonthWrite::AskAgain;
+  origin = OriginOf(files, path);
+  return MonthWrite::Saved;
+}
+
 }  // namespace
 
 Answer ConfirmOverwrite(Screen& s) {
@@ -38,7 +116,8 @@ Answer ConfirmOverwrite(Screen& s) {
   return answer;
 }
 
-SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName) {
+SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName,
+                      MonthOrigin& origin) {
   const Palette& c = desk.screen.palette;
   std::string directory;  // the dialog's; kept across the repetitions
   for (;;) {
@@ -49,11 +128,22 @@ SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& 
 
     const std::string name = WithExtension(chosenFileName, NAME_CUT_WITHIN, "SAL");
     lastFileName = name;
-    // The month a save replaces stays at hand as NAME.BAK: one keystroke must not lose it.
-    if (WriteFileAsking(desk, PathInDirectory(directory, name), MonthFileBytes(ledger),
-                        DosFiles::OldVersion::KeepAsBak))
-      return SaveResult::Saved;
+    switch (WriteMonthAsking(desk, PathInDirectory(directory, name), name, ledger, origin)) {
+      case MonthWrite::Saved:
+        return SaveResult::Saved;
+      case MonthWrite::Unchanged:
+        return SaveResult::Unchanged;
+      case MonthWrite::BackToPrompt:
+        return SaveResult::Cancelled;
+      case MonthWrite::AskAgain:
+        break;
+    }
   }
+}
+
+SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName) {
+  MonthOrigin none;
+  return SaveLedger(desk, ledger, lastFileName, none);
 }
 
 bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string_view bytes,
@@ -73,23 +163,5 @@ bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string
       break;
   }
 
-  fileErrorFlag = 0;
-  const int file = files.CreateForWriting(path, old);
-  if (fileErrorFlag != 0) {
-    ShowFileError(desk.screen);
-    return false;
-  }
-  if (!WriteLines(desk.Access(), file, bytes)) {
-    // Closing a file whose write failed abandons it: the old version stays in place.
-    files.Close(file);
-    ShowFileError(desk.screen);
-    return false;
-  }
-  fileErrorFlag = 0;
-  files.Close(file);
-  if (fileErrorFlag != 0) {
-    ShowFileError(desk.screen);
-    return false;
-  }
-  return true;
+  return WriteAndClose(desk, path, bytes, old, {});
 }

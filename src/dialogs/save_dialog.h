@@ -6,15 +6,24 @@
 #include <string_view>
 
 #include "dialogs/dialogs_desk.h"
+#include "files/change_log_file.h"
 #include "ledger/ledger.h"
 #include "screen/yes_no.h"
 
-enum class SaveResult { Saved, Cancelled };
+// Saved: a complete file has been written. Unchanged: the month is a locked one, nothing was
+// changed in it, and the refusal to save it ends its viewing. Cancelled: back to the prompt.
+enum class SaveResult { Saved, Unchanged, Cancelled };
 
 // Asks for the name (offering lastFileName), protects an existing file, writes the month; the
 // month it replaces is kept as NAME.BAK beside it.
 // Saved when a complete file has been written, and lastFileName is then the name used;
 // Cancelled when the user left the dialog.
+// Every save appends its records to the month's change log before the new file takes the
+// name; a log that cannot be written fails the save. A locked month is never replaced, and a
+// save over origin's file when it changed on disk since asks first.
+SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName,
+                      MonthOrigin& origin);
+// The same for a month that came from no file.
 SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName);
 // Whether the user allows overwriting the file that is there.
 Answer ConfirmOverwrite(Screen& screen);

@@ -70,48 +70,55 @@ bool ReadNumberInto(MonthText& in, Field& field) {
   return true;
 }
 
-ParsedMonth Refused(int line, std::string_view reason) {
-  return ParsedMonth{std::nullopt, MonthFileError{line, std::string(reason)}};
+bool Refuse(MonthFileError& error, int line, std::string_view reason) {
+  error = MonthFileError{line, std::string(reason)};
+  return false;
+}
+
+// The month into ledger; false with the error when the file is refused.
+bool ReadMonth(MonthText& in, Ledger& ledger, MonthFileError& error) {
+  // The header must be there in full; a file that ends inside it is no month file.
+  if (in.AtEnd()) return Refuse(error, in.Line(), CUT_SHORT);
+  ledger.accountName = in.ReadLine();
+  if (in.AtEnd()) return Refuse(error, in.Line(), CUT_SHORT);
+  int line = in.Line();
+  if (!ReadNumberInto(in, ledger.firstPage)) return Refuse(error, line, TOO_LARGE);
+  if (in.AtEnd()) return Refuse(error, in.Line(), CUT_SHORT);
+  ledger.monthName = in.ReadTextItem();
+  if (in.AtEnd()) return Refuse(error, in.Line(), CUT_SHORT);
+  ledger.year = in.ReadTextItem();
+  if (in.AtEnd()) return Refuse(error, in.Line(), CUT_SHORT);
+  line = in.Line();
+  if (!ReadNumberInto(in, ledger.openingBalance())) return Refuse(error, line, TOO_LARGE);
+
+  while (!in.AtEnd()) {
+    // More groups than the ledger holds: refuse rather than drop the rest on the next save.
+    if (ledger.bookingCount >= MAX_BOOKINGS) return Refuse(error, in.Line(), TOO_MANY);
+    const int n = ++ledger.bookingCount;
+    // A group cut short by the end still counts; its missing fields keep their cleared values.
+    line = in.Line();
+    if (!ReadNumberInto(in, ledger.amounts[n])) return Refuse(error, line, TOO_LARGE);
+    if (in.AtEnd()) break;
+    line = in.Line();
+    if (!ReadNumberInto(in, ledger.balances[n])) return Refuse(error, line, TOO_LARGE);
+    if (in.AtEnd()) break;
+    line = in.Line();
+    if (!ReadNumberInto(in, ledger.days[n])) return Refuse(error, line, TOO_LARGE);
+    if (in.AtEnd()) break;
+    ledger.texts[n] = in.ReadLine();
+  }
+  return true;
 }
 
 }  // namespace
 
+// One ledger, built where the result is returned: a month is some 40 KiB, never copied here.
 ParsedMonth ParseMonthFile(std::string_view bytes) {
   std::string text(bytes.substr(0, std::min(bytes.size(), bytes.find(CTRL_Z))));
   MonthText in(WithCrLineEnds(std::move(text)));
-  Ledger ledger;
-
-  // The header must be there in full; a file that ends inside it is no month file.
-  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
-  ledger.accountName = in.ReadLine();
-  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
-  int line = in.Line();
-  if (!ReadNumberInto(in, ledger.firstPage)) return Refused(line, TOO_LARGE);
-  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
-  ledger.monthName = in.ReadTextItem();
-  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
-  ledger.year = in.ReadTextItem();
-  if (in.AtEnd()) return Refused(in.Line(), CUT_SHORT);
-  line = in.Line();
-  if (!ReadNumberInto(in, ledger.openingBalance())) return Refused(line, TOO_LARGE);
-
-  while (!in.AtEnd()) {
-    // More groups than the ledger holds: refuse rather than drop the rest on the next save.
-    if (ledger.bookingCount >= MAX_BOOKINGS) return Refused(in.Line(), TOO_MANY);
-    const int n = ++ledger.bookingCount;
-    // A group cut short by the end still counts; its missing fields keep their cleared values.
-    line = in.Line();
-    if (!ReadNumberInto(in, ledger.amounts[n])) return Refused(line, TOO_LARGE);
-    if (in.AtEnd()) break;
-    line = in.Line();
-    if (!ReadNumberInto(in, ledger.balances[n])) return Refused(line, TOO_LARGE);
-    if (in.AtEnd()) break;
-    line = in.Line();
-    if (!ReadNumberInto(in, ledger.days[n])) return Refused(line, TOO_LARGE);
-    if (in.AtEnd()) break;
-    ledger.texts[n] = in.ReadLine();
-  }
-  return ParsedMonth{std::move(ledger), {}};
+  ParsedMonth result;
+  if (!ReadMonth(in, result.ledger.emplace(), result.error)) result.ledger.reset();
+  return result;
 }
 
 std::string MonthFileBytes(const Ledger& ledger) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 struct Date {
   int day = 1;
   int month = 1;
@@ -27,3 +29,8 @@ class SystemClock : public Clock {
   Date Today() override;
   TimeOfDay Now() override;
 };
+
+// The local time now as ISO 8601 with seconds and the offset ("1994-05-04T10:30:00+02:00").
+std::string LocalTimestamp();
+// The login name of the user running the program ("" when the system names none).
+std::string LoginName();

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
+#include "files/change_log_file.h"
 #include "platform/cp437.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"
@@ -25,6 +27,12 @@ void DeleteFiles(Program& p) {
     if (deleteFileName.empty()) return;
 
     const std::string path = deleteDirectory + deleteFileName;
+    // A locked month and its log stay as they are.
+    const std::optional<std::filesystem::path> real = RealFileOf(p.files(), path);
+    if (real && IsLockedMonth(*real)) {
+      RefuseLocked(s, deleteFileName);
+      continue;
+    }
     // The end of a long path is what tells the files apart.
     const std::string shownPath = path.size() > 38 ? path.substr(path.size() - 38) : path;
     s.OpenWindow(7, 20, 11, 40, c.white, c.red, FRAME_HALF_SIDES, c.shadow);
@@ -37,6 +45,15 @@ void DeleteFiles(Program& p) {
 
     p.fileErrorFlag = 0;
     if (answer == Answer::Yes) p.files().Delete(path);
-    if (p.fileErrorFlag != 0) ShowFileError(p.screen);
+    if (p.fileErrorFlag != 0) {
+      ShowFileError(p.screen);
+    } else if (answer == Answer::Yes && real && !std::filesystem::exists(*real) &&
+               ReadChangeLog(*real) && ChangeLogPathOf(*real) != *real) {
+      // The month is gone, its log stays and says so.
+      ChangeRecord gone;
+      gone.kind = RecordKind::FileDeleted;
+      gone.fileName = deleteFileName;
+      AppendToLog(*real, {gone});
+    }
   }
 }

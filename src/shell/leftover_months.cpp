@@ -38,7 +38,7 @@ std::vector<std::string> OfferLeftoverMonths(DosFiles& files, const std::string&
     }
     // The data directory only: the month goes nowhere else than where it was being saved. The
     // numbered names: RETTUNG.SAL stays for the rescue of a run ended from outside.
-    const RescueResult rescue = WriteRescueFile(files, month, {data}, 1);
+    const RescueResult rescue = WriteRescueFile(files, month, {data}, "", 1);
     if (!rescue.written) {
       notes.push_back("saldimora: " + where +
                       " hält einen Monat von einem abgebrochenen Speichern; er ließ sich nicht als "

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
 #include "dialogs/function_key_menu.h"
-#include "files/month_file.h"
 #include "dialogs/save_dialog.h"
 #include "editor/booking_table.h"
 #include "editor/editor.h"
+#include "files/month_file.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
 #include "screen/edit_field.h"
@@ -49,13 +50,16 @@ bool LoadChosenMonth(Program& p) {
   const bool loaded = LoadLedger(p.fileAccess(), p.ledger, file);
   files.Close(file);
   if (!loaded) ShowFileError(p.screen);
+  p.monthOrigin =
+      OriginOf(files, PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName));
   return loaded;
 }
 
 // The booking screen with the header asked for (a month from scratch) or shown (a loaded one),
 // then the editor until the month is saved. From the moment the header stands, a termination
 // from outside rescues what has changed; a new month (no file holds it yet) counts as changed.
-void EditMonth(Program& p, bool enterHeader, bool isNew) {
+// A locked month says so in one window over its booking screen before the editor starts.
+void EditMonth(Program& p, bool enterHeader, bool isNew, bool locked = false) {
   Screen& s = p.screen;
   DrawLedgerScreen(s, p.shell.versionText, p.Today());
   ShowFunctionKeys(s, p.functionKeyText);
@@ -65,6 +69,7 @@ void EditMonth(Program& p, bool enterHeader, bool isNew) {
   } else {
     ShowMonthHeader(p);
   }
+  if (locked) ShowLockedOnOpening(s, p.shell.chosenFileName);
   BeginMonthEdit(p.monthEdit, p.ledger, isNew);
   MonthEditorHost host(p);
   RunLedgerEditor(p.editorDesk(host));
@@ -91,7 +96,8 @@ void EditUntilAccepted(Program& p, int row, int firstCol, int lastCol, std::stri
 }  // namespace
 
 bool MonthEditorHost::SaveMonth() {
-  return SaveLedger(p_.filesDesk(), p_.ledger, p_.shell.lastFileName) == SaveResult::Saved;
+  return SaveLedger(p_.filesDesk(), p_.ledger, p_.shell.lastFileName, p_.monthOrigin) !=
+         SaveResult::Cancelled;
 }
 
 void MonthEditorHost::FunctionKeyMenu() {
@@ -102,6 +108,11 @@ void OpenMonth(Program& p) {
   DrawTitleScreen(p.screen, "Vorhandenen Monat laden", p.screen.palette.blue, p.Today());
   if (!ChooseMonthFile(p)) return;
   if (!LoadChosenMonth(p)) return;
+  // A locked month opens as before, but only to be viewed and printed.
+  if (!p.monthOrigin.realFile.empty() && IsLockedMonth(p.monthOrigin.realFile)) {
+    EditMonth(p, false, false, true);
+    return;
+  }
   // A file that gives no first page still holds a month: asking for its header would start it
   // afresh and lose its bookings.
   EditMonth(p, false, false);
@@ -123,6 +134,7 @@ void CreateMonth(Program& p) {
   }
   if (!ChooseMonthFile(p)) return;
   if (!LoadChosenMonth(p)) return;
+  p.monthOrigin = MonthOrigin{};  // the new month comes from no file
   CarryOverPreviousMonth(p);
   EditMonth(p, false, true);
 }
@@ -157,6 +169,7 @@ void CarryOverPreviousMonth(Program& p) {
 }
 
 void StartEditing(Program& p) {
+  p.monthOrigin = MonthOrigin{};
   EditMonth(p, p.ledger.firstPage == 0, true);
 }
 

@@ -9,14 +9,15 @@
 #include <string>
 
 #include "dialogs/file_dialog.h"
-#include "files/files_desk.h"
 #include "editor/editor_desk.h"
+#include "files/change_log_file.h"
+#include "files/files_desk.h"
 #include "ledger/function_key_texts.h"
 #include "ledger/ledger.h"
 #include "platform/clock.h"
-#include "platform/terminal/console.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_port.h"
+#include "platform/terminal/console.h"
 #include "screen/screen.h"
 #include "shell/rescue.h"
 
@@ -61,7 +62,8 @@ struct Program {
   EditorState editor;
   FunctionKeyTexts functionKeyText;
   ShellState shell;
-  MonthEdit monthEdit;  // what a termination from outside would lose
+  MonthEdit monthEdit;      // what a termination from outside would lose
+  MonthOrigin monthOrigin;  // the file of the month being edited, as it was opened or saved
   FileDialogState fileDialog;
   int16_t fileErrorFlag = 0;
 

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "files/change_log_file.h"
 #include "files/month_file.h"
+#include "ledger/edit_script.h"
 #include "ledger/month_format.h"
+#include "ledger/save_records.h"
 #include "platform/cp437.h"
 #include "platform/dos/collected_errors.h"
 #include "platform/error_numbers.h"
@@ -77,7 +80,8 @@ Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
 }
 
 RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
-                             const std::vector<std::string>& directories, int firstNumber) {
+                             const std::vector<std::string>& directories, const std::string& origin,
+                             int firstNumber) {
   RescueResult result;
   // The program's own handler would show the errors on the screen and count fatal ones as a
   // reason to stop: here each one only moves the rescue on.
@@ -90,7 +94,18 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
       const int file = files.CreateNewForWriting(path);
       if (errors.last == 0) {
         files.Write(file, bytes);
-        files.Close(file);  // after a failed write, this abandons the file
+        // Its log begins with where the month comes from and what it held.
+        ChangeRecord rescued = WholeMonthRecord(RecordKind::Rescued, ledger);
+        rescued.fileName = origin;
+        const std::string name = RescueFileName(n);
+        auto log = [&](const std::filesystem::path& realTarget) {
+          LogTail none;
+          std::vector<ChangeRecord> records = SaveRecords(none, ledger, "", ledger, name, bytes);
+          records.front() = rescued;
+          return AppendToLog(realTarget, records);
+        };
+        // Closing after a failed write abandons the file (and writes no log).
+        files.Close(file, log);
         if (errors.last == 0) {
           result.written = true;
           result.dosPath = path;
@@ -120,7 +135,7 @@ std::optional<TerminationEnd> RunRescuing(Program& p, const std::function<void()
     const Ledger month = RescuedMonth(p.ledger, p.editor.currentBooking);
     if (HasUnsavedChanges(p.monthEdit, month)) {
       end.unsaved = true;
-      end.rescue = WriteRescueFile(p.files(), month, RescueDirectories(p));
+      end.rescue = WriteRescueFile(p.files(), month, RescueDirectories(p), p.shell.lastFileName);
     }
     return end;
   }

@@ -29,12 +29,15 @@ TEST(SummaryTest, TableInMonthOrderWithTotals) {
   std::ostringstream out;
   EXPECT_TRUE(WriteSummary(out, ConsistentQuarter()));
   EXPECT_EQ(out.str(),
-            "Datei      Monat    Jahr  Buchungen  Anfangsbestand  Einnahmen  Ausgaben  Endbestand\n"
-            "------------------------------------------------------------------------------------\n"
+            "Datei      Monat    Jahr  Buchungen  Anfangsbestand  Einnahmen  Ausgaben  Endbestand  "
+            "Protokoll\n"
+            "-----------------------------------------------------------------------------------"
+            "------------\n"
             "JAN94.SAL  Januar   1994          2            0.00      12.34      2.34       10.00\n"
             "FEB94.SAL  Februar  1994          0           10.00       0.00      0.00       10.00\n"
             "MRZ94.SAL  März     1994          2           10.00       0.50      3.00        7.50\n"
-            "------------------------------------------------------------------------------------\n"
+            "-----------------------------------------------------------------------------------"
+            "------------\n"
             "Summe                             4                      12.84      5.34\n"
             "\n"
             "Alle Bestände stimmen.\n");

@@ -106,7 +106,8 @@ class BooksCommands(unittest.TestCase):
         lines = stdout.decode("utf-8").splitlines()
         total = next(line for line in lines if line.startswith("Summe"))
         income, expense = total.split()[-2:]
-        closing = next(line for line in lines if line.startswith("DEZ94.SAL")).split()[-1]
+        # The Endbestand column; the Protokoll column follows it.
+        closing = next(line for line in lines if line.startswith("DEZ94.SAL")).split()[7]
         return Decimal(income), Decimal(expense), Decimal(closing)
 
     @unittest.skipUnless(HLEDGER and LEDGER, PEERS)

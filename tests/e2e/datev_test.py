@@ -227,13 +227,14 @@ class DatevBatch(unittest.TestCase):
         # S less H of each month is its closing less its opening balance in --summary.
         summary = self.run_saldimora("--summary", *self.files)
         self.assertEqual(summary.returncode, 0, summary.stdout.decode())
+        # Datei, Monat, Jahr, Buchungen, Anfangsbestand, Einnahmen, Ausgaben, Endbestand, ...
         rows = {line.split()[0]: line.split() for line in summary.stdout.decode().splitlines()
-                if line.endswith(tuple("0123456789")) and line.split()[0] in self.files}
+                if line.split() and line.split()[0] in self.files}
         for m, (name, _, _, _) in enumerate(self.year):
             moved = sum(Decimal(b["Umsatz (ohne Soll/Haben-Kz)"].replace(",", "."))
                         * (1 if b["Soll/Haben-Kennzeichen"] == "S" else -1)
                         for b in bookings if b["Belegdatum"][2:] == f"{m + 1:02d}")
-            opening, closing = Decimal(rows[name][-4]), Decimal(rows[name][-1])
+            opening, closing = Decimal(rows[name][4]), Decimal(rows[name][7])
             self.assertEqual(moved, closing - opening, name)
 
     def test_nothing_is_written_when_a_text_or_a_contra_account_is_missing(self):

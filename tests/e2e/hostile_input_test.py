@@ -205,9 +205,12 @@ class StatementWithoutBound(Folder):
                 ("SIGTERM", {}, signal.SIGTERM),
                 ("SIGINT", {}, signal.SIGINT),
                 ("time-out", {"SALDIMORA_PRINTER_TIMEOUT": "0.05"}, None)):
+            # The pages go to the destination as they are drawn: the time-out is that of a
+            # destination that stops taking them (a command that never reads).
+            printer = str(out) if action else "pdf|sleep 30"
             with self.subTest(name):
                 out.unlink(missing_ok=True)
-                run = subprocess.Popen([*self.LIMIT, *self.command("--printer", str(out),
+                run = subprocess.Popen([*self.LIMIT, *self.command("--printer", printer,
                                                                    "--print", "LONG.SAL")],
                                        cwd=self.drive, env=plain_environment(**env),
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -215,7 +218,7 @@ class StatementWithoutBound(Folder):
                 # The whole job takes a few tenths of a second: the signal goes once the first
                 # piece of the PDF is in the job's temporary file, while the pages are drawn.
                 begun = time.monotonic()
-                while (not self.drawing() and run.poll() is None
+                while (action and not self.drawing() and run.poll() is None
                        and time.monotonic() - begun < 10):
                     time.sleep(0.001)
                 since = time.monotonic()
@@ -387,10 +390,14 @@ class CommandsShortOfMemory(Folder):
             self.write(names[-1], full)
         self.write("LONG.SAL", month(bookings=[(100, 1, "%03d " % i + "x" * 1500)
                                                for i in range(999)]))
-        limit = ("prlimit", "--data=20971520")
-        for args in (("--summary", *names), ("--export", "csv", *names),
-                     ("--export", "journal", *names),
-                     ("--printer", str(self.tmp / "long.pdf"), "--print", "LONG.SAL")):
+        # 400 full months need more than 20 MiB however compactly they are kept; a statement is
+        # drawn page by page, so only a limit below what printing needs at all makes it fail.
+        books, printing = ("prlimit", "--data=20971520"), ("prlimit", "--data=5242880")
+        for args, limit in ((("--summary", *names), books),
+                            (("--export", "csv", *names), books),
+                            (("--export", "journal", *names), books),
+                            (("--printer", str(self.tmp / "long.pdf"), "--print", "LONG.SAL"),
+                             printing)):
             with self.subTest(command=args[0]):
                 run = self.run_program(*args, prefix=limit, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.PIPE, capture_output=False,

@@ -3,8 +3,11 @@ raw terminal Ctrl-C is a key) writes the month to RETTUNG.SAL (then RETTNG01.SAL
 the month files, says where on standard error, and the program ends with 128 plus the signal
 number. The rescued file opens in the program with every booking in it."""
 
+import hashlib
+import json
 import os
 import signal
+import subprocess
 import unittest
 
 from harness import Saldimora, book, configuration, month_file
@@ -45,7 +48,19 @@ class RescueJourneys(unittest.TestCase):
                 self.assertEqual(rescued.read_bytes(), expected)
                 self.assertEqual(app.host_file("HAUS.SAL"), MONTH)
                 self.assertEqual(sorted(p.name for p in app.drive.iterdir()),
-                                 ["HAUS.SAL", "RETTUNG.SAL", "SALDI15.INF"])
+                                 ["HAUS.SAL", "RETTUNG.LOG", "RETTUNG.SAL", "SALDI15.INF"])
+                # The rescue file's log begins with where the month comes from and what it
+                # held, then its save; the chain is whole.
+                records = [json.loads(line) for line in
+                           app.host_file("RETTUNG.LOG").decode("utf-8").splitlines()]
+                self.assertEqual([r["art"] for r in records], ["gerettet", "gespeichert"])
+                self.assertEqual(records[0]["herkunft"], "HAUS.SAL")
+                self.assertEqual(records[1]["sha256"], hashlib.sha256(expected).hexdigest())
+                verified = subprocess.run([os.environ["SALDIMORA_BIN"], "--verify", "RETTUNG.SAL"],
+                                          cwd=app.drive, capture_output=True, timeout=20)
+                self.assertEqual(verified.stdout.decode().splitlines()[0],
+                                 "RETTUNG.SAL: in Ordnung", verified.stdout)
+                self.assertEqual(verified.returncode, 0)
 
                 # The next run of the program shows it like any month.
                 with Saldimora(drive=app.drive) as again:

@@ -142,6 +142,8 @@ class SignalsTest(unittest.TestCase):
                     assert_restored(self, app)
                     after = folder(app)
                     rescued = after.pop("RETTUNG.SAL", None)
+                    rescue_log = after.pop("RETTUNG.LOG", None)  # begins with "gerettet"
+                    self.assertEqual(rescue_log is None, rescued is None)
                     self.assertEqual(after, before)
                     if unsaved:
                         self.assertIn(b"\r\nNeu\r\n", rescued)
@@ -202,6 +204,8 @@ class SignalsTest(unittest.TestCase):
                 after = folder(app)
                 self.assertIn(b"\r\nNeu\r\n", after.pop("HAUS.SAL"))
                 self.assertEqual(after.pop("HAUS.BAK"), before.pop("HAUS.SAL"))
+                # Its change log, complete: the save that finished is in it.
+                self.assertIn(b'"art":"gespeichert"', after.pop("HAUS.LOG"))
                 self.assertEqual(after, before)
 
     def test_a_second_signal_ends_a_rescue_that_hangs_at_once(self):

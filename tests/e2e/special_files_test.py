@@ -62,8 +62,10 @@ class SpecialFilesTest(unittest.TestCase):
                 self.assertEqual(target.read_bytes(),
                                  MONTH + b" 5000 \r\n 17000 \r\n 9 \r\nLohn\r\n")
                 self.assertEqual((Path(elsewhere) / "haushalt-mai93.bak").read_bytes(), MONTH)
+                # The log beside the real file, not beside the link.
                 self.assertEqual(sorted(p.name for p in Path(elsewhere).iterdir()),
-                                 ["haushalt-mai93.bak", "haushalt-mai93.sal"])
+                                 ["haushalt-mai93.bak", "haushalt-mai93.log",
+                                  "haushalt-mai93.sal"])
                 self.assertEqual(sorted(p.name for p in app.drive.iterdir()),
                                  ["MAI93.SAL", "SALDI15.INF"])
                 app.type("5")

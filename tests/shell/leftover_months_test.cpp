@@ -74,11 +74,12 @@ TEST_F(LeftoverMonthsTest, AWholeMonthIsKeptUnderTheNextRescueNameAndACutOneRemo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(t.root / "DATEN/RETTNG02.SAL");
+    fs::remove(t.root / "DATEN/RETTNG02.LOG");
     t.WriteHostFile("DATEN/.saldimora-Ab12Cd", c.bytes);
     const std::vector<std::string> notes = Offer();
     ASSERT_EQ(notes.size(), 1u);
     const std::vector<std::string> expected =
-        c.kept ? std::vector<std::string>{"RETTNG01.SAL", "RETTNG02.SAL"}
+        c.kept ? std::vector<std::string>{"RETTNG01.SAL", "RETTNG02.LOG", "RETTNG02.SAL"}
                : std::vector<std::string>{"RETTNG01.SAL"};
     EXPECT_EQ(Entries(Data()), expected);
     if (c.kept) {

@@ -25,7 +25,11 @@ class PermissionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() == 0) GTEST_SKIP() << "root may write and read everything";
-    t.files->SetErrorHandler([this](int n) { errors.push_back(n); });
+    // Every error is kept for the checks, and raises the flag that the program's flows test.
+    t.files->SetErrorHandler([this](int n) {
+      errors.push_back(n);
+      t.p().fileErrorFlag = 1;
+    });
   }
   ~PermissionsTest() override {
     // Everything made unreachable is opened again, so that the folder can be removed.

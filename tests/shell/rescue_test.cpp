@@ -137,6 +137,7 @@ TEST_F(RescueTest, TheRescueFileHoldsTheMonthAsItStands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(t.root / "DATEN" / "RETTUNG.SAL");
+    std::filesystem::remove(t.root / "DATEN" / "RETTUNG.LOG");
     PrepareMenuPass(t.p());
     Script(c.keys);
     t.console.terminateWith = SIGHUP;
@@ -153,10 +154,16 @@ TEST_F(RescueTest, TheRescueFileHoldsTheMonthAsItStands) {
     EXPECT_EQ(end->rescue.dosPath, "C:\\DATEN\\RETTUNG.SAL");
     EXPECT_EQ(end->rescue.hostPath, t.root / "DATEN" / "RETTUNG.SAL");
     EXPECT_EQ(t.ReadHostFile("DATEN/RETTUNG.SAL"), MonthFile(*c.rescued));
+    // Its log begins with where it comes from.
+    const std::string log = t.ReadHostFile("DATEN/RETTUNG.LOG");
+    EXPECT_EQ(log.find("{\"nr\":1,"), 0u) << log;
+    EXPECT_NE(log.find("\"art\":\"gerettet\",\"herkunft\":\"HAUS.SAL\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"nr\":2,"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"art\":\"gespeichert\",\"datei\":\"RETTUNG.SAL\""), std::string::npos);
     // Nothing else was left behind, no temporary file either.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.root / "DATEN"),
                             std::filesystem::directory_iterator()),
-              2);
+              3);
   }
 }
 

@@ -471,7 +471,9 @@ bool DosFiles::Write(int file, std::string_view bytes) {
   return true;
 }
 
-bool DosFiles::Close(int file) {
+bool DosFiles::Close(int file) { return Close(file, {}); }
+
+bool DosFiles::Close(int file, const BeforePlacing& beforePlacing) {
   auto it = impl_->files.find(file);
   if (it == impl_->files.end()) return impl_->Failed(ERR_BAD_FILE_NUMBER);
   Impl::OpenFile f = std::move(it->second);
@@ -489,6 +491,7 @@ bool DosFiles::Close(int file) {
     if (::close(fd) != 0) failure = ErrorNumberOf(errno);
   }
   if (!failure && !f.backup.empty()) failure = KeepBackup(f.target, f.backup);
+  if (!failure && beforePlacing) failure = beforePlacing(f.target);
   if (!failure) {
     failure = f.keepExisting ? PlaceWithoutReplacing(f.temp, f.target) : Place(f.temp, f.target);
   }

@@ -115,6 +115,11 @@ class DosFiles {
   int CreateNewForWriting(std::string_view dosPath);
   bool Write(int file, std::string_view bytes);
   bool Close(int file);
+  // Called by Close once a new content is complete and synced (and the old version kept),
+  // before it takes the name: the real target's host path (links followed). 0 lets it go on;
+  // an error number fails the Close like a failed write, and the old file stays as it was.
+  using BeforePlacing = std::function<int(const std::filesystem::path& realTarget)>;
+  bool Close(int file, const BeforePlacing& beforePlacing);
   void CloseAll();       // abandons files being written: their old versions stay
   bool AtEnd(int file);  // true at the end of the file or at a 0x1A byte
   // A whole line: everything up to CR (the LF after it skipped) or the end; a lone LF is part

@@ -1,13 +1,16 @@
 #include "platform/dos/host_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/process/temporary_files.h"
 
@@ -61,22 +64,29 @@ int ReadPlainFile(const fs::path& path, std::string& data) {
   } else if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_READ_BYTES)) {
     failure = ERR_NOT_A_PLAIN_FILE;
   } else {
-    data.reserve(static_cast<std::size_t>(st.st_size));
+    data.reserve(static_cast<std::size_t>(st.st_size) + 1);
   }
-  char buffer[65536];
+  // Read straight into data, a little room beyond the size seen so that the end shows at once.
+  constexpr std::size_t STEP = 65536;
+  std::size_t filled = 0;
   while (!failure) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (data.size() == filled) {
+      const std::size_t room = data.capacity() > filled ? data.capacity() : filled + STEP;
+      data.resize(std::min(MAX_READ_BYTES + 1, room));
+    }
+    ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       failure = ErrorNumberOf(errno);
     } else if (n == 0) {
       break;
-    } else if (data.size() + static_cast<std::size_t>(n) > MAX_READ_BYTES) {
+    } else if (filled + static_cast<std::size_t>(n) > MAX_READ_BYTES) {
       failure = ERR_NOT_A_PLAIN_FILE;  // it grew while being read
     } else {
-      data.append(buffer, static_cast<std::size_t>(n));
+      filled += static_cast<std::size_t>(n);
     }
   }
+  data.resize(filled);
   ::close(fd);
   if (failure) std::string().swap(data);
   return failure;
@@ -174,6 +184,64 @@ int PlaceWithoutReplacing(const fs::path& temp, const fs::path& target) {
   if (::link(temp.c_str(), target.c_str()) != 0) return ErrorNumberOf(errno);
   ::unlink(temp.c_str());
   return 0;
+}
+
+namespace {
+
+// Another copy of the program holds the lock only while it appends a few lines.
+constexpr int LOCK_TRIES = 300;
+constexpr auto LOCK_PAUSE = std::chrono::milliseconds(10);
+
+int LockWithin(int fd) {
+  for (int i = 0; i < LOCK_TRIES; ++i) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return ErrorNumberOf(errno);
+    std::this_thread::sleep_for(LOCK_PAUSE);
+  }
+  return ERR_ACCESS;
+}
+
+int ReadAll(int fd, std::size_t size, std::string& data) {
+  data.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, data.data() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorNumberOf(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  data.resize(done);
+  return 0;
+}
+
+}  // namespace
+
+int AppendUnderLock(const fs::path& path,
+                    const std::function<std::string(const std::string& content)>& make) {
+  int fd =
+      ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return errno == ENXIO ? ERR_NOT_A_PLAIN_FILE : ErrorNumberOf(errno);
+  int failure = 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    failure = ErrorNumberOf(errno);
+  } else if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_READ_BYTES)) {
+    failure = ERR_NOT_A_PLAIN_FILE;
+  }
+  if (!failure) failure = LockWithin(fd);
+  std::string content;
+  // The size again under the lock: another copy may have appended meanwhile.
+  if (!failure && ::fstat(fd, &st) != 0) failure = ErrorNumberOf(errno);
+  if (!failure) failure = ReadAll(fd, static_cast<std::size_t>(st.st_size), content);
+  if (!failure) {
+    const std::string bytes = make(content);
+    failure = WriteAll(fd, bytes.data(), bytes.size());
+    if (!failure && ::fsync(fd) != 0) failure = ErrorNumberOf(errno);
+    if (failure && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0) ::fsync(fd);
+  }
+  ::close(fd);  // releases the lock
+  return failure;
 }
 
 }  // namespace host_files

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/error_numbers.h"
@@ -39,5 +40,12 @@ int KeepBackup(const std::filesystem::path& file, const std::filesystem::path& b
 int Place(const std::filesystem::path& temp, const std::filesystem::path& target);
 // The same, but only while nothing has the name: 58 when something does.
 int PlaceWithoutReplacing(const std::filesystem::path& temp, const std::filesystem::path& target);
+
+// Appends to a log file, created when missing, under an exclusive lock (flock) held from the
+// read to the sync: make gets the content as it is under the lock and returns what to append.
+// A folder, pipe or device in its place is refused without waiting; a failed write takes back
+// what it had added, so the file stays as it was.
+int AppendUnderLock(const std::filesystem::path& path,
+                    const std::function<std::string(const std::string& content)>& make);
 
 }  // namespace host_files

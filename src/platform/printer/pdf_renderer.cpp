@@ -161,19 +161,37 @@ class PdfStream {
   explicit PdfStream(const PdfSink& sink) : sink_(sink) {}
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
     auto* stream = static_cast<PdfStream*>(closure);
-    stream->buffer_.append(reinterpret_cast<const char*>(data), length);
-    if (stream->buffer_.size() < PIECE) return CAIRO_STATUS_SUCCESS;
-    return stream->Flush() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    if (stream->failed_) return CAIRO_STATUS_WRITE_ERROR;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), length);
+    // A large piece (a page's compressed content) goes on as it is, after what came before.
+    if (bytes.size() >= PIECE) {
+      return stream->Flush() && stream->Send(bytes) ? CAIRO_STATUS_SUCCESS
+                                                    : CAIRO_STATUS_WRITE_ERROR;
+    }
+    if (stream->buffer_.size() + bytes.size() > PIECE && !stream->Flush()) {
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    if (stream->buffer_.capacity() < PIECE) stream->buffer_.reserve(PIECE);
+    stream->buffer_.append(bytes);
+    return CAIRO_STATUS_SUCCESS;
   }
   bool Flush() {
-    if (failed_) return false;
-    if (!buffer_.empty() && !sink_(buffer_)) failed_ = true;
+    if (!buffer_.empty()) Send(buffer_);
     buffer_.clear();
     return !failed_;
   }
+  // Nothing more reaches the sink (a document given up before its end).
+  void Stop() {
+    failed_ = true;
+    buffer_.clear();
+  }
 
  private:
-  static constexpr std::size_t PIECE = 64 * 1024;
+  bool Send(std::string_view bytes) {
+    if (!failed_ && !sink_(bytes)) failed_ = true;
+    return !failed_;
+  }
+  static constexpr std::size_t PIECE = 16 * 1024;
   const PdfSink& sink_;
   std::string buffer_;
   bool failed_ = false;
@@ -285,20 +303,38 @@ void AddLine(GlyphRun& run, GlyphTable& table, const std::vector<PrintCell>& pri
 
 }  // namespace
 
-bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document, std::string& out) {
-  out.clear();
-  return RenderPdf(pages, document, [&](std::string_view bytes) {
-    out += bytes;
-    return true;
-  });
-}
+// What one PDF in the making holds: the stream, the surface and context drawing on it, and
+// the glyph table of its font; set up by the first page or the end of the document.
+struct PdfRenderer::State {
+  PdfDocument document;
+  PdfSink sink;
+  PdfStream stream{sink};
+  std::unique_ptr<cairo_surface_t, CairoDeleter> surface;
+  std::unique_ptr<cairo_t, CairoDeleter> context;
+  std::unique_ptr<GlyphTable> table;
+  std::unique_ptr<GlyphRun> run;
+  bool started = false;
+  bool failed = false;
+  bool anyPage = false;
 
-bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
-               const PdfSink& sink) {
+  State(const PdfDocument& d, PdfSink s) : document(d), sink(std::move(s)) {}
+  ~State() {
+    // A document given up sends nothing more: cairo would write its end on destroying it.
+    stream.Stop();
+    // The font reference of the table and the context go before the surface they draw on.
+    run.reset();
+    table.reset();
+    context.reset();
+    surface.reset();
+  }
+  bool Start();
+};
+
+bool PdfRenderer::State::Start() {
+  started = true;
   const CairoLibrary& cairo = Cairo();
   if (!cairo.ok) return false;
-  PdfStream stream(sink);
-  std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
+  surface.reset(
       cairo.cairo_pdf_surface_create_for_stream(PdfStream::Write, &stream, A4_WIDTH, A4_HEIGHT));
   if (cairo.cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
   if (!document.titleUtf8.empty()) {
@@ -309,7 +345,7 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
   cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
                                        IsoDate(document.created).c_str());
 
-  std::unique_ptr<cairo_t, CairoDeleter> context(cairo.cairo_create(surface.get()));
+  context.reset(cairo.cairo_create(surface.get()));
   cairo_t* cr = context.get();
   if (const PrinterFont& font = Font(); font.cairoFace != nullptr) {
     cairo.cairo_set_font_face(cr, font.cairoFace);
@@ -330,24 +366,68 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
   const double fontSize = extents.x_advance > 0 ? 100 * TENTH / extents.x_advance : 12;
 
   cairo.cairo_set_font_size(cr, fontSize);
-  GlyphTable table(cairo.cairo_get_scaled_font(cr));
-  GlyphRun run(cr, fontSize);
+  table = std::make_unique<GlyphTable>(cairo.cairo_get_scaled_font(cr));
+  run = std::make_unique<GlyphRun>(cr, fontSize);
   cairo.cairo_set_source_rgb(cr, 0, 0, 0);
-  for (const PrintPage& page : pages) {
-    if (document.stop && document.stop()) return false;
-    for (int line = 0; line < PAGE_LINES; ++line) {
-      const auto& cells = page.lines[static_cast<std::size_t>(line)];
-      if (!cells.empty()) AddLine(run, table, cells, TOP + line * LINE_HEIGHT + BASELINE);
-    }
-    run.Flush();
-    cairo.cairo_show_page(cr);
+  return true;
+}
+
+PdfRenderer::PdfRenderer(const PdfDocument& document, PdfSink sink)
+    : state_(std::make_unique<State>(document, std::move(sink))) {}
+
+PdfRenderer::~PdfRenderer() = default;
+
+bool PdfRenderer::AddPage(const PrintPage& page) {
+  State& s = *state_;
+  if (!s.started && !s.Start()) s.failed = true;
+  if (s.failed) return false;
+  for (int line = 0; line < PAGE_LINES; ++line) {
+    const auto& cells = page.lines[static_cast<std::size_t>(line)];
+    if (!cells.empty()) AddLine(*s.run, *s.table, cells, TOP + line * LINE_HEIGHT + BASELINE);
   }
-  if (pages.empty()) cairo.cairo_show_page(cr);
-  const bool drawn = cairo.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  context.reset();
-  cairo.cairo_surface_finish(surface.get());
-  return drawn && cairo.cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS &&
-         stream.Flush();
+  s.run->Flush();
+  const CairoLibrary& cairo = Cairo();
+  cairo.cairo_show_page(s.context.get());
+  s.anyPage = true;
+  // A sink that refused, or a context in error, ends the document here.
+  if (cairo.cairo_status(s.context.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo.cairo_surface_status(s.surface.get()) != CAIRO_STATUS_SUCCESS) {
+    s.failed = true;
+  }
+  return !s.failed;
+}
+
+bool PdfRenderer::Finish() {
+  State& s = *state_;
+  if (!s.started && !s.Start()) s.failed = true;
+  if (s.failed) return false;
+  const CairoLibrary& cairo = Cairo();
+  if (!s.anyPage) cairo.cairo_show_page(s.context.get());
+  const bool drawn = cairo.cairo_status(s.context.get()) == CAIRO_STATUS_SUCCESS;
+  s.run.reset();
+  s.table.reset();
+  s.context.reset();
+  cairo.cairo_surface_finish(s.surface.get());
+  s.failed = true;  // the document is over: nothing more goes in
+  return drawn && cairo.cairo_surface_status(s.surface.get()) == CAIRO_STATUS_SUCCESS &&
+         s.stream.Flush();
+}
+
+bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document, std::string& out) {
+  out.clear();
+  return RenderPdf(pages, document, [&](std::string_view bytes) {
+    out += bytes;
+    return true;
+  });
+}
+
+bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
+               const PdfSink& sink) {
+  PdfRenderer renderer(document, sink);
+  for (const PrintPage& page : pages) {
+    if (!renderer.AddPage(page)) return false;
+  }
+  return renderer.Finish();
 }
 
 std::string MissingPrinterGlyphs() {

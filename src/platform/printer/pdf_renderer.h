@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,17 +15,36 @@
 struct PdfDocument {
   std::string titleUtf8;  // the document title; none when empty
   std::time_t created = 0;
-  // Asked between pages: true ends the rendering at once (a signal, the printer time-out).
-  std::function<bool()> stop;
 };
 
-// Writes the PDF to out; false when the renderer failed, document.stop asked it to end, or
-// cairo is not installed (out is then incomplete). A job
+using PdfSink = std::function<bool(std::string_view)>;
+
+// One PDF made page by page: each page is drawn and handed to the sink as it comes, so that a
+// job of many pages never has to be held whole. The sink gets the PDF piece by piece; a sink
+// that returns false ends the rendering, which then fails.
+class PdfRenderer {
+ public:
+  PdfRenderer(const PdfDocument& document, PdfSink sink);
+  ~PdfRenderer();
+  PdfRenderer(const PdfRenderer&) = delete;
+  PdfRenderer& operator=(const PdfRenderer&) = delete;
+  // false once the renderer has failed (cairo missing, the sink refused); later pages are
+  // then dropped.
+  bool AddPage(const PrintPage& page);
+  // Ends the document (one blank sheet when no page came, since a PDF needs a page); true
+  // when the whole PDF reached the sink.
+  bool Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Writes the PDF to out; false when the renderer failed, or cairo is not installed (out is
+// then incomplete). A job
 // without a printed cell still gives one blank sheet, since a PDF needs a page.
 bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document, std::string& out);
-// The same, the PDF handed to sink piece by piece while it is made; a sink that returns false
-// ends the rendering, which then fails.
-using PdfSink = std::function<bool(std::string_view)>;
+// The same, the PDF handed to sink piece by piece while it is made.
 bool RenderPdf(const std::vector<PrintPage>& pages, const PdfDocument& document,
                const PdfSink& sink);
 

@@ -41,6 +41,20 @@ std::vector<PrintPage> PrintPageModel::Finish() {
   return pages;
 }
 
+std::vector<PrintPage> PrintPageModel::TakeFinishedPages() {
+  std::vector<PrintPage> finished;
+  if (pages_.empty() || (pageOpen_ && pages_.size() == 1)) return finished;
+  if (!pageOpen_) {
+    finished.swap(pages_);
+    return finished;
+  }
+  PrintPage open = std::move(pages_.back());
+  pages_.pop_back();
+  finished.swap(pages_);
+  pages_.push_back(std::move(open));
+  return finished;
+}
+
 void PrintPageModel::Text(unsigned char c) {
   if (c >= 32) {
     Print(c);

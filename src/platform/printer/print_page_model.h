@@ -49,6 +49,9 @@ class PrintPageModel {
   bool Exceeded() const { return exceeded_; }
   // The pages of the job so far; the model then starts a fresh job.
   std::vector<PrintPage> Finish();
+  // The pages that are complete (no later byte can print on them), handed out and forgotten,
+  // so that a long job need not be held whole; the rest of the job goes on as before.
+  std::vector<PrintPage> TakeFinishedPages();
 
  private:
   enum class State { TEXT, ESCAPE, PARAMETERISED, VALUE };

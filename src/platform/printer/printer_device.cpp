@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -459,79 +461,110 @@ class StandardOutput final : public PrinterPort {
   milliseconds timeout_;
 };
 
-// The printer of our own: takes the job's bytes as a printer would, and hands the finished
-// PDF to the destination behind it as one job. A job past the page model's bounds, a signal
-// or the time-out while it renders give the job up: nothing reaches the destination.
+// The printer of our own: takes the job's bytes as a printer would, and hands the PDF to the
+// destination behind it as one job, each page drawn and sent on as soon as it is complete. A job
+// past the page model's bounds, or a signal while it is drawn, gives the job up: the destination
+// cancels it, and nothing of it stands as a print.
 class PdfPrinter final : public PrinterPort {
  public:
-  PdfPrinter(std::unique_ptr<PrinterPort> out, milliseconds timeout)
-      : out_(std::move(out)), timeout_(timeout) {}
+  explicit PdfPrinter(std::unique_ptr<PrinterPort> out) : out_(std::move(out)) {}
 
   int BeginJob(std::string_view title) override {
     model_ = PrintPageModel();
     problem_.clear();
-    document_.titleUtf8 = cp437::ToUtf8(title);
-    document_.created = std::time(nullptr);
+    renderer_.reset();
+    written_ = 0;
+    PdfDocument document;
+    document.titleUtf8 = cp437::ToUtf8(title);
+    document.created = std::time(nullptr);
     const int error = out_->BeginJob(title);
     open_ = error == 0;
+    if (open_) {
+      // The destination is written from within cairo, which no exception may cross: one
+      // (the program being ended) is held and thrown once cairo has returned.
+      renderer_ = std::make_unique<PdfRenderer>(document, [this](std::string_view bytes) {
+        try {
+          written_ = out_->Write(bytes);
+        } catch (...) {
+          thrown_ = std::current_exception();
+          written_ = ERR_DEVICE_IO;
+        }
+        return written_ == 0;
+      });
+    }
     return error;
   }
 
   int Write(std::string_view bytes) override {
     if (!open_) return ERR_DEVICE_IO;
     model_.Feed(bytes);
-    if (!model_.Exceeded()) return 0;
-    problem_ = std::string("der Druckauftrag ist zu groß (mehr als ") +
-               std::to_string(MAX_JOB_PAGES) + " Seiten oder " + std::to_string(MAX_JOB_CELLS) +
-               " Zeichen)";
-    return ERR_DEVICE_IO;
+    if (model_.Exceeded()) {
+      problem_ = std::string("der Druckauftrag ist zu groß (mehr als ") +
+                 std::to_string(MAX_JOB_PAGES) + " Seiten oder " + std::to_string(MAX_JOB_CELLS) +
+                 " Zeichen)";
+      return ERR_DEVICE_IO;
+    }
+    for (const PrintPage& page : model_.TakeFinishedPages()) {
+      StopIfTerminated();
+      if (!renderer_->AddPage(page)) break;
+    }
+    RethrowHeld();
+    return 0;
   }
 
   int EndJob() override {
     if (!open_) return 0;
     open_ = false;
     if (model_.Exceeded()) {
-      model_ = PrintPageModel();
-      out_->CancelJob();
+      Abandon();
       return ERR_DEVICE_IO;
     }
-    const auto deadline = SteadyClock::now() + timeout_;
-    bool late = false;
-    document_.stop = [&] {
-      late = late || SteadyClock::now() > deadline;
-      return late || termination::Pending() != 0;
-    };
-    // The PDF goes to the destination while it is made.
-    int written = 0;
-    const bool drawn = RenderPdf(model_.Finish(), document_, [&](std::string_view bytes) {
-      written = out_->Write(bytes);
-      return written == 0;
-    });
-    document_.stop = nullptr;
-    if (!drawn && written == 0) {
-      // Stopped, or the renderer failed: nothing of the job may stand as a print.
-      out_->CancelJob();
-      termination::ThrowIfPending();
-      return late ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;
+    bool drawn = true;
+    for (const PrintPage& page : model_.Finish()) {
+      StopIfTerminated();
+      if (!(drawn = renderer_->AddPage(page))) break;
     }
+    drawn = drawn && renderer_->Finish();
+    renderer_.reset();
+    RethrowHeld();
     int ended = out_->EndJob();
-    if (!drawn) return written != 0 ? written : ERR_DEVICE_IO;
-    return written != 0 ? written : ended;
+    if (!drawn) return written_ != 0 ? written_ : ERR_DEVICE_IO;
+    return written_ != 0 ? written_ : ended;
   }
 
   void CancelJob() override {
     open_ = false;
-    model_ = PrintPageModel();
-    out_->CancelJob();
+    Abandon();
   }
 
   std::string Problem() const override { return problem_.empty() ? out_->Problem() : problem_; }
 
  private:
+  void Abandon() {
+    model_ = PrintPageModel();
+    renderer_.reset();
+    out_->CancelJob();
+  }
+  // A signal ends the drawing between two pages, the job given up first.
+  void StopIfTerminated() {
+    if (termination::Pending() == 0) return;
+    open_ = false;
+    Abandon();
+    termination::ThrowIfPending();
+  }
+  void RethrowHeld() {
+    if (!thrown_) return;
+    std::exception_ptr thrown = std::exchange(thrown_, nullptr);
+    open_ = false;
+    renderer_.reset();
+    std::rethrow_exception(thrown);
+  }
+
   std::unique_ptr<PrinterPort> out_;
-  milliseconds timeout_;
   PrintPageModel model_;
-  PdfDocument document_;
+  std::unique_ptr<PdfRenderer> renderer_;
+  std::exception_ptr thrown_;
+  int written_ = 0;  // the destination's answer to the last piece of the PDF
   std::string problem_;
   bool open_ = false;
 };
@@ -594,18 +627,17 @@ bool StandardOutputIsTerminal() {
 std::unique_ptr<PrinterPort> MakePrinterPort(const std::string& destination, bool quietCommand,
                                              milliseconds timeout) {
   if (WritesToStandardOutput(destination)) {
-    return std::make_unique<PdfPrinter>(std::make_unique<StandardOutput>(timeout), timeout);
+    return std::make_unique<PdfPrinter>(std::make_unique<StandardOutput>(timeout));
   }
   if (destination.rfind("pdf|", 0) == 0) {
     return std::make_unique<PdfPrinter>(
-        std::make_unique<CommandPrinter>(destination.substr(4), quietCommand, timeout, true),
-        timeout);
+        std::make_unique<CommandPrinter>(destination.substr(4), quietCommand, timeout, true));
   }
   if (!destination.empty() && destination[0] == '|') {
     return std::make_unique<CommandPrinter>(destination.substr(1), quietCommand, timeout);
   }
   if (EndsWithPdf(destination)) {
-    return std::make_unique<PdfPrinter>(std::make_unique<PdfFile>(destination, timeout), timeout);
+    return std::make_unique<PdfPrinter>(std::make_unique<PdfFile>(destination, timeout));
   }
   return std::make_unique<DevicePrinter>(destination, timeout);
 }

@@ -129,6 +129,31 @@ TEST(PrintPageModel, SequencesSplitAcrossWritesAndAFreshJobAfterFinish) {
   EXPECT_EQ(Describe(model.Finish()), "[1@0:C]");
 }
 
+// Pages handed out as they complete, then the rest at the end, are the job's pages: a page is
+// complete only once no later byte can print on it.
+TEST(PrintPageModel, FinishedPagesTakenOnTheWayAreTheJobsPages) {
+  const std::string job = "A\fB" + Lines(70) + "C\r" + "\x1B(s5H" + "D\f\fE";
+  PrintPageModel whole;
+  whole.Feed(job);
+  const std::string expected = Describe(whole.Finish());
+  for (std::size_t piece : {1, 3, 70, 1000}) {
+    PrintPageModel model;
+    std::vector<PrintPage> taken;
+    for (std::size_t at = 0; at < job.size(); at += piece) {
+      model.Feed(std::string_view(job).substr(at, piece));
+      for (PrintPage& page : model.TakeFinishedPages()) taken.push_back(std::move(page));
+    }
+    for (PrintPage& page : model.Finish()) taken.push_back(std::move(page));
+    EXPECT_EQ(Describe(taken), expected) << "pieces of " << piece;
+  }
+  PrintPageModel open;
+  open.Feed("A\fB");
+  EXPECT_EQ(Describe(open.TakeFinishedPages()), "[1@0:A]");
+  open.Feed("\rC");  // the page of B is still being printed on
+  EXPECT_EQ(Describe(open.TakeFinishedPages()), "");
+  EXPECT_EQ(Describe(open.Finish()), "[1@0:B 1@0:C]");
+}
+
 TEST(PrintPageModel, ThePrinterFontHasEveryCodePage437Glyph) {
   EXPECT_EQ(MissingPrinterGlyphs(), "");
 }

@@ -1,0 +1,332 @@
+#include "books/verify.h"
+
+#include <map>
+
+#include "books/month_names.h"
+#include "files/change_log_file.h"
+#include "ledger/change_log_records.h"
+#include "ledger/edit_script.h"
+#include "ledger/month_format.h"
+#include "ledger/number_format.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr std::size_t CHAIN_HEAD_DIGITS = 16;
+
+std::string Money(int64_t cents) {
+  return FormatMaskTrimmed("#######.##", cents);
+}
+
+std::string Entry(int number) {
+  return "Eintrag " + std::to_string(number) + ": ";
+}
+
+bool ChangesTheMonth(RecordKind kind) {
+  return kind != RecordKind::Saved && kind != RecordKind::Locked && kind != RecordKind::FileDeleted;
+}
+
+bool WholeMonth(RecordKind kind) {
+  return kind == RecordKind::Created || kind == RecordKind::TakenOver ||
+         kind == RecordKind::Rescued;
+}
+
+// The bookings as a cash book must keep them: never below zero, days forward, real dates.
+void CheckBookings(const Ledger& l, const AuditOptions& options,
+                   std::vector<AuditFinding>& findings) {
+  const std::optional<int> month = MonthNumber(l.monthName);
+  const std::optional<int> year = YearNumber(l.year);
+  const int lastDay = month && year ? DaysInMonth(*year, *month) : 31;
+  int previousDay = 0;
+  for (int i = 1; i <= l.bookingCount; ++i) {
+    const auto slot = static_cast<std::size_t>(i);
+    const std::string booking = "Buchung " + std::to_string(i) + ": ";
+    if (!options.allowNegative && l.balances[slot] < 0) {
+      findings.push_back({false, booking + "Bestand " + Money(l.balances[slot]) +
+                                     " unter null (Kassenfehlbetrag)"});
+    }
+    const int day = l.days[slot];
+    if (day < 1 || day > lastDay) {
+      std::string when =
+          month && year ? " im " + cp437::ToUtf8(MonthName(*month)) + " " + std::to_string(*year)
+                        : "";
+      findings.push_back(
+          {false, booking + "Tag " + std::to_string(day) + " gibt es" + when + " nicht"});
+      continue;
+    }
+    if (day < previousDay) {
+      findings.push_back({false, booking + "Tag " + std::to_string(day) + " nach Tag " +
+                                     std::to_string(previousDay) +
+                                     " der Buchung davor (nicht in zeitlicher Folge)"});
+    }
+    previousDay = day;
+  }
+}
+
+std::vector<std::string_view> LinesOf(std::string_view text, bool& cutShort) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      cutShort = true;
+      lines.push_back(text);
+      break;
+    }
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The chain: every line a record, hashing to what it says, numbered in order and naming the
+// hash of the line before. The first break ends the check: nothing after it can be trusted.
+bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort,
+                std::vector<LogLine>& records, std::vector<AuditFinding>& findings) {
+  std::string previous;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const int number = static_cast<int>(k) + 1;
+    const std::optional<LineHashes> hashes = HashesOfLine(lines[k]);
+    std::optional<LogLine> line = ParseRecordLine(lines[k]);
+    if (cutShort && k + 1 == lines.size()) {
+      findings.push_back({true, Entry(number) + "Zeile unvollständig (Kette unterbrochen)"});
+      return false;
+    }
+    if (!hashes || !line) {
+      findings.push_back(
+          {true, Entry(number) + "keine lesbare Protokollzeile (Kette unterbrochen)"});
+      return false;
+    }
+    if (hashes->computed != hashes->stated) {
+      findings.push_back(
+          {true, Entry(number) + "Zeile verändert, ihr Hash stimmt nicht (Kette unterbrochen)"});
+      return false;
+    }
+    if (line->number != number) {
+      findings.push_back({true, Entry(number) + "trägt die Nummer " + std::to_string(line->number) +
+                                    ": eine Zeile fehlt oder ist vertauscht (Kette unterbrochen)"});
+      return false;
+    }
+    if (line->previous != previous) {
+      findings.push_back({true, Entry(number) +
+                                    "verweist nicht auf den Hash der Zeile davor: eine Zeile "
+                                    "fehlt oder ist vertauscht (Kette unterbrochen)"});
+      return false;
+    }
+    previous = line->hash;
+    records.push_back(std::move(*line));
+  }
+  return true;
+}
+
+struct Replay {
+  Ledger month;
+  bool exists = false;    // a month is there (not deleted by the last records)
+  int lastSaved = 0;      // number of the last "gespeichert"
+  std::string savedHash;  // its hash
+  bool pending = false;   // month changes after it
+  int lastNumber = 0;
+  int deletedAt = 0;
+  // The state the last save started from (its hash and record), and the one before that
+  // save: a file that still holds it missed the rename of the last save.
+  std::string baseHash;
+  int baseAt = 0;
+  std::string beforeLastSaveHash;
+  int beforeLastSaveAt = 0;
+  std::map<std::string, int> savedHashes;  // every saved state, to name an older one
+};
+
+void ReplayRecords(const std::vector<LogLine>& records, MonthAudit& audit, Replay& r) {
+  bool lateChangeNamed = false;
+  for (const LogLine& line : records) {
+    const ChangeRecord& rec = line.record;
+    const int k = line.number;
+    r.lastNumber = k;
+    if (rec.kind == RecordKind::TakenOver && k > 1) {
+      audit.findings.push_back({true, Entry(k) +
+                                          "die Datei war außerhalb des Programms verändert worden "
+                                          "(übernommen, wie sie vorgefunden wurde)"});
+    }
+    if (audit.lockedAt != 0 && !lateChangeNamed &&
+        (ChangesTheMonth(rec.kind) || rec.kind == RecordKind::FileDeleted ||
+         (rec.kind == RecordKind::Saved && rec.sha256 != r.savedHash))) {
+      audit.findings.push_back({true, Entry(k) + "festgeschriebener Monat (Eintrag " +
+                                          std::to_string(audit.lockedAt) + ") danach verändert"});
+      lateChangeNamed = true;
+    }
+    if (ChangesTheMonth(rec.kind) && !WholeMonth(rec.kind) && !r.exists) {
+      audit.findings.push_back({true, Entry(k) + "Änderung an einem Monat, den es laut "
+                                                 "Protokoll nicht gibt"});
+      r.exists = false;
+      return;
+    }
+    if (!ApplyRecord(r.month, rec)) {
+      audit.findings.push_back(
+          {true, Entry(k) + "Änderung passt nicht zum Stand davor (nicht nachvollziehbar)"});
+      r.exists = false;
+      return;
+    }
+    switch (rec.kind) {
+      case RecordKind::Created:
+      case RecordKind::TakenOver:
+      case RecordKind::Rescued:
+        r.exists = true;
+        r.pending = true;
+        r.baseHash = Sha256Hex(MonthFileBytes(r.month));
+        r.baseAt = k;
+        break;
+      case RecordKind::Saved: {
+        const std::string hash = Sha256Hex(MonthFileBytes(r.month));
+        int64_t closing = r.month.balances[static_cast<std::size_t>(r.month.bookingCount)];
+        if (hash != rec.sha256 || rec.bookingCount != r.month.bookingCount ||
+            rec.closingBalance != closing) {
+          audit.findings.push_back({true, Entry(k) + "der gespeicherte Stand folgt nicht aus "
+                                                     "den Änderungen davor"});
+        }
+        r.beforeLastSaveHash = r.baseHash;
+        r.beforeLastSaveAt = r.baseAt;
+        r.baseHash = rec.sha256;
+        r.baseAt = k;
+        r.lastSaved = k;
+        r.savedHash = rec.sha256;
+        r.savedHashes[rec.sha256] = k;
+        r.pending = false;
+        break;
+      }
+      case RecordKind::Locked:
+        if (audit.lockedAt == 0) audit.lockedAt = k;
+        if (r.lastSaved == 0 || r.pending || rec.sha256 != r.savedHash) {
+          audit.findings.push_back(
+              {true, Entry(k) + "festgeschrieben, aber nicht auf dem gespeicherten Stand"});
+        }
+        break;
+      case RecordKind::FileDeleted:
+        r.exists = false;
+        r.deletedAt = k;
+        break;
+      default:
+        r.pending = true;
+        break;
+    }
+  }
+}
+
+// The file on disk against the state the log ends with.
+void CompareWithDisk(std::string_view monthBytes, const Replay& r, MonthAudit& audit) {
+  const std::string diskHash = Sha256Hex(monthBytes);
+  if (!r.exists) {
+    if (r.deletedAt != 0) {
+      audit.findings.push_back({true, "die Datei wurde laut Eintrag " +
+                                          std::to_string(r.deletedAt) +
+                                          " gelöscht und außerhalb des Programms neu angelegt"});
+    }
+    return;  // a replay that failed has been named already
+  }
+  if (!r.pending && diskHash == r.savedHash) return;
+  if (audit.lockedAt != 0) {
+    audit.findings.push_back({true, "festgeschriebener Monat (Eintrag " +
+                                        std::to_string(audit.lockedAt) +
+                                        ") danach verändert: die Datei hat nicht den "
+                                        "festgeschriebenen Stand"});
+    return;
+  }
+  // The records of a save went in, the new file did not: a crash before the rename.
+  int interruptedAfter = 0;
+  if (r.pending && diskHash == r.baseHash) interruptedAfter = r.baseAt;
+  if (!r.pending && r.beforeLastSaveAt != 0 && diskHash == r.beforeLastSaveHash)
+    interruptedAfter = r.beforeLastSaveAt;
+  if (interruptedAfter != 0) {
+    audit.findings.push_back({true, "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
+                                        std::to_string(interruptedAfter) + ", die Einträge " +
+                                        std::to_string(interruptedAfter + 1) + " bis " +
+                                        std::to_string(r.lastNumber) +
+                                        " kamen nicht mehr in die Datei"});
+    return;
+  }
+  if (r.pending && MonthFileBytes(r.month) == monthBytes) {
+    audit.findings.push_back({true, "die Datei hat den Stand nach Eintrag " +
+                                        std::to_string(r.lastNumber) +
+                                        ", das Protokoll aber kein \"gespeichert\" dazu: "
+                                        "die letzte Zeile fehlt"});
+    return;
+  }
+  if (auto older = r.savedHashes.find(diskHash); older != r.savedHashes.end()) {
+    audit.findings.push_back({true,
+                              "außerhalb des Programms verändert: die Datei hat den "
+                              "älteren Stand von Eintrag " +
+                                  std::to_string(older->second)});
+    return;
+  }
+  audit.findings.push_back(
+      {true,
+       "außerhalb des Programms verändert: die Datei ist nicht der Stand, den das "
+       "Protokoll zuletzt beschreibt" +
+           (r.lastSaved != 0 ? " (Eintrag " + std::to_string(r.lastSaved) + ")" : std::string())});
+}
+
+}  // namespace
+
+bool MonthAudit::LogAgrees() const {
+  if (!readable || !hasLog) return false;
+  for (const AuditFinding& f : findings) {
+    if (f.ofLog) return false;
+  }
+  return true;
+}
+
+LogState MonthAudit::State() const {
+  if (!hasLog) return LogState::NoLog;
+  if (!LogAgrees()) return LogState::Changed;
+  return locked ? LogState::Locked : LogState::InOrder;
+}
+
+MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_view monthBytes,
+                           const std::optional<std::string>& logBytes,
+                           const AuditOptions& options) {
+  MonthAudit audit;
+  audit.name = std::move(name);
+  audit.readable = true;
+  audit.ledger = ledger;
+  audit.fileHash = Sha256Hex(monthBytes);
+  if (!logBytes) {
+    audit.findings.push_back({true, "kein Änderungsprotokoll (" +
+                                        ChangeLogPathOf(audit.name).filename().string() +
+                                        " fehlt)"});
+    CheckBookings(ledger, options, audit.findings);
+    return audit;
+  }
+  audit.hasLog = true;
+  bool cutShort = false;
+  const std::vector<std::string_view> lines = LinesOf(*logBytes, cutShort);
+  if (!lines.empty()) {
+    if (auto hashes = HashesOfLine(lines.back())) {
+      audit.lastHash = hashes->stated;
+      audit.chainHead = hashes->stated.substr(0, CHAIN_HEAD_DIGITS);
+    }
+  }
+  audit.lastNumber = static_cast<int>(lines.size());
+  std::vector<LogLine> records;
+  if (lines.empty()) {
+    audit.findings.push_back({true, "das Änderungsprotokoll ist leer"});
+  } else if (CheckChain(lines, cutShort, records, audit.findings)) {
+    Replay replay;
+    ReplayRecords(records, audit, replay);
+    CompareWithDisk(monthBytes, replay, audit);
+  }
+  audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
+  CheckBookings(ledger, options, audit.findings);
+  return audit;
+}
+
+std::string LogStateText(LogState state) {
+  switch (state) {
+    case LogState::InOrder:
+      return "in Ordnung";
+    case LogState::NoLog:
+      return "kein Protokoll";
+    case LogState::Changed:
+      return "verändert";
+    case LogState::Locked:
+      return "festgeschrieben";
+  }
+  return {};
+}

@@ -1,0 +1,94 @@
+// --verify: the months and their logs read from the drives, the audit written out.
+#include "books/month_set.h"
+#include "books/verify.h"
+#include "files/change_log_file.h"
+#include "platform/dos/host_files.h"
+#include "platform/terminal_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class HostRead { Read, Missing, Refused };
+
+// The bytes of a plain host file, read without waiting and within the program's bound.
+HostRead ReadHostBytes(const fs::path& path, std::string& bytes) {
+  const int error = host_files::ReadPlainFile(path, bytes);
+  if (error == 0) return HostRead::Read;
+  if (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) return HostRead::Missing;
+  return HostRead::Refused;
+}
+
+// The host file an argument names, found as OpenFileArgument finds it.
+std::optional<fs::path> HostFileOf(DosFiles& files, std::string_view argument) {
+  std::error_code ec;
+  const fs::path hostPath{std::string(argument)};
+  if (fs::exists(hostPath, ec)) return hostPath;
+  return files.HostPathOf(argument);
+}
+
+}  // namespace
+
+MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::string_view argument,
+                      const AuditOptions& options) {
+  MonthAudit failed;
+  failed.name = std::string(argument);
+  MonthSet set = ReadMonthSet(files, startDirectory, {failed.name});
+  if (set.months.empty()) {
+    failed.reason = set.failures.front();
+    return failed;
+  }
+  const std::optional<fs::path> host = HostFileOf(files, argument);
+  fs::path real = host.value_or(fs::path());
+  std::string monthBytes;
+  if (!host || host_files::FollowLinks(real) != 0 ||
+      ReadHostBytes(real, monthBytes) != HostRead::Read) {
+    failed.reason = failed.name + ": nicht lesbar";
+    return failed;
+  }
+  std::string logBytes;
+  const fs::path logPath = ChangeLogPathOf(real);
+  const HostRead log = ReadHostBytes(logPath, logBytes);
+  if (log != HostRead::Refused) {
+    MonthAudit audit = AuditMonthBytes(
+        failed.name, LedgerOfRecord(set.months.front().record), monthBytes,
+        log == HostRead::Read ? std::optional<std::string>(logBytes) : std::nullopt, options);
+    audit.realFile = real;
+    return audit;
+  }
+  failed.reason = failed.name + ": das Änderungsprotokoll " + logPath.filename().string() +
+                  " ist nicht lesbar oder keine gewöhnliche Datei";
+  return failed;
+}
+
+int RunVerify(DosFiles& files, const fs::path& startDirectory,
+              const std::vector<std::string>& arguments, const AuditOptions& options,
+              std::ostream& out, std::ostream& err) {
+  bool allInOrder = true;
+  for (const std::string& argument : arguments) {
+    MonthAudit audit = AuditMonth(files, startDirectory, argument, options);
+    if (!audit.readable) {
+      err << "saldimora: " << EscapeControls(audit.reason) << "\n";
+      allInOrder = false;
+      continue;
+    }
+    const std::string name = EscapeControls(audit.name);
+    const std::size_t count = audit.findings.size();
+    out << name << ": ";
+    if (audit.locked) out << "festgeschrieben (Eintrag " << audit.lockedAt << "), ";
+    if (count == 0) {
+      out << "in Ordnung\n";
+    } else {
+      out << count << (count == 1 ? " Befund\n" : " Befunde\n");
+      allInOrder = false;
+    }
+    for (const AuditFinding& f : audit.findings) out << name << ": " << f.text << "\n";
+    out << "Kette: " << (audit.chainHead.empty() ? "keine" : audit.chainHead) << "\n";
+  }
+  out.flush();
+  if (!out) {
+    err << "saldimora: die Ausgabe ließ sich nicht schreiben\n";
+    return 1;
+  }
+  return allInOrder ? 0 : 1;
+}

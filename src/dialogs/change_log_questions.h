@@ -1,0 +1,16 @@
+// The windows of the change log: a month changed on disk since it was opened, and a locked
+// month that may only be viewed and printed.
+#pragma once
+
+#include <string>
+
+#include "screen/screen.h"
+#include "screen/yes_no.h"
+
+// Asks whether the month file `name`, changed on disk since it was opened, is to be saved
+// over: Yes for "J", No for "N" or Esc.
+Answer ConfirmForeignChange(Screen& screen, const std::string& name);
+// On opening a locked month: it can only be viewed and printed.
+void ShowLockedOnOpening(Screen& screen, const std::string& name);
+// Refuses to change, replace or delete what belongs to the locked month `name`.
+void RefuseLocked(Screen& screen, const std::string& name);

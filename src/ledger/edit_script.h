@@ -1,0 +1,23 @@
+// From one state of a month to the next as change-log records, and the replay of records.
+#pragma once
+
+#include <vector>
+
+#include "ledger/change_log_records.h"
+#include "ledger/ledger.h"
+
+// The records that turn the saved month into the current one, each numbered in the month as
+// the records before it left it: the header first when it changed, then the bookings from the
+// first on, as few as an edit distance gives (an insert in the middle is one record).
+// Replaying them on saved gives now exactly, stored balances included.
+std::vector<ChangeRecord> EditScript(const Ledger& saved, const Ledger& now);
+
+// A record of the whole month: "angelegt" (the header alone), "uebernommen" or "gerettet".
+ChangeRecord WholeMonthRecord(RecordKind kind, const Ledger& month);
+
+// Applies one record to the month. A booking record sets its booking as the record holds it
+// and recomputes the balances after it; a new header recomputes them all when the opening
+// balance moved. False, with the month as it was, when the record does not fit the month it
+// finds: a position outside it, a full month, or an old booking or header that is not there.
+// Records that change nothing (saved, locked, file deleted) fit any month.
+bool ApplyRecord(Ledger& month, const ChangeRecord& record);

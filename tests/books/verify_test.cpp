@@ -1,0 +1,358 @@
+#include "books/verify.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "ledger/edit_script.h"
+#include "ledger/month_format.h"
+#include "ledger/save_records.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* TIME = "1994-05-31T18:00:00+02:00";
+
+Ledger May(int32_t opening = 10000) {
+  Ledger l;
+  l.accountName = "Kasse";
+  l.firstPage = 1;
+  l.monthName = "Mai";
+  l.year = "1994";
+  l.openingBalance() = opening;
+  return l;
+}
+
+void Book(Ledger& l, int32_t amount, int16_t day, std::string text) {
+  const int n = ++l.bookingCount;
+  l.amounts[n] = amount;
+  l.days[n] = day;
+  l.texts[n] = std::move(text);
+  RecomputeBalances(l, n);
+}
+
+// A month file and its log as the program leaves them: each save appends its records.
+struct LoggedMonth {
+  std::string log;
+  LogTail tail;
+  std::optional<Ledger> disk;
+  std::string bytes;
+
+  void Save(const Ledger& now) {
+    const std::string newBytes = MonthFileBytes(now);
+    log += ChainedLines(
+        tail, SaveRecords(tail, disk, disk ? Sha256Hex(bytes) : "", now, "MAI94.SAL", newBytes),
+        TIME, "anna");
+    disk = now;
+    bytes = newBytes;
+  }
+  void Lock() {
+    ChangeRecord r;
+    r.kind = RecordKind::Locked;
+    r.fileName = "MAI94.SAL";
+    r.sha256 = Sha256Hex(bytes);
+    log += ChainedLines(tail, {r}, TIME, "anna");
+  }
+  // The file on disk replaced outside the program.
+  void WriteOutside(const Ledger& now) {
+    disk = now;
+    bytes = MonthFileBytes(now);
+  }
+  MonthAudit Audit(AuditOptions options = {}) const {
+    return AuditMonthBytes("MAI94.SAL", *disk, bytes, log, options);
+  }
+};
+
+std::vector<std::string> Texts(const MonthAudit& audit) {
+  std::vector<std::string> out;
+  for (const AuditFinding& f : audit.findings) out.push_back(f.text);
+  return out;
+}
+
+std::vector<std::string> LinesOf(const std::string& log) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(log.substr(start, end - start));
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// Created, booked, edited, saved three times.
+LoggedMonth ThreeSaves() {
+  LoggedMonth m;
+  Ledger l = May();
+  Book(l, 500, 2, "Einlage");
+  Book(l, -120, 3, "Porto");
+  m.Save(l);  // angelegt, gebucht, gebucht, gespeichert: 1 to 4
+  Book(l, -80, 5, "Kaffee");
+  m.Save(l);  // gebucht, gespeichert: 5, 6
+  TryChangeAmount(l, 2, -150);
+  InsertEmptyBooking(l, 1);
+  l.days[1] = 1;
+  l.texts[1] = "Wechselgeld";
+  RecomputeBalances(l, 1);
+  m.Save(l);  // geaendert, eingefuegt, gespeichert: 7 to 9
+  return m;
+}
+
+TEST(Verify, ALogOfThreeSavesIsInOrder) {
+  const LoggedMonth m = ThreeSaves();
+  ASSERT_EQ(LinesOf(m.log).size(), 9u);
+  const MonthAudit audit = m.Audit();
+  EXPECT_THAT(Texts(audit), IsEmpty());
+  EXPECT_TRUE(audit.hasLog);
+  EXPECT_FALSE(audit.locked);
+  EXPECT_EQ(audit.State(), LogState::InOrder);
+  EXPECT_EQ(audit.chainHead, m.tail.lastHash.substr(0, 16));
+  EXPECT_EQ(audit.lastNumber, 9);
+}
+
+TEST(Verify, EachTamperingIsNamed) {
+  struct Case {
+    const char* name;
+    std::function<void(LoggedMonth&)> tamper;
+    std::vector<std::string> findings;
+  };
+  const std::vector<Case> cases = {
+      {"no log",
+       [](LoggedMonth& m) { m.log.clear(), m.log.shrink_to_fit(); },
+       {"das Änderungsprotokoll ist leer"}},
+      {"a byte of a log line",
+       [](LoggedMonth& m) { m.log[m.log.find("Porto")] = 'p'; },
+       {"Eintrag 3: Zeile verändert, ihr Hash stimmt nicht (Kette unterbrochen)"}},
+      {"the last line dropped",
+       [](LoggedMonth& m) {
+         auto lines = LinesOf(m.log);
+         lines.pop_back();
+         m.log = Joined(lines);
+       },
+       {"die Datei hat den Stand nach Eintrag 8, das Protokoll aber kein \"gespeichert\" dazu: "
+        "die letzte Zeile fehlt"}},
+      {"two lines swapped",
+       [](LoggedMonth& m) {
+         auto lines = LinesOf(m.log);
+         std::swap(lines[4], lines[5]);
+         m.log = Joined(lines);
+       },
+       {"Eintrag 5: trägt die Nummer 6: eine Zeile fehlt oder ist vertauscht (Kette "
+        "unterbrochen)"}},
+      {"a line renumbered after one was taken out",
+       [](LoggedMonth& m) {
+         auto lines = LinesOf(m.log);
+         lines.erase(lines.begin() + 4);
+         m.log = Joined(lines);
+       },
+       {"Eintrag 5: trägt die Nummer 6: eine Zeile fehlt oder ist vertauscht (Kette "
+        "unterbrochen)"}},
+      {"the month rewritten consistently by hand",
+       [](LoggedMonth& m) {
+         Ledger l = *m.disk;
+         TryChangeAmount(l, 4, -8);
+         m.WriteOutside(l);
+       },
+       {"außerhalb des Programms verändert: die Datei ist nicht der Stand, den das Protokoll "
+        "zuletzt beschreibt (Eintrag 9)"}},
+      {"an older state put back",
+       [](LoggedMonth& m) {
+         Ledger l = May();
+         Book(l, 500, 2, "Einlage");
+         Book(l, -120, 3, "Porto");
+         m.WriteOutside(l);
+       },
+       {"außerhalb des Programms verändert: die Datei hat den älteren Stand von Eintrag 4"}},
+      {"a save interrupted before the rename",
+       [](LoggedMonth& m) {
+         const std::optional<Ledger> before = m.disk;
+         const std::string bytes = m.bytes;
+         Ledger l = *m.disk;
+         Book(l, 1, 30, "nie gespeichert");
+         m.Save(l);
+         m.disk = before;
+         m.bytes = bytes;
+       },
+       {"Speichern unterbrochen: die Datei hat den Stand von Eintrag 9, die Einträge 10 bis 11 "
+        "kamen nicht mehr in die Datei"}},
+      {"the log cut inside a line",
+       [](LoggedMonth& m) { m.log.resize(m.log.size() - 10); },
+       {"Eintrag 9: Zeile unvollständig (Kette unterbrochen)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedMonth m = ThreeSaves();
+    c.tamper(m);
+    const MonthAudit audit = m.Audit();
+    EXPECT_EQ(Texts(audit), c.findings);
+    EXPECT_EQ(audit.State(), LogState::Changed);
+  }
+}
+
+TEST(Verify, AMonthWithoutLog) {
+  LoggedMonth m = ThreeSaves();
+  const MonthAudit audit = AuditMonthBytes("MAI94.SAL", *m.disk, m.bytes, std::nullopt, {});
+  EXPECT_THAT(Texts(audit), ElementsAre("kein Änderungsprotokoll (MAI94.LOG fehlt)"));
+  EXPECT_EQ(audit.State(), LogState::NoLog);
+  EXPECT_EQ(audit.chainHead, "");
+}
+
+TEST(Verify, AForeignChangeTakenOverStaysVisible) {
+  LoggedMonth m = ThreeSaves();
+  Ledger l = *m.disk;
+  Book(l, 5, 20, "von Hand");
+  m.WriteOutside(l);
+  Book(l, 6, 21, "im Programm");
+  m.Save(l);
+  EXPECT_EQ(LinesOf(m.log)[9].find("\"art\":\"uebernommen\"") != std::string::npos, true);
+  EXPECT_THAT(Texts(m.Audit()),
+              ElementsAre("Eintrag 10: die Datei war außerhalb des Programms verändert worden "
+                          "(übernommen, wie sie vorgefunden wurde)"));
+}
+
+TEST(Verify, ReplayThatDoesNotGiveTheSavedStateIsNamed) {
+  // A chain that is whole but whose records do not explain the state they save.
+  LogTail tail;
+  Ledger l = May();
+  std::vector<ChangeRecord> records =
+      SaveRecords(tail, std::nullopt, "", l, "MAI94.SAL", MonthFileBytes(l));
+  Book(l, 7, 2, "nicht protokolliert");
+  records.back().sha256 = Sha256Hex(MonthFileBytes(l));
+  const std::string log = ChainedLines(tail, records, TIME, "anna");
+  EXPECT_THAT(Texts(AuditMonthBytes("MAI94.SAL", l, MonthFileBytes(l), log, {})),
+              ElementsAre("Eintrag 2: der gespeicherte Stand folgt nicht aus den Änderungen "
+                          "davor"));
+
+  // A record for a booking that is not there cannot be replayed.
+  LogTail second;
+  ChangeRecord created = WholeMonthRecord(RecordKind::Created, May());
+  ChangeRecord deleted;
+  deleted.kind = RecordKind::Deleted;
+  deleted.position = 1;
+  const std::string bad = ChainedLines(second, {created, deleted}, TIME, "anna");
+  EXPECT_THAT(Texts(AuditMonthBytes("MAI94.SAL", May(), MonthFileBytes(May()), bad, {})),
+              ElementsAre("Eintrag 2: Änderung passt nicht zum Stand davor (nicht "
+                          "nachvollziehbar)"));
+}
+
+TEST(Verify, ALockedMonth) {
+  LoggedMonth m = ThreeSaves();
+  m.Lock();
+  MonthAudit audit = m.Audit();
+  EXPECT_THAT(Texts(audit), IsEmpty());
+  EXPECT_TRUE(audit.locked);
+  EXPECT_EQ(audit.lockedAt, 10);
+  EXPECT_EQ(audit.State(), LogState::Locked);
+
+  LoggedMonth changedOnDisk = m;
+  Ledger l = *m.disk;
+  Book(l, 1, 31, "später");
+  changedOnDisk.WriteOutside(l);
+  audit = changedOnDisk.Audit();
+  EXPECT_THAT(Texts(audit), ElementsAre("festgeschriebener Monat (Eintrag 10) danach verändert: "
+                                        "die Datei hat nicht den festgeschriebenen Stand"));
+  EXPECT_FALSE(audit.locked);
+
+  LoggedMonth savedAfter = m;
+  savedAfter.Save(l);
+  EXPECT_THAT(Texts(savedAfter.Audit()),
+              ElementsAre("Eintrag 11: festgeschriebener Monat (Eintrag 10) danach verändert"));
+}
+
+TEST(Verify, BookingsACashBookMayNotHave) {
+  LoggedMonth m;
+  Ledger l = May(100);
+  l.monthName = "Februar";
+  Book(l, -300, 3, "zu viel");   // balance -2.00
+  Book(l, 500, 2, "früher");     // day goes back
+  Book(l, 1, 29, "kein Datum");  // 1994 is no leap year
+  Book(l, 1, 0, "Tag 0");
+  m.Save(l);
+  EXPECT_THAT(Texts(m.Audit()),
+              ElementsAre("Buchung 1: Bestand -2.00 unter null (Kassenfehlbetrag)",
+                          "Buchung 2: Tag 2 nach Tag 3 der Buchung davor (nicht in zeitlicher "
+                          "Folge)",
+                          "Buchung 3: Tag 29 gibt es im Februar 1994 nicht",
+                          "Buchung 4: Tag 0 gibt es im Februar 1994 nicht"));
+  const MonthAudit household = m.Audit(AuditOptions{true});
+  EXPECT_EQ(Texts(household).size(), 3u);
+  // They are findings on the bookings, not on the log.
+  EXPECT_EQ(household.State(), LogState::InOrder);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class VerifyCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root = fs::temp_directory_path() / ("saldimora-verify-" + std::to_string(rd()));
+    fs::create_directories(root);
+    DriveMap drives;
+    drives['C'] = root;
+    files = std::make_unique<DosFiles>(drives);
+    ASSERT_TRUE(files->StartIn(root));
+  }
+  void TearDown() override { fs::remove_all(root); }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(root / name, std::ios::binary) << bytes;
+  }
+  int Run(const std::vector<std::string>& names, AuditOptions options = {}) {
+    out.str("");
+    err.str("");
+    return RunVerify(*files, root, names, options, out, err);
+  }
+  fs::path root;
+  std::unique_ptr<DosFiles> files;
+  std::ostringstream out, err;
+};
+
+TEST_F(VerifyCommand, OneLinePerMonthItsFindingsAndItsChainHead) {
+  const LoggedMonth m = ThreeSaves();
+  Write("MAI94.SAL", m.bytes);
+  Write("MAI94.LOG", m.log);
+  Ledger june = May();
+  june.monthName = "Juni";
+  Book(june, -20000, 1, "Miete");
+  Write("JUN94.SAL", MonthFileBytes(june));
+
+  EXPECT_EQ(Run({"MAI94.SAL"}), 0);
+  EXPECT_EQ(out.str(), "MAI94.SAL: in Ordnung\nKette: " + m.tail.lastHash.substr(0, 16) + "\n");
+
+  EXPECT_EQ(Run({"mai94.sal", (root / "JUN94.SAL").string(), "FEHLT.SAL"}), 1);
+  const std::string june94 = (root / "JUN94.SAL").string();
+  EXPECT_EQ(out.str(), "mai94.sal: in Ordnung\nKette: " + m.tail.lastHash.substr(0, 16) + "\n" +
+                           june94 + ": 2 Befunde\n" + june94 +
+                           ": kein Änderungsprotokoll (JUN94.LOG fehlt)\n" + june94 +
+                           ": Buchung 1: Bestand -100.00 unter null (Kassenfehlbetrag)\n"
+                           "Kette: keine\n");
+  EXPECT_EQ(err.str(), "saldimora: FEHLT.SAL: nicht gefunden\n");
+}
+
+TEST_F(VerifyCommand, TheLogLiesBesideTheRealFileOfALink) {
+  LoggedMonth m = ThreeSaves();
+  m.Lock();
+  fs::create_directories(root / "ARCHIV");
+  Write("ARCHIV/MAI94.SAL", m.bytes);
+  Write("ARCHIV/MAI94.LOG", m.log);
+  fs::create_symlink(root / "ARCHIV" / "MAI94.SAL", root / "MAI.SAL");
+  EXPECT_EQ(Run({"MAI.SAL"}), 0) << out.str();
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            "MAI.SAL: festgeschrieben (Eintrag 10), in Ordnung");
+}
+
+}  // namespace

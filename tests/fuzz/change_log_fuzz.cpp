@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the change log's readers as a log beside a small month: the audit
+// never throws or crashes, and a log without a chain to continue is never in order.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "books/verify.h"
+#include "ledger/change_log_records.h"
+#include "ledger/month_format.h"
+#include "ledger/save_records.h"
+
+namespace {
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "change log check failed: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string log(reinterpret_cast<const char*>(data), size);
+  Ledger month;
+  month.accountName = "Kasse";
+  month.firstPage = 1;
+  month.monthName = "Mai";
+  month.year = "1994";
+  const MonthAudit audit = AuditMonthBytes("MAI94.SAL", month, MonthFileBytes(month), log, {});
+  if (audit.locked && !audit.LogAgrees()) Fail("a locked month whose log disagrees");
+  const LogTail tail = TailOfLog(log);
+  if (tail.lastNumber < 0) Fail("a negative record number");
+
+  // A log that is not the program's own is never in order.
+  if (!log.empty() && audit.findings.empty() && tail.lastHash.empty()) Fail("no chain, no finding");
+  return 0;
+}

@@ -1,0 +1,159 @@
+#include "ledger/change_log_records.h"
+
+#include <gtest/gtest.h>
+
+#include "ledger/edit_script.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr const char* TIME = "1994-05-04T10:30:00+02:00";
+
+Ledger SmallMonth() {
+  Ledger l;
+  l.accountName = "Haushalt, \"Bar\"";
+  l.firstPage = 3;
+  l.monthName = "März"_cp;
+  l.year = "1993";
+  l.openingBalance() = 900;
+  l.bookingCount = 1;
+  l.amounts[1] = -250;
+  l.balances[1] = 650;
+  l.days[1] = 4;
+  l.texts[1] = std::string("Miete ") + '\x01' + '\x84';  // a control glyph and ä
+  return l;
+}
+
+TEST(ChangeLogRecords, LineHasItsFieldsInOrderAndHashesItsOwnBytes) {
+  ChangeRecord r;
+  r.kind = RecordKind::Booked;
+  r.position = 1;
+  r.booking = LoggedBooking{-250, 650, 4, "Miete"};
+  const std::string line = RecordLine(1, TIME, "anna", r, "");
+  const std::string body =
+      "{\"nr\":1,\"zeit\":\"1994-05-04T10:30:00+02:00\",\"benutzer\":\"anna\",\"art\":\"gebucht\","
+      "\"pos\":1,\"buchung\":{\"betrag\":-250,\"bestand\":650,\"tag\":4,\"text\":\"Miete\"},"
+      "\"vorher\":\"\"";
+  // The hash is that of the line without its hash member: the known digest of these bytes.
+  EXPECT_EQ(line, body + ",\"hash\":\"" + Sha256Hex(body + "}") + "\"}");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+
+  auto hashes = HashesOfLine(line);
+  ASSERT_TRUE(hashes);
+  EXPECT_EQ(hashes->computed, hashes->stated);
+  std::string changed = line;
+  changed[changed.find("-250")] = '+';
+  EXPECT_NE(HashesOfLine(changed)->computed, HashesOfLine(changed)->stated);
+  EXPECT_FALSE(HashesOfLine("{\"nr\":1}"));
+}
+
+TEST(ChangeLogRecords, EveryKindReadsBackAsWritten) {
+  const Ledger month = SmallMonth();
+  std::vector<ChangeRecord> records;
+  records.push_back(WholeMonthRecord(RecordKind::Created, month));
+  records.push_back(WholeMonthRecord(RecordKind::TakenOver, month));
+  ChangeRecord rescued = WholeMonthRecord(RecordKind::Rescued, month);
+  rescued.fileName = "MÄRZ93.SAL"_cp;
+  records.push_back(rescued);
+  for (RecordKind kind : {RecordKind::Booked, RecordKind::Inserted, RecordKind::Deleted}) {
+    ChangeRecord r;
+    r.kind = kind;
+    r.position = 1;
+    r.booking = BookingOf(month, 1);
+    records.push_back(r);
+  }
+  ChangeRecord changed;
+  changed.kind = RecordKind::Changed;
+  changed.position = 1;
+  changed.oldBooking = BookingOf(month, 1);
+  changed.booking = LoggedBooking{-1, 899, 31, ""};
+  records.push_back(changed);
+  ChangeRecord header;
+  header.kind = RecordKind::HeaderEdit;
+  header.oldHeader = HeaderOf(month);
+  header.header = HeaderOf(month);
+  header.header.year = "1994";
+  records.push_back(header);
+  ChangeRecord saved;
+  saved.kind = RecordKind::Saved;
+  saved.fileName = "MRZ93.SAL";
+  saved.sha256 = Sha256Hex("x");
+  saved.bookingCount = 1;
+  saved.closingBalance = 650;
+  records.push_back(saved);
+  ChangeRecord locked;
+  locked.kind = RecordKind::Locked;
+  locked.fileName = "MRZ93.SAL";
+  locked.sha256 = saved.sha256;
+  records.push_back(locked);
+  ChangeRecord gone;
+  gone.kind = RecordKind::FileDeleted;
+  gone.fileName = "MRZ93.SAL";
+  records.push_back(gone);
+
+  std::string previous;
+  int number = 0;
+  for (const ChangeRecord& r : records) {
+    SCOPED_TRACE(std::string(KindWord(r.kind)));
+    const std::string line = RecordLine(++number, TIME, "jürgen", r, previous);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    std::optional<LogLine> read = ParseRecordLine(line);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->number, number);
+    EXPECT_EQ(read->time, TIME);
+    EXPECT_EQ(read->user, "jürgen");
+    EXPECT_EQ(read->previous, previous);
+    EXPECT_EQ(read->hash, HashesOfLine(line)->stated);
+    // Written again from what was read, the line comes out byte for byte.
+    EXPECT_EQ(RecordLine(number, TIME, "jürgen", read->record, previous), line);
+    previous = read->hash;
+  }
+}
+
+TEST(ChangeLogRecords, TextsAreUtf8AndComeBackByteForByte) {
+  ChangeRecord r = WholeMonthRecord(RecordKind::TakenOver, SmallMonth());
+  std::string all;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\r') all += static_cast<char>(b);
+  }
+  r.bookings[0].text = all;
+  const std::string line = RecordLine(1, TIME, "anna", r, "");
+  EXPECT_NE(line.find("\"monat\":\"März\""), std::string::npos) << line;
+  EXPECT_NE(line.find("Haushalt, \\\"Bar\\\""), std::string::npos) << line;
+  auto read = ParseRecordLine(line);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->record.bookings[0].text, all);
+  EXPECT_EQ(read->record.header, HeaderOf(SmallMonth()));
+}
+
+TEST(ChangeLogRecords, LinesThatAreNoRecordAreRefused) {
+  ChangeRecord r;
+  r.kind = RecordKind::FileDeleted;
+  r.fileName = "A.SAL";
+  const std::string good = RecordLine(1, TIME, "anna", r, "");
+  ASSERT_TRUE(ParseRecordLine(good));
+  for (std::string bad : {
+           std::string("kein json"),
+           std::string("[1,2]"),
+           good.substr(0, good.size() - 1),
+           std::string("{\"nr\":1,\"zeit\":\"t\",\"benutzer\":\"b\",\"art\":\"unbekannt\","
+                       "\"vorher\":\"\",\"hash\":\"") +
+               std::string(64, 'a') + "\"}",
+           std::string(
+               "{\"nr\":\"1\",\"zeit\":\"t\",\"benutzer\":\"b\",\"art\":\"datei-geloescht\","
+               "\"datei\":\"A\",\"vorher\":\"\",\"hash\":\"") +
+               std::string(64, 'a') + "\"}",
+           std::string("{\"nr\":1,\"zeit\":\"t\",\"benutzer\":\"b\",\"art\":\"gebucht\",\"pos\":1,"
+                       "\"buchung\":{\"betrag\":1,\"bestand\":1,\"tag\":99999,\"text\":\"\"},"
+                       "\"vorher\":\"\",\"hash\":\"") +
+               std::string(64, 'a') + "\"}",
+           std::string("{\"nr\":1,\"zeit\":\"t\",\"benutzer\":\"b\",\"art\":\"datei-geloescht\","
+                       "\"datei\":\"\u20ac\",\"vorher\":\"\",\"hash\":\"") +
+               std::string(64, 'a') + "\"}",
+       }) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseRecordLine(bad));
+  }
+}
+
+}  // namespace
