@@ -2,19 +2,19 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 
-#include <cerrno>
-#include <cstring>
+#include <clocale>
 
 namespace {
 
-// The character set of the environment's locale, or empty for UTF-8, C, POSIX or none.
+// The character set of the environment's locale, or empty for UTF-8, C, POSIX or none. Taken
+// with setlocale and put back at once: the program's own LC_CTYPE stays what it was.
 std::string EnvironmentCodeset() {
-  locale_t environment = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (environment == static_cast<locale_t>(nullptr)) return {};
-  std::string codeset = ::nl_langinfo_l(CODESET, environment);
-  ::freelocale(environment);
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  std::string codeset;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, saved.c_str());
   // The C and POSIX locales report ASCII: nothing was chosen, so UTF-8 holds.
   if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" || codeset == "ASCII") return {};
   return codeset;
