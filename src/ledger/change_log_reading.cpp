@@ -172,7 +172,7 @@ class RecordReader {
     } else {
       pendingInner_ = IndexOf(INNER_KEYS, k);
       if (pendingInner_ != NONE)
-        Inner()[static_cast<std::size_t>(pendingInner_)].shape = Shape::Missing;
+        InnerFields()[static_cast<std::size_t>(pendingInner_)].shape = Shape::Missing;
     }
     return true;
   }
@@ -323,10 +323,10 @@ class RecordReader {
     void pop_back() { --size; }
   };
 
-  Fields& Inner() { return context_.back() == Context::Element ? element_ : *nested_; }
+  Fields& InnerFields() { return context_.back() == Context::Element ? element_ : *nested_; }
 
   void MarkInner(Shape shape) {
-    if (pendingInner_ != NONE) Inner()[static_cast<std::size_t>(pendingInner_)].shape = shape;
+    if (pendingInner_ != NONE) InnerFields()[static_cast<std::size_t>(pendingInner_)].shape = shape;
   }
 
   // A value that is no object or array; target, when given, receives where it went.
@@ -340,7 +340,7 @@ class RecordReader {
         break;
       case Context::Nested:
       case Context::Element:
-        if (pendingInner_ != NONE) v = &Inner()[static_cast<std::size_t>(pendingInner_)];
+        if (pendingInner_ != NONE) v = &InnerFields()[static_cast<std::size_t>(pendingInner_)];
         break;
       case Context::Array:
         ++elements_;
