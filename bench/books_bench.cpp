@@ -1,12 +1,14 @@
 // The commands over month files on a year of full months (twelve files of 999 bookings): the
 // writers in memory at three sizes, to show that they are linear in the bookings, and whole
 // `saldimora --summary` / `--export` processes, whose wall time is what a user waits for.
-// Goal for each process: at most 20 ms.
+// Goal for each process: at most 20 ms. And ten thousand empty months, for the memory a command
+// needs per file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -34,8 +36,7 @@ std::vector<MonthFile> Year(int bookings) {
   std::vector<MonthFile> year;
   int32_t balance = 123456;
   for (int m = 1; m <= MONTHS; ++m) {
-    MonthFile month{"M" + std::to_string(m) + ".SAL", Ledger{}, {}};
-    Ledger& l = month.ledger;
+    Ledger l;
     l.accountName = "Girokonto Haushalt";
     l.firstPage = static_cast<int16_t>(m);
     l.monthName = std::string(MonthName(m));
@@ -50,7 +51,7 @@ std::vector<MonthFile> Year(int bookings) {
     }
     l.bookingCount = static_cast<int16_t>(bookings);
     balance = l.balances[bookings];
-    year.push_back(std::move(month));
+    year.push_back(MonthFile{"M" + std::to_string(m) + ".SAL", RecordOfLedger(std::move(l)), {}});
   }
   return year;
 }
@@ -106,7 +107,8 @@ void Process(benchmark::State& state, const std::vector<std::string>& command) {
   std::ofstream(dir / "DATEV.INI") << "Beraternummer = 29098\nMandantennummer = 55003\n"
                                       "Kontenrahmen = SKR03\nEinnahmen = 8400\nAusgaben = 4980\n";
   for (const MonthFile& month : Year(MAX_BOOKINGS)) {
-    std::ofstream(dir / month.name, std::ios::binary) << MonthFileBytes(month.ledger);
+    std::ofstream(dir / month.name, std::ios::binary)
+        << MonthFileBytes(LedgerOfRecord(month.record));
     run.args.push_back(month.name);
   }
   // The shell's *.SAL order, which is not the months' order.
@@ -129,10 +131,39 @@ void BM_JournalProcess(benchmark::State& state) {
 void BM_DatevProcess(benchmark::State& state) {
   Process(state, {"--export", "datev"});
 }
+// Ten thousand months without a booking: what a command keeps per file, apart from the bookings.
+// Goal: at most 64 MiB peak; the time has no goal of its own.
+void BM_SummaryOfEmptyMonthsProcess(benchmark::State& state) {
+  constexpr int FILES = 10000;
+  std::random_device rd;
+  fs::path dir = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd()));
+  fs::create_directories(dir);
+  bench::ProcessRun run;
+  run.args = {bench::ProgramBinary().string(), "--drive", "C=" + dir.string(), "--summary"};
+  for (int i = 0; i < FILES; ++i) {
+    Ledger l;
+    l.accountName = "Haushalt";
+    l.firstPage = 1;
+    l.monthName = std::string(MonthName(i % MONTHS + 1));
+    l.year = std::to_string(1500 + i / MONTHS);
+    const std::string name = "M" + std::to_string(10000 + i) + ".SAL";
+    std::ofstream(dir / name, std::ios::binary) << MonthFileBytes(l);
+    run.args.push_back(name);
+  }
+  run.workingDir = dir;
+  run.stdoutFile = run.output = dir / "out.txt";
+  bench::MeasureProcess(state, run, std::numeric_limits<double>::infinity(), 64 * 1024);
+  fs::remove_all(dir);
+}
+
 BENCHMARK(BM_SummaryProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CsvProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_JournalProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_DatevProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SummaryOfEmptyMonthsProcess)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -40,7 +40,9 @@ USES = {
 
 # Outside headers that belong to some rooms only (patterns over the included name).
 EXTERNAL = [
-    (("curses.h", "ncurses*.h", "ncursesw/*", "term.h", "termios.h", "langinfo.h"), {TERMINAL}),
+    (("curses.h", "ncurses*.h", "ncursesw/*", "term.h", "termios.h"), {TERMINAL}),
+    # The terminal's character set, and that of names typed on the command line.
+    (("langinfo.h", "iconv.h"), {TERMINAL, BASE}),
     (("cairo*.h", "cairo/*", "fontconfig/*", "ft2build.h", "freetype/*"), {PRINTER}),
     (("dirent.h",), {DOS}),
     (("spawn.h", "sys/wait.h"), {PROCESS, PRINTER}),

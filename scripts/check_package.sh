@@ -58,8 +58,9 @@ for lib in $(ldd "$installed/bin/saldimora" | awk '/=>/ {print $1}'); do
     libncursesw.so.6) grep -q libncursesw6 <<<"$depends" || fail "package: libncursesw6 missing" ;;
   esac
 done
-# The PDF printer loads cairo and fontconfig at run time and draws in DejaVu Sans Mono.
-for pkg in libcairo2 libfontconfig1 fonts-dejavu-core; do
+# The PDF printer loads cairo and fontconfig at run time and draws in DejaVu Sans Mono; the
+# change log loads libcrypto (libssl3).
+for pkg in libcairo2 libfontconfig1 fonts-dejavu-core libssl3; do
   grep -q "$pkg" <<<"$depends" || fail "package: missing dependency $pkg"
 done
 

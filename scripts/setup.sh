@@ -16,8 +16,16 @@ need_packages() {
     echo "Installiere: ${missing[*]}" >&2
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # apt speaks on both streams (debconf on stderr): kept in a log, shown only on failure.
+    local log
+    log="$(mktemp)"
+    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
+      $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+    rm -f "$log"
   fi
 }
 
@@ -29,9 +37,10 @@ BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config libcairo2-dev li
 # hledger and ledger to read the exported journal; poppler-utils (pdftotext, pdfinfo) to read
 # the printed PDFs back; util-linux for setpriv, which runs the module tests once more as an
 # unprivileged user; cups-filters (texttopdf) and time (GNU time) for the benchmarks beside the
-# peers.
+# peers; cups and cups-pdf for a spooler of the tests' own behind pdf|lp.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux python3 clang libclang-rt-dev dpkg-dev file
-  lintian groff-base man-db hledger ledger poppler-utils util-linux cups-filters time)
+  lintian groff-base man-db hledger ledger poppler-utils util-linux cups-filters time cups
+  printer-driver-cups-pdf)
 
 configure_and_build() {
   local dir="$1"

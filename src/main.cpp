@@ -1,4 +1,5 @@
 // saldimora: command line, the real platform, the run, and a clean end whatever happens.
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +17,12 @@
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_device.h"
+#include "platform/process/cleanup.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal_text.h"
 #include "shell/configuration.h"
 #include "shell/errors.h"
+#include "shell/leftover_months.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "shell/rescue.h"
@@ -30,7 +33,8 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]\n"
-         "       saldimora [--drive X=VERZEICHNIS]... --export csv|journal DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --export csv [--csv-safe] DATEI.SAL...\n"
+         "       saldimora [--drive X=VERZEICHNIS]... --export journal DATEI.SAL...\n"
          "       saldimora [--drive X=VERZEICHNIS]... --export datev [--datev-settings DATEI]\n"
          "                 DATEI.SAL...\n"
          "       saldimora [--drive X=VERZEICHNIS]... --summary DATEI.SAL...\n"
@@ -60,6 +64,9 @@ void PrintUsage(std::ostream& out) {
          "                   schreibt die Buchungen der Monatsdateien als CSV\n"
          "                   (Trennzeichen \";\", Dezimalkomma, UTF-8) auf die\n"
          "                   Standardausgabe.\n"
+         "  --csv-safe       mit --export csv: ein Textfeld, das mit =, +, - oder @ beginnt,\n"
+         "                   bekommt ein ' davor, damit keine Tabellenkalkulation es als\n"
+         "                   Formel liest.\n"
          "  --export journal DATEI.SAL...\n"
          "                   schreibt sie als Journal für hledger und ledger, jeder\n"
          "                   gespeicherte Bestand als Saldenprüfung:\n"
@@ -120,6 +127,7 @@ struct Options {
   bool datevExport = false;
   std::optional<std::string> datevSettings;
   bool summary = false;
+  bool csvSafe = false;
   bool verify = false;
   bool lock = false;
   bool allowNegative = false;
@@ -134,6 +142,9 @@ void CheckBooksOptions(const Options& options) {
   const bool books = commands > 0;
   if (options.exportFormat && options.datevExport) UsageError("--export nur einmal angeben");
   if (commands > 1) UsageError("nur eines von --export, --summary, --verify und --lock");
+  if (options.csvSafe && options.exportFormat != ExportFormat::Csv) {
+    UsageError("--csv-safe gehört zu --export csv");
+  }
   if (options.datevSettings && !options.datevExport) {
     UsageError("--datev-settings gehört zu --export datev");
   }
@@ -213,6 +224,8 @@ Options ParseOptions(int argc, char** argv) {
       options.datevSettings = value("--datev-settings");
     } else if (arg == "--summary") {
       options.summary = true;
+    } else if (arg == "--csv-safe") {
+      options.csvSafe = true;
     } else if (arg == "--verify") {
       options.verify = true;
     } else if (arg == "--lock") {
@@ -265,11 +278,15 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   }
   files.Close(configuration);
   ReadConfiguration(p);
-  p.ledger = month.months.front().ledger;
+  p.ledger = LedgerOfRecord(month.months.front().record);
 
   try {
     if (!PrintLoadedStatement(p)) {
-      std::cerr << "saldimora: Ein-/Ausgabefehler beim Drucken (Fehler 57)\n";
+      const std::string problem = printer.Problem();
+      std::cerr << "saldimora: "
+                << (problem.empty() ? std::string("Ein-/Ausgabefehler beim Drucken")
+                                    : EscapeControls(problem))
+                << " (Fehler 57)\n";
       return 1;
     }
   } catch (const FatalError& error) {
@@ -277,6 +294,22 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
     return 1;
   }
   return 0;
+}
+
+// Before the screen takes the terminal: what a save killed in an earlier run left in the data
+// directory, so that its note stands above the screen and stays once the screen is gone.
+void OfferLeftovers(DosFiles& files, PrinterPort& printer, Clock& clock) {
+  NoConsole console;
+  Program p(Platform{console, files, printer, clock});
+  p.fileErrorFlag = 0;
+  const int configuration = files.OpenForReading(CONFIGURATION_FILE);
+  if (p.fileErrorFlag == 0) {
+    files.Close(configuration);
+    ReadConfiguration(p);  // the first run asks for its settings later, on the screen
+  }
+  for (const std::string& note : OfferLeftoverMonths(files, p.settings.dataDirectory)) {
+    std::cerr << note << "\n";
+  }
 }
 
 // The drives that SALDIMORA_DRIVE_A to SALDIMORA_DRIVE_G name (those set and not empty).
@@ -291,13 +324,44 @@ std::vector<DriveSetting> DrivesOfEnvironment() {
   return drives;
 }
 
+// The commands without a screen: an internal failure (out of memory above all) is a message
+// and status 1, as in the full-screen program, never an abort.
+template <typename Command>
+int Guarded(Command command) {
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    process::CleanUpForExit();
+    std::cerr << "saldimora: zu wenig Speicher\n";
+  } catch (const std::exception& error) {
+    process::CleanUpForExit();
+    std::cerr << "saldimora: interner Fehler: " << EscapeControls(error.what()) << "\n";
+  }
+  return 1;
+}
+
+int Run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  process::IgnoreBrokenPipes();
+  return Guarded([&] { return Run(argc, argv); });
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
 
   std::error_code ec;
   std::filesystem::path startDirectory = std::filesystem::current_path(ec);
+  // No file below it could be opened by its path: the drives would not find the directory.
+  if (ec == std::errc::filename_too_long || (!ec && startDirectory.native().size() >= PATH_MAX)) {
+    std::cerr << "saldimora: der Pfad des Arbeitsverzeichnisses ist zu lang (mehr als "
+              << PATH_MAX - 1 << " Zeichen)\n";
+    return 1;
+  }
   if (ec) {
     std::cerr << "saldimora: das Arbeitsverzeichnis ist nicht lesbar\n";
     return 1;
@@ -310,20 +374,28 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const bool withoutScreen = options.exportFormat || options.summary || options.print;
+  if (withoutScreen) process::EndCleanlyOnSignals();
+
   // --- commands over month files (books/) ---
+  // On a terminal the results are shown, not kept: a byte from a month file must not become a
+  // terminal command there. Into a file or a pipe they go as they are.
+  TerminalTextBuffer shownBuffer(std::cout);
+  std::ostream shown(&shownBuffer);
+  std::ostream& results = StandardOutputIsTerminal() ? shown : std::cout;
   if (options.exportFormat) {
-    return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, std::cout,
-                     std::cerr);
+    return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, results,
+                     std::cerr, options.csvSafe ? CsvCells::FormulaSafe : CsvCells::AsData);
   }
   if (options.datevExport) {
     SystemClock clock;
     std::optional<std::filesystem::path> settings;
     if (options.datevSettings) settings = *options.datevSettings;
-    return RunDatevExport(files, startDirectory, settings, clock, options.monthFiles, std::cout,
+    return RunDatevExport(files, startDirectory, settings, clock, options.monthFiles, results,
                           std::cerr);
   }
   if (options.summary) {
-    return RunSummary(files, startDirectory, options.monthFiles, std::cout, std::cerr);
+    return RunSummary(files, startDirectory, options.monthFiles, results, std::cerr);
   }
   if (options.verify) {
     return RunVerify(files, startDirectory, options.monthFiles, AuditOptions{options.allowNegative},
@@ -353,6 +425,7 @@ int main(int argc, char** argv) {
   std::string detail;
   std::optional<TerminationEnd> terminated;
   try {
+    OfferLeftovers(files, *printer, clock);
     TerminalConsole console;
     Program program(Platform{console, files, *printer, clock});
     RunGuarded(
@@ -377,3 +450,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace

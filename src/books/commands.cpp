@@ -18,13 +18,15 @@ void Report(std::ostream& err, const std::vector<std::string>& messages) {
 }  // namespace
 
 int RunExport(DosFiles& files, const std::filesystem::path& startDirectory, ExportFormat format,
-              const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+              const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              CsvCells cells) {
   MonthSet set = ReadMonthSet(files, startDirectory, arguments);
+  Report(err, set.notes);
   Report(err, set.failures);
   bool complete = set.failures.empty();
   if (!set.months.empty()) {
     if (format == ExportFormat::Csv) {
-      WriteCsv(out, set.months);
+      WriteCsv(out, set.months, cells);
     } else {
       std::vector<std::string> skipped = WriteJournal(out, set.months);
       Report(err, skipped);
@@ -42,6 +44,7 @@ int RunExport(DosFiles& files, const std::filesystem::path& startDirectory, Expo
 int RunSummary(DosFiles& files, const std::filesystem::path& startDirectory,
                const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   MonthSet set = ReadMonthSet(files, startDirectory, arguments);
+  Report(err, set.notes);
   Report(err, set.failures);
   for (MonthFile& month : set.months) {
     month.logState = LogStateText(AuditMonth(files, startDirectory, month.name, {}).State());

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "books/csv_export.h"
 #include "platform/dos/dos_files.h"
 
 enum class ExportFormat { Csv, Journal };
 
 int RunExport(DosFiles& files, const std::filesystem::path& startDirectory, ExportFormat format,
-              const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+              const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              CsvCells cells = CsvCells::AsData);
 int RunSummary(DosFiles& files, const std::filesystem::path& startDirectory,
                const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -28,11 +28,27 @@ void AppendField(std::string& out, std::string_view text) {
   out += '"';
 }
 
+bool LooksLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
+}
+
+// A text field (UTF-8), guarded when asked.
+void AppendCell(std::string& out, std::string_view text, CsvCells cells, std::string& guarded) {
+  if (cells == CsvCells::FormulaSafe && LooksLikeFormula(text)) {
+    guarded = "'";
+    guarded += text;
+    AppendField(out, guarded);
+  } else {
+    AppendField(out, text);
+  }
+}
+
 // A code page 437 field; control bytes stay what they are, they are data here.
-void AppendTextField(std::string& out, std::string_view cp437, std::string& scratch) {
+void AppendTextField(std::string& out, std::string_view cp437, CsvCells cells, std::string& scratch,
+                     std::string& guarded) {
   scratch.clear();
   AppendUtf8(scratch, cp437, Controls::Kept);
-  AppendField(out, scratch);
+  AppendCell(out, scratch, cells, guarded);
 }
 
 }  // namespace
@@ -43,24 +59,24 @@ std::string CsvField(std::string_view text) {
   return out;
 }
 
-void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months) {
+void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months, CsvCells cells) {
   std::string text(HEADER);
   text.reserve(FLUSH_AT + 4096);
-  std::string head, scratch;
+  std::string head, scratch, guarded;
   for (std::size_t index : ChronologicalOrder(months)) {
     const MonthFile& month = months[index];
-    const Ledger& l = month.ledger;
+    const MonthRecord& l = month.record;
     auto monthNumber = MonthNumber(l.monthName);
     auto year = YearNumber(l.year);
     // The same for every row of the month.
     head.clear();
-    AppendField(head, month.name);
+    AppendCell(head, month.name, cells, guarded);
     head += ';';
-    AppendTextField(head, l.accountName, scratch);
+    AppendTextField(head, l.accountName, cells, scratch, guarded);
     head += ';';
-    AppendTextField(head, l.monthName, scratch);
+    AppendTextField(head, l.monthName, cells, scratch, guarded);
     head += ';';
-    AppendTextField(head, l.year, scratch);
+    AppendTextField(head, l.year, cells, scratch, guarded);
     head += ';';
     for (int i = 1; i <= l.bookingCount; ++i) {
       const auto slot = static_cast<std::size_t>(i);
@@ -70,7 +86,8 @@ void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months) {
       text += ';';
       text += std::to_string(l.days[slot]);
       text += ';';
-      if (monthNumber && year) text += GermanDate(*year, *monthNumber, l.days[slot]);
+      if (monthNumber && year && *year >= FIRST_DATED_YEAR)
+        text += GermanDate(*year, *monthNumber, l.days[slot]);
       text += ';';
       if (amount > 0) AppendAmount(text, amount, ',');
       text += ';';
@@ -78,7 +95,7 @@ void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months) {
       text += ';';
       AppendAmount(text, l.balances[slot], ',');
       text += ';';
-      AppendTextField(text, l.texts[slot], scratch);
+      AppendTextField(text, l.texts[slot], cells, scratch, guarded);
       text += "\r\n";
       if (text.size() >= FLUSH_AT) {
         out << text;

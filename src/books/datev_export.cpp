@@ -188,10 +188,10 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   std::vector<Dated> dated;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& m = months[position];
-    std::optional<int> index = MonthIndex(m.ledger);
+    std::optional<int> index = MonthIndex(m.record);
     if (!index) {
-      errors.push_back(EscapeControls(m.name) + ": Monat \"" + cp437::ToUtf8(m.ledger.monthName) +
-                       "\" Jahr \"" + cp437::ToUtf8(m.ledger.year) +
+      errors.push_back(EscapeControls(m.name) + ": Monat \"" + cp437::ToUtf8(m.record.monthName) +
+                       "\" Jahr \"" + cp437::ToUtf8(m.record.year) +
                        "\" nicht erkennbar, ohne Datum keine Buchung");
       continue;
     }
@@ -205,12 +205,12 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   }
   if (dated.empty()) return batch;
 
-  const std::string account = JournalAccount(dated.front().month->ledger.accountName);
+  const std::string account = JournalAccount(dated.front().month->record.accountName);
   for (const Dated& d : dated) {
-    if (JournalAccount(d.month->ledger.accountName) != account) {
+    if (JournalAccount(d.month->record.accountName) != account) {
       errors.push_back(EscapeControls(d.month->name) + ": Konto \"" +
-                       cp437::ToUtf8(d.month->ledger.accountName) + "\", nicht \"" +
-                       cp437::ToUtf8(dated.front().month->ledger.accountName) + "\" wie " +
+                       cp437::ToUtf8(d.month->record.accountName) + "\", nicht \"" +
+                       cp437::ToUtf8(dated.front().month->record.accountName) + "\" wie " +
                        EscapeControls(dated.front().month->name) +
                        "; ein Stapel enthält die Monate eines Kontos");
     }
@@ -255,7 +255,7 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   if (lastIndex != firstIndex) {
     range += "-" + TwoDigits(lastIndex % 12 + 1) + "/" + std::to_string(lastIndex / 12);
   }
-  std::string accountName = Collapsed(dated.front().month->ledger.accountName);
+  std::string accountName = Collapsed(dated.front().month->record.accountName);
   if (accountName.size() + 1 + range.size() > MAX_DESCRIPTION) {
     accountName.resize(MAX_DESCRIPTION - 1 - range.size());
     accountName = Collapsed(accountName);
@@ -269,7 +269,7 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
 
   std::string& out = batch.bytes;
   std::size_t bookings = 0;
-  for (const Dated& d : dated) bookings += static_cast<std::size_t>(d.month->ledger.bookingCount);
+  for (const Dated& d : dated) bookings += static_cast<std::size_t>(d.month->record.bookingCount);
   out.reserve(4096 + LINE_RESERVE * bookings);
   char createdAt[32];
   std::snprintf(createdAt, sizeof createdAt, "%04d%02d%02d%02d%02d%02d%03d", created.date.year,
@@ -304,7 +304,7 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   const std::string empties(BATCH_FIELDS - 14, ';');
   std::string text;
   for (const Dated& d : dated) {
-    const Ledger& l = d.month->ledger;
+    const MonthRecord& l = d.month->record;
     const std::string name = EscapeControls(d.month->name);
     const int year = d.index / 12, month = d.index % 12 + 1;
     const int lastDay = DaysInMonth(year, month);

@@ -1,7 +1,12 @@
 #include "books/file_arguments.h"
 
+#include <cstdint>
+#include <optional>
+
+#include "platform/cp437.h"
 #include "platform/dos/collected_errors.h"
 #include "platform/error_numbers.h"
+#include "platform/locale_text.h"
 
 namespace fs = std::filesystem;
 
@@ -16,14 +21,23 @@ std::string DosNameOfHostFile(DosFiles& files, const fs::path& file) {
   return files.DosPathOf(file).value_or("");
 }
 
-// Refuses what is not a plain file; empty when the file may be opened.
+// Refuses what is not a plain file, and one larger than any month file the program reads (the
+// open would only say that access is refused); empty when the file may be opened.
 std::string KindRefusal(const fs::path& path) {
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
   if (ec) return {};  // the open reports it
   if (fs::is_directory(status)) return "ist ein Verzeichnis";
   if (fs::exists(status) && !fs::is_regular_file(status)) return "ist keine gewöhnliche Datei";
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > DosFiles::MAX_READ_BYTES) {
+    return "Datei zu groß (mehr als " + std::to_string(DosFiles::MAX_READ_BYTES >> 20) + " MiB)";
+  }
   return {};
+}
+
+OpenedFile Refused(std::string reason) {
+  return {0, std::move(reason), {}};
 }
 
 // The reason needs the error number itself: it is collected here, and the flag set as the
@@ -31,39 +45,67 @@ std::string KindRefusal(const fs::path& path) {
 OpenedFile Open(FileAccess io, const std::string& dosPath) {
   CollectedErrors errors(io.files);
   const int file = io.files.OpenForReading(dosPath);
-  if (errors.last == 0) return {file, {}};
+  if (errors.last == 0) return {file, {}, {}};
   io.fileErrorFlag = 1;
-  return {0, FileErrorReason(errors.last)};
+  return Refused(FileErrorReason(errors.last));
+}
+
+// A name typed in UTF-8 in code page 437, or nullopt when it is no UTF-8 or holds a character
+// that code page 437 lacks.
+std::optional<std::string> Cp437Name(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t at = i;
+    const char32_t cp = cp437::DecodeUtf8(utf8, i);
+    if (cp == 0xFFFD && utf8.substr(at, 3) != "\xEF\xBF\xBD") return std::nullopt;
+    const int byte = cp < 0x80 ? static_cast<int>(cp) : cp437::FromUnicode(cp);
+    if (byte <= 0) return std::nullopt;
+    out += static_cast<char>(byte);
+  }
+  return out;
 }
 
 }  // namespace
 
 OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
                             std::string_view argument) {
-  if (argument.empty()) return {0, "leerer Dateiname"};
+  if (argument.empty()) return Refused("leerer Dateiname");
   std::error_code ec;
   const fs::path hostPath{std::string(argument)};
   if (fs::exists(hostPath, ec)) {
-    if (std::string refusal = KindRefusal(hostPath); !refusal.empty()) return {0, refusal};
+    if (std::string refusal = KindRefusal(hostPath); !refusal.empty()) return Refused(refusal);
     fs::path absolute = fs::absolute(hostPath, ec);
-    if (ec) return {0, "nicht lesbar"};
+    if (ec) return Refused("nicht lesbar");
     if (!io.files.StartIn(absolute.parent_path())) {
-      return {0, "liegt auf keinem Laufwerk (siehe --drive)"};
+      return Refused("liegt auf keinem Laufwerk (siehe --drive)");
     }
-    OpenedFile opened{0, "ist auf dem Laufwerk nicht sichtbar"};
+    OpenedFile opened = Refused("ist auf dem Laufwerk nicht sichtbar");
     if (std::string dos = DosNameOfHostFile(io.files, absolute); !dos.empty()) {
       opened = Open(io, dos);
     }
+    opened.host = absolute;
     io.files.StartIn(startDirectory);
     return opened;
   }
   // DOS paths never hold "/": this one names a host file that is not there.
-  if (argument.find('/') != std::string_view::npos) return {0, "nicht gefunden"};
-  // A DOS path, relative to the current directory of its drive.
-  if (auto host = io.files.HostPathOf(argument)) {
-    if (std::string refusal = KindRefusal(*host); !refusal.empty()) return {0, refusal};
+  if (argument.find('/') != std::string_view::npos) return Refused("nicht gefunden");
+  // Typed in the locale's character set (UTF-8 without one), looked up in code page 437.
+  const std::optional<std::string> typed = LocaleTextToUtf8(argument);
+  const std::optional<std::string> dosPath = typed ? Cp437Name(*typed) : std::nullopt;
+  if (!dosPath) {
+    return Refused(
+        "lässt sich nicht in Codepage 437 umwandeln (Namen gelten als UTF-8 oder im Zeichensatz "
+        "der Locale)");
   }
-  return Open(io, std::string(argument));
+  // A DOS path, relative to the current directory of its drive.
+  std::optional<fs::path> host = io.files.HostPathOf(*dosPath);
+  if (host) {
+    if (std::string refusal = KindRefusal(*host); !refusal.empty()) return Refused(refusal);
+  }
+  OpenedFile opened = Open(io, *dosPath);
+  if (host) opened.host = *host;
+  return opened;
 }
 
 std::string FileErrorReason(int number) {

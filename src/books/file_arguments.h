@@ -10,15 +10,17 @@
 #include "files/files_desk.h"
 
 struct OpenedFile {
-  int file = 0;        // open for reading; 0 when it could not be opened
-  std::string reason;  // why not, in German, when file is 0
+  int file = 0;                // open for reading; 0 when it could not be opened
+  std::string reason;          // why not, in German, when file is 0
+  std::filesystem::path host;  // the host file it names, when known (to tell a file given twice)
 };
 
-// Opens the file an argument names. A host path that exists wins over the DOS reading of the
-// same text. Anything but a plain file is refused before it is opened, so a FIFO or a device
-// never makes the command wait. The current drive and directory are those of startDirectory
-// again afterwards. A failed open sets io's fileErrorFlag to 1 and the reason names its error
-// number.
+// Opens the file an argument names. A DOS path is typed as the dialog shows it, in UTF-8, and
+// looked up in code page 437; one that code page 437 cannot hold is refused. A host path that
+// exists wins over the DOS reading of the same text. Anything but a plain file is refused before
+// it is opened, so a FIFO or a device never makes the command wait. The current drive and
+// directory are those of startDirectory again afterwards. A failed open sets io's fileErrorFlag
+// to 1 and the reason names its error number.
 OpenedFile OpenFileArgument(FileAccess io, const std::filesystem::path& startDirectory,
                             std::string_view argument);
 

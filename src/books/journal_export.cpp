@@ -78,8 +78,8 @@ std::string JournalAccount(std::string_view accountName) {
       name += ',';
     } else if (b == ':') {
       name += '-';  // would start a sub-account
-    } else if (b == '\t') {
-      name += ' ';
+    } else if (b == '\t' || b == 0 || b == 0xFF) {
+      name += ' ';  // tab, and the bytes shown as blanks (0xFF the no-break space): separators
     } else {
       name += cp437::GlyphUtf8(b);
     }
@@ -97,12 +97,12 @@ std::string JournalAccount(std::string_view accountName) {
   return name;
 }
 
-std::vector<int> JournalDays(const Ledger& ledger, int year, int month) {
-  std::vector<int> days(static_cast<std::size_t>(ledger.bookingCount) + 1, 1);
+std::vector<int> JournalDays(const MonthRecord& record, int year, int month) {
+  std::vector<int> days(static_cast<std::size_t>(record.bookingCount) + 1, 1);
   const int last = DaysInMonth(year, month);
   int current = 1;
-  for (int i = 1; i <= ledger.bookingCount; ++i) {
-    int day = ledger.days[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= record.bookingCount; ++i) {
+    int day = record.days[static_cast<std::size_t>(i)];
     if (day >= current && day <= last) current = day;
     days[static_cast<std::size_t>(i)] = current;
   }
@@ -119,7 +119,7 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
   std::string bookingText, scratch;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const Ledger& l = month.ledger;
+    const MonthRecord& l = month.record;
     std::optional<int> index = MonthIndex(l);
     if (!index) {
       skipped.push_back(month.name + ": Monat \"" + cp437::ToUtf8(l.monthName) + "\" Jahr \"" +
@@ -127,6 +127,12 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
       continue;
     }
     const int year = *index / 12, monthNumber = *index % 12 + 1;
+    if (year < FIRST_DATED_YEAR) {
+      skipped.push_back(month.name + ": Jahr " + std::to_string(year) + " liegt vor " +
+                        std::to_string(FIRST_DATED_YEAR) +
+                        ", das ledger nicht liest; nicht im Journal");
+      continue;
+    }
     const std::string account = JournalAccount(l.accountName);
     const int64_t opening = l.openingBalance();
     text += "\n; " + EscapeControls(month.name) + ": ";

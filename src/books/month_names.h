@@ -21,3 +21,7 @@ int DaysInMonth(int year, int month);
 std::string GermanDate(int year, int month, int day);
 // "YYYY-MM-DD" of a real date.
 std::string IsoDate(int year, int month, int day);
+
+// The first year that both journal readers take (ledger refuses years before 1400): a month of
+// an earlier year is kept in the CSV without dates and left out of the journal.
+constexpr int FIRST_DATED_YEAR = 1400;

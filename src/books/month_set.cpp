@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
 #include "books/file_arguments.h"
 #include "books/month_names.h"
@@ -19,27 +20,40 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
   } scope{files};
   files.SetErrorHandler([&fileErrorFlag](int) { fileErrorFlag = 1; });
   FileAccess io{files, fileErrorFlag};
+  std::map<std::string, std::string> firstNames;  // by the file's canonical host path
+  Ledger ledger;  // one at a time: each month keeps only the bookings it holds
   for (const std::string& argument : arguments) {
     OpenedFile opened = OpenFileArgument(io, startDirectory, argument);
     if (opened.file == 0) {
       set.failures.push_back(argument + ": " + opened.reason);
       continue;
     }
-    // Read where it is kept: a month is some 40 KiB, not to be copied on the way.
-    MonthFile& month = set.months.emplace_back(MonthFile{argument, Ledger{}, {}});
-    bool loaded = LoadLedger(io, month.ledger, opened.file);
+    std::error_code ec;
+    const std::filesystem::path identity =
+        opened.host.empty() ? opened.host : std::filesystem::canonical(opened.host, ec);
+    if (!identity.empty() && !ec) {
+      auto [seen, fresh] = firstNames.try_emplace(identity.string(), argument);
+      if (!fresh) {
+        files.Close(opened.file);
+        set.notes.push_back(argument + ": dieselbe Datei wie " + seen->second +
+                            ", nur einmal gelesen");
+        continue;
+      }
+    }
+    bool loaded = LoadLedger(io, ledger, opened.file);
     files.Close(opened.file);
     if (!loaded) {
-      set.months.pop_back();
       set.failures.push_back(argument + ": ist keine lesbare Monatsdatei");
+      continue;
     }
+    set.months.push_back(MonthFile{argument, RecordOfLedger(std::move(ledger)), {}});
   }
   return set;
 }
 
-std::optional<int> MonthIndex(const Ledger& ledger) {
-  auto month = MonthNumber(ledger.monthName);
-  auto year = YearNumber(ledger.year);
+std::optional<int> MonthIndex(const MonthRecord& record) {
+  auto month = MonthNumber(record.monthName);
+  auto year = YearNumber(record.year);
   if (!month || !year) return std::nullopt;
   return *year * 12 + *month - 1;
 }
@@ -48,7 +62,7 @@ std::vector<std::size_t> ChronologicalOrder(const std::vector<MonthFile>& months
   std::vector<std::pair<int, std::size_t>> keyed;
   keyed.reserve(months.size());
   for (std::size_t i = 0; i < months.size(); ++i) {
-    keyed.emplace_back(MonthIndex(months[i].ledger).value_or(INT32_MAX), i);
+    keyed.emplace_back(MonthIndex(months[i].record).value_or(INT32_MAX), i);
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,4 +1,4 @@
-// The month files a command works on: each read whole into its own ledger.
+// The month files a command works on: each read whole, kept as its compact record.
 #pragma once
 
 #include <filesystem>
@@ -6,28 +6,31 @@
 #include <string>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "books/month_record.h"
 #include "platform/dos/dos_files.h"
 
 struct MonthFile {
   std::string name;  // as given on the command line
-  Ledger ledger;
+  MonthRecord record;
   std::string logState;  // what its change log says, for the summary ("in Ordnung", ...)
 };
 
 struct MonthSet {
   std::vector<MonthFile> months;      // in the order of the arguments
   std::vector<std::string> failures;  // "NAME: reason" for each file that could not be read
+  std::vector<std::string> notes;     // "NAME: ..." for each file given more than once
 };
 
 // Reads each argument (see OpenFileArgument) as a month file. A file that cannot be opened,
-// or that the month file reader refuses, is named in failures; the others are read.
+// or that the month file reader refuses, is named in failures; the others are read. A file
+// named twice (by the same or another name, an alias or a host path) is read once and named
+// in notes.
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments);
 
 // Where a month stands in time: year * 12 + month - 1; nullopt when the header's month name
 // or year cannot be told.
-std::optional<int> MonthIndex(const Ledger& ledger);
+std::optional<int> MonthIndex(const MonthRecord& month);
 // The positions of the months by year and month; months that cannot be told keep their order
 // at the end.
 std::vector<std::size_t> ChronologicalOrder(const std::vector<MonthFile>& months);

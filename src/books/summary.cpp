@@ -40,7 +40,7 @@ struct Previous {
 
 }  // namespace
 
-MonthTotals TotalsOf(const Ledger& l) {
+MonthTotals TotalsOf(const MonthRecord& l) {
   MonthTotals t;
   t.opening = l.openingBalance();
   t.closing = l.openingBalance();
@@ -59,7 +59,7 @@ std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
   std::map<std::string, Previous> previous;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const Ledger& l = month.ledger;
+    const MonthRecord& l = month.record;
     const std::string name = EscapeControls(month.name);
     for (int i = 1; i <= l.bookingCount; ++i) {
       const auto slot = static_cast<std::size_t>(i);
@@ -110,7 +110,7 @@ bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
   int64_t income = 0, expense = 0, bookings = 0;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const Ledger& l = month.ledger;
+    const MonthRecord& l = month.record;
     MonthTotals t = TotalsOf(l);
     income += t.income;
     expense += t.expense;

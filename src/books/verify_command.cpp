@@ -51,7 +51,7 @@ MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::stri
   const HostRead log = ReadHostBytes(logPath, logBytes);
   if (log != HostRead::Refused) {
     MonthAudit audit = AuditMonthBytes(
-        failed.name, set.months.front().ledger, monthBytes,
+        failed.name, LedgerOfRecord(set.months.front().record), monthBytes,
         log == HostRead::Read ? std::optional<std::string>(logBytes) : std::nullopt, options);
     audit.realFile = real;
     return audit;

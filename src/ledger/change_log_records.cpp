@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -180,14 +181,48 @@ std::string_view KindWord(RecordKind kind) {
   return {};
 }
 
+namespace {
+
+// libcrypto is loaded when the first hash is made: commands that write or check no change
+// log (printing, the exports) do not pay for loading and relocating it when they start.
+constexpr const char* CRYPTO_LIBRARY = "libcrypto.so.3";
+#define SALDIMORA_CRYPTO_FUNCTIONS(X) \
+  X(EVP_MD_CTX_new)                   \
+  X(EVP_MD_CTX_free)                  \
+  X(EVP_sha256)                       \
+  X(EVP_DigestInit_ex)                \
+  X(EVP_DigestUpdate)                 \
+  X(EVP_DigestFinal_ex)
+
+struct CryptoLibrary {
+#define SALDIMORA_DECLARE(name) decltype(&::name) name = nullptr;
+  SALDIMORA_CRYPTO_FUNCTIONS(SALDIMORA_DECLARE)
+#undef SALDIMORA_DECLARE
+  bool ok = true;
+  CryptoLibrary() {
+#define SALDIMORA_LOAD(name) ok = LoadFunction(CRYPTO_LIBRARY, #name, name) && ok;
+    SALDIMORA_CRYPTO_FUNCTIONS(SALDIMORA_LOAD)
+#undef SALDIMORA_LOAD
+  }
+};
+
+const CryptoLibrary& Crypto() {
+  static const CryptoLibrary library;
+  return library;
+}
+
+}  // namespace
+
 std::string Sha256Hex(std::string_view bytes) {
+  const CryptoLibrary& crypto = Crypto();
+  if (!crypto.ok) throw std::runtime_error("SHA-256 nicht verfügbar");
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                  &EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
-      EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) {
+  std::unique_ptr<EVP_MD_CTX, decltype(crypto.EVP_MD_CTX_free)> context(crypto.EVP_MD_CTX_new(),
+                                                                        crypto.EVP_MD_CTX_free);
+  if (!context || crypto.EVP_DigestInit_ex(context.get(), crypto.EVP_sha256(), nullptr) != 1 ||
+      crypto.EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
+      crypto.EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) {
     throw std::runtime_error("SHA-256 nicht verfügbar");
   }
   static constexpr char HEX[] = "0123456789abcdef";

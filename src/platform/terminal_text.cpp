@@ -62,3 +62,44 @@ std::string EscapeControls(std::string_view text) {
   }
   return out;
 }
+
+void TerminalTextBuffer::Pass(std::size_t length) {
+  std::string shown;
+  shown.reserve(length);
+  std::size_t from = 0;
+  while (from < length) {
+    std::size_t end = pending_.find_first_of("\t\r\n", from);
+    if (end == std::string::npos || end >= length) end = length;
+    shown += EscapeControls(std::string_view(pending_).substr(from, end - from));
+    if (end == length) break;
+    const char c = pending_[end];
+    // A CR only as part of a line end: alone it would move the cursor back over the line.
+    if (c != '\r' || (end + 1 < pending_.size() && pending_[end + 1] == '\n')) {
+      shown += c;
+    } else {
+      shown += EscapeControls(std::string_view(&c, 1));
+    }
+    from = end + 1;
+  }
+  to_ << shown;
+  pending_.erase(0, length);
+}
+
+TerminalTextBuffer::int_type TerminalTextBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char ch = traits_type::to_char_type(c);
+  xsputn(&ch, 1);
+  return c;
+}
+
+std::streamsize TerminalTextBuffer::xsputn(const char* s, std::streamsize n) {
+  pending_.append(s, static_cast<std::size_t>(n));
+  if (const std::size_t line = pending_.rfind('\n'); line != std::string::npos) Pass(line + 1);
+  return n;
+}
+
+int TerminalTextBuffer::sync() {
+  Pass(pending_.size());
+  to_.flush();
+  return to_ ? 0 : -1;
+}

@@ -80,15 +80,15 @@ Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
 }
 
 RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
-                             const std::vector<std::string>& directories,
-                             const std::string& origin) {
+                             const std::vector<std::string>& directories, const std::string& origin,
+                             int firstNumber) {
   RescueResult result;
   // The program's own handler would show the errors on the screen and count fatal ones as a
   // reason to stop: here each one only moves the rescue on.
   CollectedErrors errors(files);
   const std::string bytes = MonthFileBytes(ledger);
   for (const std::string& directory : directories) {
-    for (int n = 0; n < RESCUE_NAMES; ++n) {
+    for (int n = firstNumber; n < RESCUE_NAMES; ++n) {
       const std::string path = PathInDirectory(directory, RescueFileName(n));
       errors.last = 0;
       const int file = files.CreateNewForWriting(path);

@@ -43,11 +43,12 @@ struct RescueResult {
   int error = 0;                   // the last failure when nothing could be written
 };
 
-// Writes the month's file under the first free rescue name of the first directory that takes
-// it (DOS paths, "" for the current directory), never over an existing file.
+// Writes the month's file under the first free rescue name from firstNumber on of the first
+// directory that takes it (DOS paths, "" for the current directory), never over an existing file;
+// its change log names origin (the month file it was opened from, "" for none) as its source.
 RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
                              const std::vector<std::string>& directories,
-                             const std::string& origin = "");
+                             const std::string& origin = "", int firstNumber = 0);
 
 // How a termination from outside ended the run.
 struct TerminationEnd {

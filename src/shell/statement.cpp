@@ -54,6 +54,19 @@ struct RuleCharacters {
   char verticalBar, horizontalRule, doubleRule;
 };
 
+// A control byte inside a text from a file would reach the printer as a command (a form feed,
+// a pitch change, a reset): every byte below 32 prints as this one visible character instead,
+// on every printer type and in the PDF.
+constexpr char STAND_IN = '?';
+
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 32) c = STAND_IN;
+  }
+  return out;
+}
+
 RuleCharacters RulesFor(int printerType) {
   if (printerType == 3) return {'I', '-', '='};
   return {"│"_cp[0], "─"_cp[0], "═"_cp[0]};
@@ -88,7 +101,8 @@ void PageHead(PrintChannel& ch, const Ledger& ledger, const StatementForm& form,
   for (int k = 0; k < form.marginLines; ++k) ch.LineEnd();
 
   ch.Tab(7);
-  std::string title = "Kontoabrechnung  " + ledger.monthName + " " + ledger.year;
+  std::string title =
+      "Kontoabrechnung  " + Printable(ledger.monthName) + " " + Printable(ledger.year);
   switch (form.printerType) {
     case 1:
       ch.Send('\x0E');  // SO: double width for the rest of the line
@@ -101,7 +115,8 @@ void PageHead(PrintChannel& ch, const Ledger& ledger, const StatementForm& form,
       ch.LineEnd();
       break;
     case 3:
-      ch.Send("K o n t o a b r e c h n u n g    " + ledger.monthName + "  " + ledger.year);
+      ch.Send("K o n t o a b r e c h n u n g    " + Printable(ledger.monthName) + "  " +
+              Printable(ledger.year));
       break;
     default:
       break;
@@ -112,7 +127,7 @@ void PageHead(PrintChannel& ch, const Ledger& ledger, const StatementForm& form,
 
   ch.Tab(7);
   ch.Send("Konto: ");
-  ch.Send(ledger.accountName);
+  ch.Send(Printable(ledger.accountName));
   ch.Tab(70);
   ch.Send("Seite:");
   ch.Send(NumberItem(pageNumber));
@@ -158,7 +173,7 @@ void BookingLine(PrintChannel& ch, const Ledger& ledger, int i, char bar) {
   ch.Tab(50);
   ch.Send(bar);
   ch.Tab(52);
-  ch.Send(ledger.texts[slot]);
+  ch.Send(Printable(ledger.texts[slot]));
   ch.LineEnd();
 }
 
@@ -237,6 +252,10 @@ void Report(Program& p, int error) {
 
 }  // namespace
 
+std::string StatementTitle(const Ledger& ledger) {
+  return "Kontoabrechnung " + Printable(ledger.monthName) + " " + Printable(ledger.year);
+}
+
 std::string StatementBytes(const Program& p) {
   std::string job;
   BuildStatement(p, [&](std::string& page) {
@@ -250,7 +269,7 @@ bool PrintLoadedStatement(Program& p) {
   PrinterPort& printer = p.platform.printer;
   p.fileErrorFlag = 0;
   const Ledger& ledger = p.ledger;
-  Report(p, printer.BeginJob("Kontoabrechnung " + ledger.monthName + " " + ledger.year));
+  Report(p, printer.BeginJob(StatementTitle(ledger)));
   // A recoverable failure does not stop the job: every page is still offered to the printer.
   BuildStatement(p, [&](std::string& page) {
     Report(p, printer.Write(page));

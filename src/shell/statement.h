@@ -4,10 +4,13 @@
 #include <string>
 
 struct Program;
+struct Ledger;
 
 constexpr int PRINT_RULE_WIDTH = 73;
 
 void PrintStatement(Program& p);
+// "Kontoabrechnung MONAT JAHR", the job's title for the spooler and the PDF.
+std::string StatementTitle(const Ledger& ledger);
 // The whole byte stream of one statement job for the loaded ledger.
 std::string StatementBytes(const Program& p);
 // Sends the statement of the loaded ledger to the printer as one job, every failure to

@@ -19,8 +19,7 @@ struct Line {
 inline MonthFile Month(std::string name, std::string_view monthName, std::string year,
                        int32_t opening, const std::vector<Line>& lines,
                        std::string account = "Haushalt") {
-  MonthFile m{std::move(name), Ledger{}, {}};
-  Ledger& l = m.ledger;
+  Ledger l;
   l.accountName = std::move(account);
   l.firstPage = 1;
   l.monthName = std::string(monthName);
@@ -33,5 +32,5 @@ inline MonthFile Month(std::string name, std::string_view monthName, std::string
     l.texts[n] = line.text;
   }
   RecomputeBalances(l, 1);
-  return m;
+  return MonthFile{std::move(name), RecordOfLedger(std::move(l)), {}};
 }

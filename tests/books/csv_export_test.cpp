@@ -58,4 +58,30 @@ TEST(CsvExportTest, WithoutBookingsOnlyTheHeader) {
   EXPECT_EQ(out.str(), "Datei;Konto;Monat;Jahr;Nr;Tag;Datum;Einnahme;Ausgabe;Bestand;Text\r\n");
 }
 
+TEST(CsvExportTest, FormulaSafeGuardsTextCellsThatBeginLikeAFormulaAndNoNumber) {
+  std::vector<MonthFile> months;
+  months.push_back(Month("=A1.SAL", "Mai", "1994", 0,
+                         {{100, 1, "=1+1"},
+                          {-300, 2, "+49 Tel"},
+                          {1, 3, "@SUM(A1)"},
+                          {1, 4, "-\"; Minus"},
+                          {1, 5, "a=b"},
+                          {1, 6, ""}},
+                         "@Konto"));
+  std::ostringstream out;
+  WriteCsv(out, months, CsvCells::FormulaSafe);
+  EXPECT_EQ(out.str(),
+            "Datei;Konto;Monat;Jahr;Nr;Tag;Datum;Einnahme;Ausgabe;Bestand;Text\r\n"
+            "'=A1.SAL;'@Konto;Mai;1994;1;1;01.05.1994;1,00;;1,00;'=1+1\r\n"
+            "'=A1.SAL;'@Konto;Mai;1994;2;2;02.05.1994;;3,00;-2,00;'+49 Tel\r\n"
+            "'=A1.SAL;'@Konto;Mai;1994;3;3;03.05.1994;0,01;;-1,99;'@SUM(A1)\r\n"
+            "'=A1.SAL;'@Konto;Mai;1994;4;4;04.05.1994;0,01;;-1,98;\"'-\"\"; Minus\"\r\n"
+            "'=A1.SAL;'@Konto;Mai;1994;5;5;05.05.1994;0,01;;-1,97;a=b\r\n"
+            "'=A1.SAL;'@Konto;Mai;1994;6;6;06.05.1994;0,01;;-1,96;\r\n");
+  std::ostringstream plain;
+  WriteCsv(plain, months);
+  EXPECT_NE(plain.str().find("\r\n=A1.SAL;@Konto;Mai;1994;1;1;01.05.1994;1,00;;1,00;=1+1\r\n"),
+            std::string::npos);
+}
+
 }  // namespace

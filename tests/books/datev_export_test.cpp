@@ -271,7 +271,7 @@ TEST(DatevExportTest, DebitLessCreditOfEachMonthIsItsClosingLessOpening) {
                        i % 3 ? "Porto" : "Verkauf"});
     }
     months.push_back(Month("M" + std::to_string(m) + ".SAL", MonthName(m), "2025", opening, lines));
-    opening = TotalsOf(months.back().ledger).closing;
+    opening = TotalsOf(months.back().record).closing;
   }
   DatevBatch b = Batch(months);
   ASSERT_TRUE(b.errors.empty());
@@ -284,7 +284,7 @@ TEST(DatevExportTest, DebitLessCreditOfEachMonthIsItsClosingLessOpening) {
     byMonth[f[9].substr(2)] += f[1] == "S" ? cents : -cents;
   }
   for (int m = 1; m <= 12; ++m) {
-    MonthTotals t = TotalsOf(months[static_cast<std::size_t>(m - 1)].ledger);
+    MonthTotals t = TotalsOf(months[static_cast<std::size_t>(m - 1)].record);
     char key[3];
     std::snprintf(key, sizeof key, "%02d", m);
     EXPECT_EQ(byMonth[key], t.closing - t.opening) << m;

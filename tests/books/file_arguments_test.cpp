@@ -87,6 +87,9 @@ TEST_F(FileArgumentsTest, HostPathsAndDosNamesFindTheFileTheDialogShows) {
 
 TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
   Write("DATEN/MAI94.SAL", "mai");
+  Write("DATEN/GROSS.SAL", std::string(DosFiles::MAX_READ_BYTES + 1, ' '));
+  Write("DATEN/RANDVOLL.SAL",
+        "voll\r\n" + std::string(DosFiles::MAX_READ_BYTES - 6, ' '));  // at the limit
   ASSERT_EQ(::mkfifo((start / "PIPE.SAL").c_str(), 0600), 0);
   const fs::path outside = fs::temp_directory_path() / "saldimora-args-outside.sal";
   std::ofstream(outside) << "x";
@@ -105,6 +108,9 @@ TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
       {(start / "PIPE.SAL").string(), "!ist keine gewöhnliche Datei"},
       {"A*.SAL", "!nicht gefunden (kein gültiger DOS-Name)"},
       {"", "!leerer Dateiname"},
+      {"GROSS.SAL", "!Datei zu groß (mehr als 4 MiB)"},
+      {(start / "GROSS.SAL").string(), "!Datei zu groß (mehr als 4 MiB)"},
+      {"RANDVOLL.SAL", "voll"},
   };
   for (const auto& c : cases) EXPECT_EQ(Opened(c.argument), c.reason) << c.argument;
 
@@ -121,17 +127,17 @@ TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
   MonthSet set = ReadMonthSet(*files, start, {"kaputt.sal", "mai94.sal", "FEHLT.SAL"});
   ASSERT_EQ(set.months.size(), 1u);
   EXPECT_EQ(set.months[0].name, "mai94.sal");
-  EXPECT_EQ(set.months[0].ledger.bookingCount, 1);
-  EXPECT_EQ(set.months[0].ledger.balances[1], 650);
+  EXPECT_EQ(set.months[0].record.bookingCount, 1);
+  EXPECT_EQ(set.months[0].record.balances[1], 650);
   EXPECT_EQ(set.failures, (std::vector<std::string>{"kaputt.sal: ist keine lesbare Monatsdatei",
                                                     "FEHLT.SAL: nicht gefunden"}));
 }
 
 TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
   auto month = [](std::string name, std::string monthName, std::string year) {
-    MonthFile m{std::move(name), Ledger{}, {}};
-    m.ledger.monthName = std::move(monthName);
-    m.ledger.year = std::move(year);
+    MonthFile m{std::move(name), MonthRecord{}, {}};
+    m.record.monthName = std::move(monthName);
+    m.record.year = std::move(year);
     return m;
   };
   std::vector<MonthFile> months;

@@ -45,7 +45,7 @@ TEST(SummaryTest, TableInMonthOrderWithTotals) {
 
 TEST(SummaryTest, AWrongStoredBalanceIsNamedWithFileAndBooking) {
   std::vector<MonthFile> months = ConsistentQuarter();
-  months[0].ledger.balances[1] = 800;  // März booking 1: 1000 - 300 would be 700
+  months[0].record.balances[1] = 800;  // März booking 1: 1000 - 300 would be 700
   std::vector<Finding> findings = CheckMonths(months);
   EXPECT_EQ(Texts(findings, true),
             (std::vector<std::string>{
@@ -60,8 +60,8 @@ TEST(SummaryTest, AWrongStoredBalanceIsNamedWithFileAndBooking) {
 
 TEST(SummaryTest, ABrokenCarryOverNamesBothMonths) {
   std::vector<MonthFile> months = ConsistentQuarter();
-  months[2].ledger.openingBalance() = 1001;      // February should open with January's 10.00
-  months[2].ledger.accountName = " Haushalt  ";  // still the same account
+  months[2].record.openingBalance() = 1001;      // February should open with January's 10.00
+  months[2].record.accountName = " Haushalt  ";  // still the same account
   EXPECT_EQ(Texts(CheckMonths(months), true),
             (std::vector<std::string>{
                 "FEB94.SAL: Anfangsbestand 10.01 ist nicht der Endbestand 10.00 von JAN94.SAL",

@@ -9,8 +9,8 @@
 #include <random>
 #include <sstream>
 
-#include "ledger/month_format.h"
 #include "ledger/edit_script.h"
+#include "ledger/month_format.h"
 #include "ledger/save_records.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 TEST(TerminalTextTest, ControlCharactersAreEscapedEverythingElsePasses) {
@@ -25,6 +27,21 @@ TEST(TerminalTextTest, ControlCharactersAreEscapedEverythingElsePasses) {
       {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},  // € and an emoji
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.out;
+}
+
+TEST(TerminalTextTest, TheTerminalBufferKeepsLineEndsAndTabsAndNeverCutsACharacter) {
+  std::ostringstream to;
+  {
+    TerminalTextBuffer buffer(to);
+    std::ostream shown(&buffer);
+    shown << "a;\x1b]0;pwned\x07;b\r\n"
+          << "tab\there\n";
+    shown << "\xC3";  // the first byte of an Ä: held back until its line is complete
+    EXPECT_EQ(to.str(), "a;\\x1B]0;pwned\\x07;b\r\ntab\there\n");
+    shown << "\x84 cr\rback\n"
+          << "no line end";
+  }
+  EXPECT_EQ(to.str(), "a;\\x1B]0;pwned\\x07;b\r\ntab\there\n\xC3\x84 cr\\x0Dback\nno line end");
 }
 
 }  // namespace

@@ -149,15 +149,7 @@ class NameSet {
 // The alias of an unfit host name: the first free BASE~N.EXT, counting on per family.
 std::string AliasFor(std::string_view host, NameSet& taken,
                      std::unordered_map<std::string, int>& nextNumber) {
-  while (!host.empty() && host.front() == '.') host.remove_prefix(1);
-  std::string_view basePart = host, extPart;
-  if (auto dot = host.rfind('.'); dot != std::string_view::npos) {
-    basePart = host.substr(0, dot);
-    extPart = host.substr(dot + 1);
-  }
-  std::string base = AliasChars(basePart, BASE_LENGTH);
-  std::string ext = AliasChars(extPart, EXTENSION_LENGTH);
-  if (base.empty()) base.push_back('_');
+  auto [base, ext] = AliasStemOf(host);
   std::string key = base.substr(0, ALIAS_FAMILY_LENGTH);
   key += '.';
   key += ext;
@@ -180,6 +172,20 @@ std::string AliasFor(std::string_view host, NameSet& taken,
 }
 
 }  // namespace
+
+std::pair<std::string_view, std::string_view> AliasParts(std::string_view host) {
+  while (!host.empty() && host.front() == '.') host.remove_prefix(1);
+  auto dot = host.rfind('.');
+  if (dot == std::string_view::npos) return {host, {}};
+  return {host.substr(0, dot), host.substr(dot + 1)};
+}
+
+AliasStem AliasStemOf(std::string_view host) {
+  auto [basePart, extPart] = AliasParts(host);
+  AliasStem stem{AliasChars(basePart, BASE_LENGTH), AliasChars(extPart, EXTENSION_LENGTH)};
+  if (stem.base.empty()) stem.base.push_back('_');
+  return stem;
+}
 
 std::optional<std::string> NormalizeDosName(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);

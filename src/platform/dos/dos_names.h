@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -33,6 +34,19 @@ bool HoldsItsDosName(std::string_view host);
 // dropped, code page 437 letters kept, anything DOS would not take (a whole UTF-8 sequence
 // counting once) as "_"; at most limit of them.
 std::string AliasChars(std::string_view part, std::size_t limit = std::string_view::npos);
+
+// A host name cut where an alias takes its characters from: leading dots dropped, the base
+// before the last dot and the extension after it.
+std::pair<std::string_view, std::string_view> AliasParts(std::string_view host);
+
+// What the alias of a host name is made of: its first eight alias characters ("_" when it has
+// none) and the first three of its extension. A name that fits has its DOS name's base and
+// extension here.
+struct AliasStem {
+  std::string base;
+  std::string ext;
+};
+AliasStem AliasStemOf(std::string_view host);
 
 // DOS names of the entries of one folder, given their host names sorted: names that fit keep
 // theirs (upper-cased); the others, and all but the first of names that differ only in case,

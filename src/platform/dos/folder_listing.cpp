@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/dos/alias_neighbours.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_names.h"
 
@@ -116,6 +117,30 @@ bool ListFolder(const fs::path& dir, Listing& listing, int& err) {
   return true;
 }
 
+bool ListNear(const fs::path& dir, const AliasNeighbourhood& near, Listing& listing, bool& told,
+              int& err) {
+  listing.hostNames.clear();
+  listing.items.clear();
+  bool read = EachEntry(dir, err, [&](int dfd, const dirent* e) {
+    std::string_view name = e->d_name;
+    if (!MayBeNear(name, near)) return;
+    listing.items.push_back({SortPrefix(name), static_cast<std::uint32_t>(listing.hostNames.size()),
+                             static_cast<std::uint16_t>(name.size()), AttrOf(dfd, e)});
+    listing.hostNames += name;
+  });
+  if (!read) return false;
+  SortByHostName(listing);
+  listing.hostViews.resize(listing.Size());
+  for (std::size_t i = 0; i < listing.Size(); ++i) listing.hostViews[i] = listing.Host(i);
+  std::vector<std::size_t> chosen;
+  told = DosNamesNear(listing.hostViews, near, chosen, listing.dos);
+  if (!told) return true;
+  // Only the names told stay, still in host-name order.
+  for (std::size_t j = 0; j < chosen.size(); ++j) listing.items[j] = listing.items[chosen[j]];
+  listing.items.resize(chosen.size());
+  return true;
+}
+
 // Finds the host entry of a DOS name that no alias can have (aliases carry a "~"): among the
 // host names that fit and upper-case to it, the first in host-name order holds it. One pass
 // over the folder without a sort; ENOENT in err when there is none.
@@ -163,50 +188,91 @@ bool FolderCache::FindInFolder(const fs::path& folder, const std::string& dos, E
     err = ENOTDIR;
     return false;
   }
-  if (TakeJustNamed(folder, dos, found)) return true;
+  switch (TakeJustNamed(folder, dos, found)) {
+    case Kept::FOUND:
+      return true;
+    case Kept::MISSING:
+      err = ENOENT;
+      return false;
+    case Kept::NOTHING:
+      break;
+  }
+  bool any = false;
   if (dos.find('~') == std::string::npos) {
     ++folderReads_;
-    if (!FindFittingEntry(folder, dos, found, err)) return false;
-    if (keep) justNamed_.push_back({folder, found});
-    return true;
-  }
-  const Listing* listed = List(folder, err);
-  if (!listed) return false;
-  for (std::size_t i = 0; i < listed->Size(); ++i) {
-    if (listed->dos[i] == dos) {
+    any = FindFittingEntry(folder, dos, found, err);
+  } else if (const Listing* listed = Near(folder, NeighbourhoodOfDosName(dos), err)) {
+    for (std::size_t i = 0; i < listed->Size() && !any; ++i) {
+      if (listed->dos[i] != dos) continue;
       found.host = listed->Host(i);
       found.dos = dos;
       found.attr = listed->items[i].attr;
-      if (keep) justNamed_.push_back({folder, found});
-      return true;
+      any = true;
     }
+    if (!any) err = ENOENT;
   }
-  err = ENOENT;
-  return false;
+  if (keep && (any || err == ENOENT)) KeepNamed(folder, any ? found : Entry{{}, dos, 0}, !any);
+  return any;
 }
 
-bool FolderCache::TakeJustNamed(const fs::path& folder, const std::string& dos, Entry& found) {
+const Listing* FolderCache::Near(const fs::path& folder, const AliasNeighbourhood& near, int& err) {
+  ++folderReads_;
+  bool told = false;
+  if (!ListNear(folder, near, listing_, told, err)) return nullptr;
+  return told ? &listing_ : List(folder, err);
+}
+
+namespace {
+
+// What tells whether a folder has gained or lost an entry since: its modification and change
+// times (both move with every entry created, renamed or removed) and its inode.
+bool FolderStamp(const fs::path& folder, struct stat& st) {
+  return ::stat(folder.c_str(), &st) == 0;
+}
+
+bool SameStamp(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+void FolderCache::KeepNamed(const fs::path& folder, Entry entry, bool missing) {
+  Named named{folder, std::move(entry), missing, {}};
+  if (missing && !FolderStamp(folder, named.stamp)) return;
+  justNamed_.push_back(std::move(named));
+}
+
+FolderCache::Kept FolderCache::TakeJustNamed(const fs::path& folder, const std::string& dos,
+                                             Entry& found) {
   auto it = std::find_if(justNamed_.begin(), justNamed_.end(),
                          [&](const Named& n) { return n.entry.dos == dos && n.folder == folder; });
   struct stat st {};
-  if (it == justNamed_.end() || ::lstat((folder / it->entry.host).c_str(), &st) != 0) {
+  // A name found must still be there; a name missing is still missing only while the folder
+  // has not changed since.
+  bool holds = it != justNamed_.end() &&
+               (it->missing ? FolderStamp(folder, st) && SameStamp(st, it->stamp)
+                            : ::lstat((folder / it->entry.host).c_str(), &st) == 0);
+  if (!holds) {
     justNamed_.clear();
-    return false;
+    return Kept::NOTHING;
   }
-  found = std::move(it->entry);
+  Kept kept = it->missing ? Kept::MISSING : Kept::FOUND;
+  if (kept == Kept::FOUND) found = std::move(it->entry);
   justNamed_.erase(it);
-  return true;
+  return kept;
 }
 
 std::optional<std::string> FolderCache::DosNameIn(const fs::path& folder, const std::string& host,
                                                   bool keepAlias) {
   if (HoldsItsDosName(host)) return FittingDosName(host);
   int err = 0;
-  const Listing* listed = List(folder, err);
+  const Listing* listed = Near(folder, NeighbourhoodOfHost(host), err);
   if (!listed) return std::nullopt;
   std::size_t i = listed->IndexOf(host);
   if (i == listed->Size()) return std::nullopt;
   if (keepAlias && listed->dos[i] != host)
-    justNamed_.push_back({folder, Entry{host, listed->dos[i], listed->items[i].attr}});
+    KeepNamed(folder, Entry{host, listed->dos[i], listed->items[i].attr}, false);
   return listed->dos[i];
 }

@@ -4,6 +4,8 @@
 // named for the lookup that follows.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct AliasNeighbourhood;
 
 // One host entry found for a DOS name.
 struct Entry {
@@ -55,6 +59,11 @@ struct Listing {
 // Reads a folder into a listing (its room reused): one pass over it. False with err set when
 // the folder cannot be read.
 bool ListFolder(const std::filesystem::path& dir, Listing& listing, int& err);
+// Reads of a folder only the entries whose names can have a say in the aliases of a
+// neighbourhood (one pass), sorted, each with its DOS name. told is false when these cannot
+// be told apart from the rest (the listing is then of no use, the caller lists the folder).
+bool ListNear(const std::filesystem::path& dir, const AliasNeighbourhood& near, Listing& listing,
+              bool& told, int& err);
 // Finds the host entry of a DOS name that no alias can have (aliases carry a "~"): among the
 // host names that fit and upper-case to it, the first in host-name order holds it. One pass
 // over the folder without a sort; ENOENT in err when there is none.
@@ -85,7 +94,13 @@ class FolderCache {
   int FolderReads() const { return folderReads_; }
 
  private:
-  bool TakeJustNamed(const std::filesystem::path& folder, const std::string& dos, Entry& found);
+  enum class Kept { NOTHING, FOUND, MISSING };
+  Kept TakeJustNamed(const std::filesystem::path& folder, const std::string& dos, Entry& found);
+  void KeepNamed(const std::filesystem::path& folder, Entry entry, bool missing);
+  // The entries near a wanted name, with their DOS names: one pass, or the whole listing
+  // after it where the names near cannot be told apart.
+  const Listing* Near(const std::filesystem::path& folder, const AliasNeighbourhood& near,
+                      int& err);
 
   int folderReads_ = 0;
   Listing listing_;
@@ -94,9 +109,13 @@ class FolderCache {
   // them without reading the folders again. Each is taken once, and only while its host entry is
   // there; a lookup of another name that needs a pass, a listing of the current directory or
   // the next DosPathOf drops them all.
+  // A lookup that found nothing keeps that too (missing), with the folder's stamp: the open
+  // that follows a look-up of a missing name reads no folder as long as the folder is unchanged.
   struct Named {
     std::filesystem::path folder;
     Entry entry;
+    bool missing = false;
+    struct stat stamp {};
   };
   std::vector<Named> justNamed_;
 };

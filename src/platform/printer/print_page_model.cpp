@@ -16,6 +16,7 @@ bool IsBlank(unsigned char c) {
 
 void PrintPageModel::Feed(std::string_view bytes) {
   for (char ch : bytes) {
+    if (exceeded_) return;
     const auto c = static_cast<unsigned char>(ch);
     switch (state_) {
       case State::TEXT:
@@ -140,6 +141,11 @@ void PrintPageModel::Print(unsigned char c) {
     x_ = 0;
   }
   if (!IsBlank(c)) {
+    if (cells_ >= MAX_JOB_CELLS || (!pageOpen_ && pages_.size() >= MAX_JOB_PAGES)) {
+      exceeded_ = true;
+      return;
+    }
+    ++cells_;
     if (!pageOpen_) {
       pages_.emplace_back();
       pageOpen_ = true;

@@ -17,11 +17,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 constexpr int PAGE_LINES = 66;
+// What one job may fill: far beyond any statement (999 bookings with texts of 255 bytes take
+// about 120 pages and 400,000 cells), and small enough that a job from a hostile file cannot
+// take the machine's memory. Past either bound the model stops taking bytes.
+constexpr std::size_t MAX_JOB_PAGES = 1000;
+constexpr std::size_t MAX_JOB_CELLS = 2'000'000;
 constexpr int PAGE_TENTHS = 80;  // printable width in tenths of an inch: 80 columns at 10 cpi
 
 // x and width in tenths of an inch from the left edge of the grid (a 10 cpi column is 1 wide).
@@ -39,6 +45,8 @@ class PrintPageModel {
  public:
   // Takes the next bytes of the job; a sequence may be split across calls.
   void Feed(std::string_view bytes);
+  // True once the job went past MAX_JOB_PAGES or MAX_JOB_CELLS; what came later was dropped.
+  bool Exceeded() const { return exceeded_; }
   // The pages of the job so far; the model then starts a fresh job.
   std::vector<PrintPage> Finish();
   // The pages that are complete (no later byte can print on them), handed out and forgotten,
@@ -58,6 +66,8 @@ class PrintPageModel {
   void Reset();
 
   std::vector<PrintPage> pages_;
+  std::size_t cells_ = 0;
+  bool exceeded_ = false;
   bool pageOpen_ = false;  // pages_.back() is the page being printed on
   int line_ = 0;
   float x_ = 0;

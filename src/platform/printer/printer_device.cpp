@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <string_view>
@@ -188,11 +189,15 @@ bool WaitForExit(pid_t pid, milliseconds timeout, bool interruptible = true) {
 // in a session and process group of its own, without the terminal.
 class CommandPrinter final : public PrinterPort {
  public:
-  CommandPrinter(std::string command, bool quiet, milliseconds timeout)
-      : command_(std::move(command)), quiet_(quiet), timeout_(timeout) {}
+  // titled: the job is a document whose title the command gets in SALDIMORA_JOB_TITLE, and
+  // lp as "-t TITLE", so that the spooler lists it by its name.
+  CommandPrinter(std::string command, bool quiet, milliseconds timeout, bool titled = false)
+      : command_(std::move(command)), quiet_(quiet), timeout_(timeout), titled_(titled) {}
   ~CommandPrinter() override { Abandon(); }
 
-  int BeginJob(std::string_view) override {
+  void CancelJob() override { Abandon(); }
+
+  int BeginJob(std::string_view title) override {
     if (pid_ > 0) EndJob();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return ERR_PRINTER_NOT_RESPONDING;
@@ -216,15 +221,27 @@ class CommandPrinter final : public PrinterPort {
     posix_spawnattr_setflags(&attr,
                              POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
-    std::string sh = "sh", c = "-c";
-    char* argv[] = {sh.data(), c.data(), command_.data(), nullptr};
+    std::string sh = "sh", c = "-c", command = command_;
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      if (std::string_view(*e).rfind("SALDIMORA_JOB_TITLE=", 0) != 0) environment.emplace_back(*e);
+    }
+    if (titled_) {
+      environment.push_back("SALDIMORA_JOB_TITLE=" + cp437::ToUtf8(title));
+      if (command.rfind("lp", 0) == 0 && (command.size() == 2 || command[2] == ' '))
+        command.insert(2, " -t \"$SALDIMORA_JOB_TITLE\"");
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {sh.data(), c.data(), command.data(), nullptr};
     pid_t pid = 0;
     // Held off until the group is in the table, so that no signal finds it missing.
     sigset_t hold, old;
     sigemptyset(&hold);
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
     ::sigprocmask(SIG_BLOCK, &hold, &old);
-    int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+    int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, envp.data());
     if (rc == 0) slot_ = print_jobs::Register(pid);
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
     posix_spawn_file_actions_destroy(&actions);
@@ -308,11 +325,48 @@ class CommandPrinter final : public PrinterPort {
   std::string command_;
   bool quiet_;
   milliseconds timeout_;
+  bool titled_;
   pid_t pid_ = -1;
   int fd_ = -1;
   int slot_ = -1;
   struct sigaction savedPipeAction_ {};
 };
+
+// Where the PDF for path goes, or why it may not: links are followed only where the kernel
+// would follow them for this user (in a sticky, world-writable folder only a link of the user
+// or of the folder's owner), a dangling link keeps its target where it points, and only a
+// plain file the user may write is replaced.
+std::string PdfTarget(const std::filesystem::path& path, std::filesystem::path& target) {
+  const std::string name = path.string();
+  std::filesystem::path at = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno != ENOENT) return name + ": " + std::strerror(errno);
+      target = at;  // a folder that is not there cannot take the job: not responding
+      return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+      struct stat folder {};
+      const std::filesystem::path parent = at.parent_path().empty() ? "." : at.parent_path();
+      const bool shared = ::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                          (folder.st_mode & S_IWOTH);
+      if (shared && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
+        return name + ": Verknüpfung eines anderen Benutzers in einem geteilten Verzeichnis";
+      if (hops >= 40) return name + ": zu viele Verknüpfungen";
+      std::error_code ec;
+      std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+      if (ec) return name + ": " + ec.message();
+      at = next.is_absolute() ? next : parent / next;
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) return name + ": keine gewöhnliche Datei";
+    if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0)
+      return name + ": Zugriff verweigert";
+    target = at;
+    return {};
+  }
+}
 
 // A PDF file, replaced as a whole when the job is complete: written to a temporary file in
 // the same folder as the real target (links followed), synced and renamed over it.
@@ -323,12 +377,10 @@ class PdfFile final : public PrinterPort {
 
   int BeginJob(std::string_view) override {
     Drop();
-    std::error_code ec;
-    std::filesystem::path target = path_;
-    if (std::filesystem::is_symlink(target, ec)) {
-      std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
-      if (!ec) target = resolved;
-    }
+    problem_.clear();
+    std::filesystem::path target;
+    problem_ = PdfTarget(path_, target);
+    if (!problem_.empty()) return ERR_DEVICE_IO;
     target_ = target.string();
     // A hidden name beside the target, so that the rename stays within one file system.
     std::string hidden(1, '.');
@@ -340,6 +392,9 @@ class PdfFile final : public PrinterPort {
     temporary_ = templ;
     return 0;
   }
+
+  void CancelJob() override { Drop(); }
+  std::string Problem() const override { return problem_; }
 
   int Write(std::string_view bytes) override {
     if (fd_ < 0) return ERR_DEVICE_IO;
@@ -376,7 +431,7 @@ class PdfFile final : public PrinterPort {
     failed_ = false;
   }
 
-  std::string path_, target_, temporary_;
+  std::string path_, target_, temporary_, problem_;
   milliseconds timeout_;
   int fd_ = -1;
   int slot_ = -1;
@@ -407,13 +462,16 @@ class StandardOutput final : public PrinterPort {
 };
 
 // The printer of our own: takes the job's bytes as a printer would, and hands the PDF to the
-// destination behind it as one job, each page drawn and sent on as soon as it is complete.
+// destination behind it as one job, each page drawn and sent on as soon as it is complete. A job
+// past the page model's bounds, or a signal while it is drawn, gives the job up: the destination
+// cancels it, and nothing of it stands as a print.
 class PdfPrinter final : public PrinterPort {
  public:
   explicit PdfPrinter(std::unique_ptr<PrinterPort> out) : out_(std::move(out)) {}
 
   int BeginJob(std::string_view title) override {
     model_ = PrintPageModel();
+    problem_.clear();
     renderer_.reset();
     written_ = 0;
     PdfDocument document;
@@ -437,12 +495,17 @@ class PdfPrinter final : public PrinterPort {
     return error;
   }
 
-  // A failure of the renderer or the destination is told at the end of the job, as a printer
-  // tells it: the statement goes on offering its pages meanwhile.
   int Write(std::string_view bytes) override {
     if (!open_) return ERR_DEVICE_IO;
     model_.Feed(bytes);
+    if (model_.Exceeded()) {
+      problem_ = std::string("der Druckauftrag ist zu groß (mehr als ") +
+                 std::to_string(MAX_JOB_PAGES) + " Seiten oder " + std::to_string(MAX_JOB_CELLS) +
+                 " Zeichen)";
+      return ERR_DEVICE_IO;
+    }
     for (const PrintPage& page : model_.TakeFinishedPages()) {
+      StopIfTerminated();
       if (!renderer_->AddPage(page)) break;
     }
     RethrowHeld();
@@ -452,8 +515,13 @@ class PdfPrinter final : public PrinterPort {
   int EndJob() override {
     if (!open_) return 0;
     open_ = false;
+    if (model_.Exceeded()) {
+      Abandon();
+      return ERR_DEVICE_IO;
+    }
     bool drawn = true;
     for (const PrintPage& page : model_.Finish()) {
+      StopIfTerminated();
       if (!(drawn = renderer_->AddPage(page))) break;
     }
     drawn = drawn && renderer_->Finish();
@@ -464,9 +532,26 @@ class PdfPrinter final : public PrinterPort {
     return written_ != 0 ? written_ : ended;
   }
 
+  void CancelJob() override {
+    open_ = false;
+    Abandon();
+  }
+
+  std::string Problem() const override { return problem_.empty() ? out_->Problem() : problem_; }
+
  private:
-  std::unique_ptr<PrinterPort> out_;
-  PrintPageModel model_;
+  void Abandon() {
+    model_ = PrintPageModel();
+    renderer_.reset();
+    out_->CancelJob();
+  }
+  // A signal ends the drawing between two pages, the job given up first.
+  void StopIfTerminated() {
+    if (termination::Pending() == 0) return;
+    open_ = false;
+    Abandon();
+    termination::ThrowIfPending();
+  }
   void RethrowHeld() {
     if (!thrown_) return;
     std::exception_ptr thrown = std::exchange(thrown_, nullptr);
@@ -475,9 +560,12 @@ class PdfPrinter final : public PrinterPort {
     std::rethrow_exception(thrown);
   }
 
+  std::unique_ptr<PrinterPort> out_;
+  PrintPageModel model_;
   std::unique_ptr<PdfRenderer> renderer_;
   std::exception_ptr thrown_;
   int written_ = 0;  // the destination's answer to the last piece of the PDF
+  std::string problem_;
   bool open_ = false;
 };
 
@@ -518,8 +606,11 @@ milliseconds PrinterTimeoutFromEnvironment() {
   if (text && *text) {
     char* end = nullptr;
     double seconds = std::strtod(text, &end);
-    if (end && *end == '\0' && seconds > 0 && seconds <= 86400) {
-      return milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+    if (end && end != text && *end == '\0' && seconds > 0) {
+      // Below a millisecond counts as one; beyond the longest wait it is that wait.
+      const double ms =
+          std::clamp(seconds * 1000, 1.0, static_cast<double>(PRINTER_TIMEOUT_LONGEST.count()));
+      return milliseconds(static_cast<long long>(ms + 0.5));
     }
   }
   return PRINTER_TIMEOUT_DEFAULT;
@@ -540,7 +631,7 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const std::string& destination, boo
   }
   if (destination.rfind("pdf|", 0) == 0) {
     return std::make_unique<PdfPrinter>(
-        std::make_unique<CommandPrinter>(destination.substr(4), quietCommand, timeout));
+        std::make_unique<CommandPrinter>(destination.substr(4), quietCommand, timeout, true));
   }
   if (!destination.empty() && destination[0] == '|') {
     return std::make_unique<CommandPrinter>(destination.substr(1), quietCommand, timeout);

@@ -28,12 +28,13 @@
 #include "platform/printer/printer_port.h"
 
 constexpr std::chrono::milliseconds PRINTER_TIMEOUT_DEFAULT{30000};
+constexpr std::chrono::milliseconds PRINTER_TIMEOUT_LONGEST{86400000};  // one day
 
 // The destination used when none is given: a PDF for the print spooler when lp is installed,
 // otherwise the file LPT1.PDF in the start directory.
 std::string DefaultPrinterDestination(const std::filesystem::path& startDirectory);
-// SALDIMORA_PRINTER_TIMEOUT in seconds (fractions allowed); the default when unset or not a
-// positive number.
+// SALDIMORA_PRINTER_TIMEOUT in seconds (fractions allowed), at least 1 ms and at most
+// PRINTER_TIMEOUT_LONGEST; the default when unset or not a positive number.
 std::chrono::milliseconds PrinterTimeoutFromEnvironment();
 // "-": the PDF goes to standard output.
 bool WritesToStandardOutput(const std::string& destination);

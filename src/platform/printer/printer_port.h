@@ -4,6 +4,7 @@
 // that makes documents puts into them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class PrinterPort {
@@ -12,4 +13,10 @@ class PrinterPort {
   virtual int BeginJob(std::string_view title) = 0;
   virtual int Write(std::string_view bytes) = 0;
   virtual int EndJob() = 0;
+  // Gives the job up: nothing of it is to be printed (a file destination keeps its old
+  // version, a command is ended).
+  virtual void CancelJob() { EndJob(); }
+  // What went wrong with the last job, in words, where its error number alone does not say it;
+  // empty otherwise (UTF-8, for a message on standard error).
+  virtual std::string Problem() const { return {}; }
 };

@@ -7,5 +7,10 @@ namespace process {
 // Ends the registered print jobs and removes the registered temporary files; async-signal-safe,
 // so that every signal handler may call it.
 void CleanUpForExit();
+// For the runs without a screen: SIGHUP, SIGINT, SIGQUIT and SIGTERM clean up and end the
+// program at once with the signal; SIGPIPE is ignored everywhere, so that a reader that hangs
+// up is a failed write (EPIPE), never the end of the program.
+void EndCleanlyOnSignals();
+void IgnoreBrokenPipes();
 
 }  // namespace process

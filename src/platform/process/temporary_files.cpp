@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -45,6 +46,8 @@ int Create(std::string& templ, int flags, int& slot) {
   ::sigprocmask(SIG_BLOCK, &hold, &old);
   int fd = ::mkostemp(templ.data(), flags);
   int keep = errno;
+  // Held while the file is open: a later start sees that a running program still writes it.
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
   slot = fd >= 0 ? Claim(templ) : -1;
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
   errno = keep;

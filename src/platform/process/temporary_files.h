@@ -8,6 +8,8 @@ namespace temporary_files {
 
 // Creates a file from a mkostemp template (the X's are replaced in templ) and registers it,
 // with termination signals held off in between so that no signal finds it unregistered.
+// The file is locked (flock) while the descriptor is open, so that a leftover of a program
+// that died can be told from the file of one that still writes it.
 // Returns the descriptor, or -1 with errno set; slot is -1 when the table is full (the file
 // is then only removed the ordinary way).
 int Create(std::string& templ, int flags, int& slot);

@@ -322,6 +322,21 @@ TEST_F(DosFilesTest, LookupsReadAFolderOnlyWhenTheExactHostNameIsMissing) {
          EXPECT_EQ(ReadAll("LANGER~1.TXT"), "lang|");
        },
        1},
+      {"host path of a missing name, then opening it",
+       [&] {
+         EXPECT_EQ(f.HostPathOf("FEHLT~1.SAL"), root / "c" / "FEHLT~1.SAL");
+         EXPECT_EQ(ReadAll("FEHLT~1.SAL"), "<error 53>");
+         EXPECT_EQ(f.HostPathOf("fehlt.sal"), root / "c" / "FEHLT.SAL");
+         EXPECT_EQ(ReadAll("fehlt.sal"), "<error 53>");
+       },
+       2},
+      {"host path of an alias of a long name, then opening it",
+       [&] {
+         EXPECT_EQ(f.HostPathOf("MEINED~1"), root / "c" / "Meine Daten");
+         EXPECT_TRUE(f.ChangeDirectory("MEINED~1"));
+         ASSERT_TRUE(f.ChangeDirectory("\\"));
+       },
+       1},
       {"host path of a name in capitals, then opening it",
        [&] {
          EXPECT_EQ(f.HostPathOf("MAI93.SAL"), root / "c" / "MAI93.SAL");
@@ -360,6 +375,18 @@ TEST_F(DosFilesTest, APathJustNamedOpensItsFileOnceWithoutAListing) {
   EXPECT_EQ(ReadAll(*dos), "lang|");
   EXPECT_EQ(f.FolderReads(), before);
   EXPECT_EQ(ReadAll(*dos), "brief|");
+  EXPECT_EQ(f.FolderReads(), before + 1);
+}
+
+// A name just found missing is missing for the open that follows only while its folder is
+// unchanged: a file that has come in between is found.
+TEST_F(DosFilesTest, AMissingNameJustLookedUpIsLookedForAgainOnceTheFolderChanged) {
+  Host("c/Langer Name.txt", "lang\r\n");
+  DosFiles& f = Files();
+  ASSERT_EQ(f.HostPathOf("NEUERB~1.TXT"), root / "c" / "NEUERB~1.TXT");
+  Host("c/Neuer Brief.txt", "neu\r\n");
+  int before = f.FolderReads();
+  EXPECT_EQ(ReadAll("NEUERB~1.TXT"), "neu|");
   EXPECT_EQ(f.FolderReads(), before + 1);
 }
 

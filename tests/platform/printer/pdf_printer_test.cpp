@@ -301,8 +301,9 @@ TEST(PrinterTimeout, FromTheEnvironmentInSecondsOtherwiseThirty) {
   struct Case {
     const char* value;
     long long ms;
-  } cases[] = {{"2", 2000},   {"0.5", 500},    {"", 30000},  {"0", 30000},
-               {"-3", 30000}, {"zehn", 30000}, {"5s", 30000}};
+  } cases[] = {{"2", 2000},       {"0.5", 500},       {"", 30000},   {"0", 30000},
+               {"-3", 30000},     {"zehn", 30000},    {"5s", 30000}, {"0.0001", 1},
+               {"1e9", 86400000}, {"1e400", 86400000}};
   for (const Case& c : cases) {
     ::setenv("SALDIMORA_PRINTER_TIMEOUT", c.value, 1);
     EXPECT_EQ(PrinterTimeoutFromEnvironment().count(), c.ms) << c.value;

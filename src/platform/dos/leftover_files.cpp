@@ -1,0 +1,103 @@
+#include "platform/dos/leftover_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/dos/host_files.h"
+
+namespace leftover_files {
+
+namespace {
+
+constexpr std::string_view PREFIX = ".saldimora-";
+constexpr std::size_t RANDOM_PART = 6;  // the XXXXXX of mkostemp: letters and digits
+
+// The folder, open while its entries are read and removed.
+class Folder {
+ public:
+  explicit Folder(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool ReadLeftover(int folder, const std::string& name, std::string& bytes) {
+  const int fd =
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::size_t>(st.st_size) <= host_files::MAX_READ_BYTES &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    ok = bytes.size() <= host_files::MAX_READ_BYTES;
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool IsTemporaryName(const std::string& name) {
+  if (name.size() != PREFIX.size() + RANDOM_PART || name.compare(0, PREFIX.size(), PREFIX) != 0)
+    return false;
+  for (std::size_t i = PREFIX.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+std::vector<Leftover> Find(const std::filesystem::path& folder) {
+  std::vector<Leftover> found;
+  Folder dir(folder);
+  if (dir.fd() < 0) return found;
+  const int listed = ::dup(dir.fd());
+  if (listed < 0) return found;
+  DIR* entries = ::fdopendir(listed);
+  if (entries == nullptr) {
+    ::close(listed);
+    return found;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (!IsTemporaryName(name)) continue;
+    Leftover leftover{name, {}};
+    if (ReadLeftover(dir.fd(), name, leftover.bytes)) found.push_back(std::move(leftover));
+  }
+  ::closedir(entries);
+  return found;
+}
+
+bool Remove(const std::filesystem::path& folder, const std::string& name) {
+  if (!IsTemporaryName(name)) return false;
+  Folder dir(folder);
+  if (dir.fd() < 0) return false;
+  struct stat st {};
+  if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  return ::unlinkat(dir.fd(), name.c_str(), 0) == 0;
+}
+
+}  // namespace leftover_files

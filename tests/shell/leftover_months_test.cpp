@@ -1,0 +1,133 @@
+#include "shell/leftover_months.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ledger/month_format.h"
+#include "support/test_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bytes a save of this month writes.
+std::string SavedMonth(const std::string& text) {
+  Ledger l;
+  l.accountName = "Giro";
+  l.firstPage = 1;
+  l.monthName = "Mai";
+  l.year = "1994";
+  l.openingBalance() = 10000;
+  l.bookingCount = 2;
+  l.amounts[1] = 500;
+  l.days[1] = 3;
+  l.texts[1] = "Lohn";
+  l.amounts[2] = -200;
+  l.days[2] = 4;
+  l.texts[2] = text;
+  RecomputeBalances(l, 1);
+  return MonthFileBytes(l);
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The data directory C:\DATEN holds the leftovers; the start directory C:\ has one too.
+class LeftoverMonthsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.WriteHostFile("DATEN/RETTNG01.SAL", "besetzt");
+    t.WriteHostFile(".saldimora-Start1", SavedMonth("Miete"));
+  }
+  std::vector<std::string> Offer() { return OfferLeftoverMonths(*t.files, "C:\\DATEN\\"); }
+  fs::path Data() const { return t.root / "DATEN"; }
+  TestProgram t;
+};
+
+TEST_F(LeftoverMonthsTest, AWholeMonthIsKeptUnderTheNextRescueNameAndACutOneRemoved) {
+  const std::string whole = SavedMonth("Miete");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"whole", whole, true},
+      {"cut in the last text", whole.substr(0, whole.size() - 4), false},
+      {"cut after a line end inside a booking", whole.substr(0, whole.size() - 7), false},
+      {"cut before the last line end", whole.substr(0, whole.size() - 2), false},
+      {"cut in the header", "Giro\r\n 1 \r\n", false},
+      {"no month at all (a settings file)", "C:\\DATEN\\\r\n1\r\n1\r\n3\r\n", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(t.root / "DATEN/RETTNG02.SAL");
+    fs::remove(t.root / "DATEN/RETTNG02.LOG");
+    t.WriteHostFile("DATEN/.saldimora-Ab12Cd", c.bytes);
+    const std::vector<std::string> notes = Offer();
+    ASSERT_EQ(notes.size(), 1u);
+    const std::vector<std::string> expected =
+        c.kept ? std::vector<std::string>{"RETTNG01.SAL", "RETTNG02.LOG", "RETTNG02.SAL"}
+               : std::vector<std::string>{"RETTNG01.SAL"};
+    EXPECT_EQ(Entries(Data()), expected);
+    if (c.kept) {
+      EXPECT_EQ(t.ReadHostFile("DATEN/RETTNG02.SAL"), whole);
+      EXPECT_NE(notes[0].find((Data() / "RETTNG02.SAL").string()), std::string::npos) << notes[0];
+    } else {
+      EXPECT_NE(notes[0].find("entfernt"), std::string::npos) << notes[0];
+    }
+    EXPECT_EQ(t.ReadHostFile("DATEN/RETTNG01.SAL"), "besetzt");
+  }
+  // Only the data directory is looked at.
+  EXPECT_TRUE(t.HostFileExists(".saldimora-Start1"));
+}
+
+TEST_F(LeftoverMonthsTest, LinksOtherNamesAndFilesStillBeingWrittenAreLeftAlone) {
+  const std::string whole = SavedMonth("Miete");
+  t.WriteHostFile("ELSEWHERE.SAL", whole);
+  fs::create_symlink(t.root / "ELSEWHERE.SAL", Data() / ".saldimora-Link01");
+  fs::create_symlink(t.root / "FEHLT.SAL", Data() / ".saldimora-Dang01");
+  for (const char* name : {".saldimora-Ab12", ".saldimora-Ab12Cd.SAL", "saldimora-Ab12Cd",
+                           ".saldimora-Ab-2Cd", ".SALDIMORA-Ab12Cd"}) {
+    t.WriteHostFile(std::string("DATEN/") + name, whole.substr(0, 5));
+  }
+  fs::create_directory(Data() / ".saldimora-Dir123");
+  t.WriteHostFile("DATEN/.saldimora-Busy01", whole);
+  // A running save holds its temporary file locked.
+  const int busy = ::open((Data() / ".saldimora-Busy01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+  const std::vector<std::string> before = Entries(Data());
+
+  EXPECT_EQ(Offer(), std::vector<std::string>{});
+  EXPECT_EQ(Entries(Data()), before);
+  EXPECT_EQ(t.ReadHostFile("ELSEWHERE.SAL"), whole);
+
+  ::close(busy);  // the writer died: now it is a leftover
+  EXPECT_EQ(Offer().size(), 1u);
+  EXPECT_EQ(t.ReadHostFile("DATEN/RETTNG02.SAL"), whole);
+  EXPECT_FALSE(fs::exists(Data() / ".saldimora-Busy01"));
+}
+
+TEST(LeftoverMonths, WithoutADataDirectoryTheCurrentDirectoryAndRettungSalKeptFree) {
+  TestProgram t;
+  t.WriteHostFile(".saldimora-Ab12Cd", SavedMonth("Miete"));
+  const std::vector<std::string> notes = OfferLeftoverMonths(*t.files, "");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_FALSE(t.HostFileExists("RETTUNG.SAL"));
+  EXPECT_EQ(t.ReadHostFile("RETTNG01.SAL"), SavedMonth("Miete"));
+}
+
+}  // namespace
