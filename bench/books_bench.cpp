@@ -51,7 +51,8 @@ std::vector<MonthFile> Year(int bookings) {
     }
     l.bookingCount = static_cast<int16_t>(bookings);
     balance = l.balances[bookings];
-    year.push_back(MonthFile{"M" + std::to_string(m) + ".SAL", RecordOfLedger(std::move(l)), {}});
+    year.push_back(
+        MonthFile{"M" + std::to_string(m) + ".SAL", RecordOfLedger(std::move(l)), {}, {}});
   }
   return year;
 }
