@@ -51,7 +51,8 @@ std::vector<MonthFile> Year(int bookings) {
     }
     l.bookingCount = static_cast<int16_t>(bookings);
     balance = l.balances[bookings];
-    year.push_back(MonthFile{"M" + std::to_string(m) + ".SAL", RecordOfLedger(std::move(l)), {}});
+    year.push_back(
+        MonthFile{"M" + std::to_string(m) + ".SAL", RecordOfLedger(std::move(l)), {}, {}});
   }
   return year;
 }
@@ -156,6 +157,32 @@ void BM_SummaryOfEmptyMonthsProcess(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// Three thousand small months given as host paths below lower-case folders, C: the host root
+// (no --drive): every folder on the way needs a listing to name its entries in DOS.
+void BM_SummaryOfHostPathsProcess(benchmark::State& state) {
+  constexpr int FILES = 3000;
+  std::random_device rd;
+  fs::path dir = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd())) / "monate";
+  fs::create_directories(dir);
+  bench::ProcessRun run;
+  run.args = {bench::ProgramBinary().string(), "--summary"};
+  for (int i = 0; i < FILES; ++i) {
+    Ledger l;
+    l.accountName = "Haushalt";
+    l.firstPage = 1;
+    l.monthName = std::string(MonthName(i % MONTHS + 1));
+    l.year = std::to_string(1500 + i / MONTHS);
+    const fs::path file = dir / ("M" + std::to_string(10000 + i) + ".SAL");
+    std::ofstream(file, std::ios::binary) << MonthFileBytes(l);
+    run.args.push_back(file.string());
+  }
+  run.workingDir = dir;
+  run.stdoutFile = run.output = dir / "out.txt";
+  bench::MeasureProcess(state, run, std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<long>::max());
+  fs::remove_all(dir.parent_path());
+}
+
 BENCHMARK(BM_SummaryProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CsvProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_JournalProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -164,6 +191,10 @@ BENCHMARK(BM_SummaryOfEmptyMonthsProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_SummaryOfHostPathsProcess)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

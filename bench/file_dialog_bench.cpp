@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -44,10 +45,12 @@ class TerminalMeter {
   void Flush(const TextScreen& screen) {
     for (int r = 1; r <= SCREEN_ROWS; ++r)
       for (int c = 1; c <= SCREEN_COLS; ++c)
-        if (!(screen.At(r, c) == shown_.At(r, c))) ++changedCells;
-    shown_ = screen;
+        if (!(screen.At(r, c) == shown_->At(r, c))) ++changedCells;
+    *shown_ = screen;
   }
-  TextScreen shown_;
+  // On the heap, as the program's own screen is: a copy on the stack met it at addresses that
+  // made every comparison slower (a tenth of a PgDn) and measured the layout, not the dialog.
+  std::unique_ptr<TextScreen> shown_ = std::make_unique<TextScreen>();
   bool lastWasPageDown_ = false;
   Clock_::time_point handedOut_;
 };

@@ -383,6 +383,9 @@ int Run(int argc, char** argv) {
   TerminalTextBuffer shownBuffer(std::cout);
   std::ostream shown(&shownBuffer);
   std::ostream& results = StandardOutputIsTerminal() ? shown : std::cout;
+  // Many month files in few folders: each folder is listed once for all of them.
+  files.ReuseListings(options.exportFormat || options.datevExport || options.summary ||
+                      options.verify || options.lock);
   if (options.exportFormat) {
     return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, results,
                      std::cerr, options.csvSafe ? CsvCells::FormulaSafe : CsvCells::AsData);

@@ -47,7 +47,7 @@ int RunSummary(DosFiles& files, const std::filesystem::path& startDirectory,
   Report(err, set.notes);
   Report(err, set.failures);
   for (MonthFile& month : set.months) {
-    month.logState = LogStateText(AuditMonth(files, startDirectory, month.name, {}).State());
+    month.logState = LogStateText(AuditMonth(month, {}).State());
   }
   bool consistent = set.months.empty() || WriteSummary(out, set.months);
   out.flush();

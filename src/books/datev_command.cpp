@@ -43,11 +43,10 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& path, s
 
 }  // namespace
 
-MonthLockState LockStateOf(DosFiles& files, const std::filesystem::path& startDirectory,
-                           const MonthFile& month) {
+MonthLockState LockStateOf(const MonthFile& month) {
   // Festgeschrieben only while the month is locked in its change log and file and log still
   // agree; a lock that no longer holds is named with the first finding that breaks it.
-  const MonthAudit audit = AuditMonth(files, startDirectory, month.name, AuditOptions{});
+  const MonthAudit audit = AuditMonth(month, AuditOptions{});
   if (audit.lockedAt == 0) return MonthLockState{};
   if (audit.locked) return MonthLockState{MonthLock::Locked, {}};
   MonthLockState broken{MonthLock::LockedBroken, "die Prüfung fand einen Fehler"};
@@ -87,7 +86,7 @@ int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,
   std::vector<MonthLockState> locks;
   locks.reserve(set.months.size());
   for (const MonthFile& month : set.months) {
-    locks.push_back(LockStateOf(files, startDirectory, month));
+    locks.push_back(LockStateOf(month));
   }
   const Date today = clock.Today();
   const TimeOfDay now = clock.Now();

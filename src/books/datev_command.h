@@ -18,8 +18,7 @@ constexpr std::uintmax_t MAX_SETTINGS_BYTES = 1 << 20;
 
 // Whether a month is locked in its change log, and still matches it. The one place where the
 // batch learns of the change log.
-MonthLockState LockStateOf(DosFiles& files, const std::filesystem::path& startDirectory,
-                           const MonthFile& month);
+MonthLockState LockStateOf(const MonthFile& month);
 
 // The settings come from settingsFile, or DATEV.INI in the start directory without it.
 int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,

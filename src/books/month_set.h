@@ -12,7 +12,8 @@
 struct MonthFile {
   std::string name;  // as given on the command line
   MonthRecord record;
-  std::string logState;  // what its change log says, for the summary ("in Ordnung", ...)
+  std::string logState;        // what its change log says, for the summary ("in Ordnung", ...)
+  std::filesystem::path host;  // the host file it was read from, when known
 };
 
 struct MonthSet {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "books/month_set.h"
 #include "ledger/ledger.h"
 #include "platform/dos/dos_files.h"
 
@@ -57,6 +58,9 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
 // (links followed), and audits them. Reads only.
 MonthAudit AuditMonth(DosFiles& files, const std::filesystem::path& startDirectory,
                       std::string_view argument, const AuditOptions& options);
+// The audit of a month already read: the bytes of its host file (for their hash) and its log
+// beside the real file; nothing looked up on the drives again.
+MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options);
 
 // --verify: per month its line, its findings and its chain head. 0 when all is in order, 1 for
 // any finding or a file that could not be read.

@@ -19,29 +19,26 @@ HostRead ReadHostBytes(const fs::path& path, std::string& bytes) {
   return HostRead::Refused;
 }
 
-// The host file an argument names, found as OpenFileArgument finds it.
-std::optional<fs::path> HostFileOf(DosFiles& files, std::string_view argument) {
-  std::error_code ec;
-  const fs::path hostPath{std::string(argument)};
-  if (fs::exists(hostPath, ec)) return hostPath;
-  return files.HostPathOf(argument);
-}
-
 }  // namespace
 
 MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::string_view argument,
                       const AuditOptions& options) {
-  MonthAudit failed;
-  failed.name = std::string(argument);
-  MonthSet set = ReadMonthSet(files, startDirectory, {failed.name});
+  MonthSet set = ReadMonthSet(files, startDirectory, {std::string(argument)});
   if (set.months.empty()) {
+    MonthAudit failed;
+    failed.name = std::string(argument);
     failed.reason = set.failures.front();
     return failed;
   }
-  const std::optional<fs::path> host = HostFileOf(files, argument);
-  fs::path real = host.value_or(fs::path());
+  return AuditMonth(set.months.front(), options);
+}
+
+MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
+  MonthAudit failed;
+  failed.name = month.name;
+  fs::path real = month.host;
   std::string monthBytes;
-  if (!host || host_files::FollowLinks(real) != 0 ||
+  if (real.empty() || host_files::FollowLinks(real) != 0 ||
       ReadHostBytes(real, monthBytes) != HostRead::Read) {
     failed.reason = failed.name + ": nicht lesbar";
     return failed;
@@ -51,7 +48,7 @@ MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::stri
   const HostRead log = ReadHostBytes(logPath, logBytes);
   if (log != HostRead::Refused) {
     MonthAudit audit = AuditMonthBytes(
-        failed.name, LedgerOfRecord(set.months.front().record), monthBytes,
+        failed.name, LedgerOfRecord(month.record), monthBytes,
         log == HostRead::Read ? std::optional<std::string>(logBytes) : std::nullopt, options);
     audit.realFile = real;
     return audit;

@@ -135,7 +135,7 @@ TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
 
 TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
   auto month = [](std::string name, std::string monthName, std::string year) {
-    MonthFile m{std::move(name), MonthRecord{}, {}};
+    MonthFile m{std::move(name), MonthRecord{}, {}, {}};
     m.record.monthName = std::move(monthName);
     m.record.year = std::move(year);
     return m;

@@ -356,3 +356,50 @@ TEST_F(VerifyCommand, TheLogLiesBesideTheRealFileOfALink) {
 }
 
 }  // namespace
+
+#include "books/commands.h"
+
+namespace {
+
+// The summary's last column is each month's log state, whichever way the month is named: a DOS
+// name in any case, a host path, a link to a month whose log lies beside the real file, a name
+// in UTF-8 with a letter from code page 437.
+TEST_F(VerifyCommand, TheSummaryShowsTheStateOfEachMonthsLog) {
+  const LoggedMonth inOrder = ThreeSaves();
+  Write("MAI94.SAL", inOrder.bytes);
+  Write("MAI94.LOG", inOrder.log);
+  LoggedMonth locked = ThreeSaves();
+  locked.Lock();
+  fs::create_directories(root / "ARCHIV");
+  Write("ARCHIV/JUN94.SAL", locked.bytes);
+  Write("ARCHIV/JUN94.LOG", locked.log);
+  fs::create_symlink(root / "ARCHIV" / "JUN94.SAL", root / "JUN.SAL");
+  LoggedMonth changed = ThreeSaves();
+  Ledger outside = *changed.disk;
+  Book(outside, 5, 20, "nachgetragen");
+  changed.WriteOutside(outside);
+  Write("m\xc3\xa4r94.sal", changed.bytes);
+  Write("m\xc3\xa4r94.log", changed.log);
+  Write("APR94.SAL", MonthFileBytes(May()));
+
+  out.str("");
+  err.str("");
+  const std::vector<std::string> names = {"mai94.sal", "JUN.SAL", "M\xc3\x84R94.SAL",
+                                          (root / "APR94.SAL").string()};
+  EXPECT_EQ(RunSummary(*files, root, names, out, err), 1) << err.str();  // four times "Mai"
+  std::vector<std::string> states;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* state : {"in Ordnung", "festgeschrieben", "verändert", "kein Protokoll"}) {
+      const std::string_view s = state;
+      if (line.size() >= s.size() && line.compare(line.size() - s.size(), s.size(), s) == 0)
+        states.push_back(line.substr(0, line.find(' ')) + " " + state);
+    }
+  }
+  EXPECT_THAT(states, ElementsAre("mai94.sal in Ordnung", "JUN.SAL festgeschrieben",
+                                  "M\xc3\x84R94.SAL verändert",
+                                  root.string() + "/APR94.SAL kein Protokoll"))
+      << out.str();
+}
+
+}  // namespace

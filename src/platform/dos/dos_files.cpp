@@ -308,6 +308,10 @@ std::optional<std::string> DosFiles::DosPathOf(const fs::path& hostFile) const {
   return out;
 }
 
+void DosFiles::ReuseListings(bool reuse) {
+  impl_->folders.ReuseListings(reuse);
+}
+
 int DosFiles::FolderReads() const {
   return impl_->folders.FolderReads();
 }
@@ -471,7 +475,9 @@ bool DosFiles::Write(int file, std::string_view bytes) {
   return true;
 }
 
-bool DosFiles::Close(int file) { return Close(file, {}); }
+bool DosFiles::Close(int file) {
+  return Close(file, {});
+}
 
 bool DosFiles::Close(int file, const BeforePlacing& beforePlacing) {
   auto it = impl_->files.find(file);

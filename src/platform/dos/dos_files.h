@@ -145,6 +145,11 @@ class DosFiles {
   // and fits 8.3. Opening the path it gave right after takes the host entries it found,
   // without listing their folders again.
   std::optional<std::string> DosPathOf(const std::filesystem::path& hostFile) const;
+  // For a command over many files: the DOS names of a folder's entries, once listed, serve the
+  // lookups that follow in that folder while it is unchanged (its device, inode, modification
+  // and change times as they were), for the last few folders. Off by default: the program's
+  // dialogs show a folder as it is each time.
+  void ReuseListings(bool reuse);
   // Passes over host folders made so far (listings and searches for a name), for the tests
   // that keep crowded folders fast.
   int FolderReads() const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <ctime>
 
 #include "platform/dos/alias_neighbours.h"
 #include "platform/dos/dos_files.h"
@@ -169,6 +170,77 @@ bool FindFittingEntry(const fs::path& dir, const std::string& dos, Entry& found,
   return any;
 }
 
+namespace {
+
+// What tells whether a folder has gained or lost an entry since: its modification and change
+// times (both move with every entry created, renamed or removed) and its inode.
+bool FolderStamp(const fs::path& folder, struct stat& st) {
+  return ::stat(folder.c_str(), &st) == 0;
+}
+
+bool SameStamp(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether a stamp taken at the moment `since` tells every later change of its folder. The file
+// system stamps a change with a coarse clock (a few milliseconds, whole seconds on some), so a
+// change in the same tick as the last one before the stamp could leave it as it was; a folder
+// changed that recently is listed again for the next lookup.
+bool SettledBefore(const struct stat& st, const timespec& since) {
+  const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  const std::int64_t margin = wholeSeconds ? 2'000'000'000 : 50'000'000;
+  auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  const std::int64_t limit = ns(since) - margin;
+  return ns(st.st_mtim) < limit && ns(st.st_ctim) < limit;
+}
+
+}  // namespace
+
+void FolderCache::ReuseListings(bool reuse) {
+  reuse_ = reuse;
+  if (!reuse) kept_.clear();
+}
+
+FolderCache::KeptListing* FolderCache::WholeListing(const fs::path& folder, int& err) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st {};
+  if (!FolderStamp(folder, st)) {
+    err = errno;
+    return nullptr;
+  }
+  auto it = std::find_if(kept_.begin(), kept_.end(),
+                         [&](const KeptListing& k) { return k.folder == folder; });
+  if (it != kept_.end() && it->trusted && SameStamp(st, it->stamp)) {
+    std::rotate(it, it + 1, kept_.end());
+    return &kept_.back();
+  }
+  if (it == kept_.end()) {
+    if (kept_.size() < MAX_KEPT_LISTINGS) {
+      kept_.emplace_back();
+      it = kept_.end() - 1;
+    } else {
+      it = kept_.begin();  // the least recently used gives its room
+    }
+  }
+  std::rotate(it, it + 1, kept_.end());
+  KeptListing& whole = kept_.back();
+  whole.folder = folder;
+  whole.stamp = st;
+  whole.byDos.clear();
+  ++folderReads_;
+  if (!ListFolder(folder, whole.listing, err)) {
+    kept_.pop_back();
+    return nullptr;
+  }
+  whole.trusted = SettledBefore(st, now);
+  return &whole;
+}
+
 const Listing* FolderCache::List(const fs::path& folder, int& err) {
   ++folderReads_;
   return ListFolder(folder, listing_, err) ? &listing_ : nullptr;
@@ -198,7 +270,23 @@ bool FolderCache::FindInFolder(const fs::path& folder, const std::string& dos, E
       break;
   }
   bool any = false;
-  if (dos.find('~') == std::string::npos) {
+  if (reuse_) {
+    KeptListing* whole = WholeListing(folder, err);
+    if (!whole) return false;
+    const Listing& listed = whole->listing;
+    if (whole->byDos.empty()) {
+      whole->byDos.reserve(listed.Size());
+      for (std::size_t i = 0; i < listed.Size(); ++i) whole->byDos.emplace(listed.dos[i], i);
+    }
+    if (auto at = whole->byDos.find(dos); at != whole->byDos.end()) {
+      found.host = listed.Host(at->second);
+      found.dos = dos;
+      found.attr = listed.items[at->second].attr;
+      any = true;
+    } else {
+      err = ENOENT;
+    }
+  } else if (dos.find('~') == std::string::npos) {
     ++folderReads_;
     any = FindFittingEntry(folder, dos, found, err);
   } else if (const Listing* listed = Near(folder, NeighbourhoodOfDosName(dos), err)) {
@@ -221,22 +309,6 @@ const Listing* FolderCache::Near(const fs::path& folder, const AliasNeighbourhoo
   if (!ListNear(folder, near, listing_, told, err)) return nullptr;
   return told ? &listing_ : List(folder, err);
 }
-
-namespace {
-
-// What tells whether a folder has gained or lost an entry since: its modification and change
-// times (both move with every entry created, renamed or removed) and its inode.
-bool FolderStamp(const fs::path& folder, struct stat& st) {
-  return ::stat(folder.c_str(), &st) == 0;
-}
-
-bool SameStamp(const struct stat& a, const struct stat& b) {
-  return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
-         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-}  // namespace
 
 void FolderCache::KeepNamed(const fs::path& folder, Entry entry, bool missing) {
   Named named{folder, std::move(entry), missing, {}};
@@ -268,7 +340,12 @@ std::optional<std::string> FolderCache::DosNameIn(const fs::path& folder, const 
                                                   bool keepAlias) {
   if (HoldsItsDosName(host)) return FittingDosName(host);
   int err = 0;
-  const Listing* listed = Near(folder, NeighbourhoodOfHost(host), err);
+  const Listing* listed = nullptr;
+  if (!reuse_) {
+    listed = Near(folder, NeighbourhoodOfHost(host), err);
+  } else if (const KeptListing* whole = WholeListing(folder, err)) {
+    listed = &whole->listing;
+  }
   if (!listed) return std::nullopt;
   std::size_t i = listed->IndexOf(host);
   if (i == listed->Size()) return std::nullopt;

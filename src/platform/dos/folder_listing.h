@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct AliasNeighbourhood;
@@ -90,6 +91,11 @@ class FolderCache {
                                        bool keepAlias = false);
   // Drops the aliases kept for the lookup that follows.
   void ForgetNamed() { justNamed_.clear(); }
+  // With reuse, a folder that a lookup needs a listing of is listed whole, and the listings of
+  // the last few folders serve the lookups that follow (FindInFolder, DosNameIn; List always
+  // reads afresh), each only while its folder's stamp is the one it was listed under. A
+  // command over many files in few folders then lists each folder once.
+  void ReuseListings(bool reuse);
   // Passes over host folders made so far.
   int FolderReads() const { return folderReads_; }
 
@@ -102,8 +108,24 @@ class FolderCache {
   const Listing* Near(const std::filesystem::path& folder, const AliasNeighbourhood& near,
                       int& err);
 
+  // A whole listing kept for reuse, with the stamp its folder had before it was read and, made
+  // when first asked, the index of its entries by DOS name.
+  struct KeptListing {
+    std::filesystem::path folder;
+    struct stat stamp {};
+    bool trusted = false;  // the stamp tells every later change (see KeepListing)
+    Listing listing;
+    std::unordered_map<std::string_view, std::size_t> byDos;
+  };
+  static constexpr std::size_t MAX_KEPT_LISTINGS = 4;
+  // The kept listing of a folder that still holds, or the folder listed whole now (and kept
+  // when its stamp can be trusted); nullptr with err set when it cannot be read.
+  KeptListing* WholeListing(const std::filesystem::path& folder, int& err);
+
   int folderReads_ = 0;
   Listing listing_;
+  bool reuse_ = false;
+  std::vector<KeptListing> kept_;  // the most recently used last
   // The names the last DosPathOf gave or the last pass asked to keep found, with their host
   // entries: the lookups that follow at once (opening the path just named or just looked up) take
   // them without reading the folders again. Each is taken once, and only while its host entry is
