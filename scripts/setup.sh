@@ -30,8 +30,8 @@ need_packages() {
 }
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core
-  libinih-dev libssl-dev nlohmann-json3-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev
+  fonts-dejavu-core libinih-dev libssl-dev nlohmann-json3-dev)
 # What the tests add: GoogleTest, Google Benchmark, tmux and python3 for the terminal journeys,
 # clang for the fuzz targets; dpkg-dev, file, lintian, groff and man for the package check;
 # hledger and ledger to read the exported journal; poppler-utils (pdftotext, pdfinfo) to read
