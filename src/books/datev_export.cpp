@@ -138,16 +138,6 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string Collapsed(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // "das Zeichen "☺" (U+263A)" for a code page 437 byte.
 std::string CharacterName(unsigned char b) {
   char code[16];

@@ -33,16 +33,6 @@ void AppendPosting(std::string& out, std::string_view account, int64_t amount,
   out += '\n';
 }
 
-std::string Collapsed(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // The description for a booking text (UTF-8), and whether it differs from the text, which then
 // goes into a comment whole. Both peers end the description at ";" and drop blanks at its ends.
 std::string_view Description(const std::string& text, std::string& scratch, bool& changed) {

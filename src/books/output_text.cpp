@@ -76,3 +76,13 @@ void AppendUtf8(std::string& out, std::string_view cp437, Controls controls) {
     i = run + 1;
   }
 }
+
+std::string Collapsed(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}

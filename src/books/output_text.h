@@ -15,3 +15,6 @@ enum class Controls { AsGlyphs, Kept };
 // Code page 437 text as UTF-8. Control bytes become the glyphs the PC shows for them, or stay
 // the bytes they are.
 void AppendUtf8(std::string& out, std::string_view cp437, Controls controls);
+
+// Runs of blanks as one, none at either end.
+std::string Collapsed(std::string_view text);
