@@ -291,7 +291,6 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
   MonthAudit audit;
   audit.name = std::move(name);
   audit.readable = true;
-  audit.ledger = ledger;
   audit.fileHash = Sha256Hex(monthBytes);
   if (!logBytes) {
     audit.findings.push_back({true, "kein Änderungsprotokoll (" +

@@ -30,7 +30,6 @@ struct MonthAudit {
   std::string name;       // as given
   bool readable = false;  // the month file was found and read; otherwise reason says why not
   std::string reason;
-  Ledger ledger;                   // the month as it is on disk
   std::filesystem::path realFile;  // its host file, links followed
   std::string fileHash;            // the SHA-256 of its bytes
   bool hasLog = false;
