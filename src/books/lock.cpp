@@ -30,12 +30,12 @@ int RunLock(DosFiles& files, const std::filesystem::path& startDirectory,
       locked.kind = RecordKind::Locked;
       locked.fileName = audit.realFile.filename().string();
       locked.sha256 = audit.fileHash;
-      if (const int error = AppendToLog(audit.realFile, {locked}); error != 0) {
+      LogTail tail;
+      if (const int error = AppendToLog(audit.realFile, {locked}, &tail); error != 0) {
         refuse("das Änderungsprotokoll ließ sich nicht schreiben (Fehler " + std::to_string(error) +
                ")");
         continue;
       }
-      const LogTail tail = TailOfLog(ReadChangeLog(audit.realFile).value_or(""));
       out << name << ": festgeschrieben (Eintrag " << tail.lastNumber
           << "), Kette: " << tail.lastHash.substr(0, 16) << "\n";
     }

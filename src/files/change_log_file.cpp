@@ -70,12 +70,16 @@ int AppendSaveToLog(const fs::path& realTarget, const Ledger& now, std::string_v
   });
 }
 
-int AppendToLog(const fs::path& realMonthFile, const std::vector<ChangeRecord>& records) {
+int AppendToLog(const fs::path& realMonthFile, const std::vector<ChangeRecord>& records,
+                LogTail* after) {
   const std::string time = LocalTimestamp();
   const std::string user = LoginName();
-  return host_files::AppendUnderLock(ChangeLogPathOf(realMonthFile),
-                                     [&](const std::string& content) {
-                                       LogTail tail = TailOfLog(content);
-                                       return ChainedLines(tail, records, time, user);
-                                     });
+  LogTail tail;
+  const int error =
+      host_files::AppendUnderLock(ChangeLogPathOf(realMonthFile), [&](const std::string& content) {
+        tail = TailOfLog(content);
+        return ChainedLines(tail, records, time, user);
+      });
+  if (error == 0 && after) *after = tail;
+  return error;
 }

@@ -9,6 +9,7 @@
 
 #include "ledger/change_log_records.h"
 #include "ledger/ledger.h"
+#include "ledger/save_records.h"
 #include "platform/dos/dos_files.h"
 
 // The month file a month in the editor came from, as it was on disk when it was opened or
@@ -43,6 +44,7 @@ int AppendSaveToLog(const std::filesystem::path& realTarget, const Ledger& now,
                     std::string_view newBytes, std::string_view fileName, bool takeOver);
 
 // Appends one record to the log of the month file realMonthFile (a lock, a deletion, the
-// first records of a rescue file). 0 or the error number.
+// first records of a rescue file). 0 or the error number; on success *after, when given,
+// describes the log as the append left it.
 int AppendToLog(const std::filesystem::path& realMonthFile,
-                const std::vector<ChangeRecord>& records);
+                const std::vector<ChangeRecord>& records, LogTail* after = nullptr);

@@ -168,8 +168,9 @@ class ChangeLogJourneys(unittest.TestCase):
             save_under_the_same_name(app)            # the first save takes it over
             locked = saldimora(app.drive, "--lock", "HAUS.SAL")
             self.assertEqual(locked.returncode, 0, locked.stderr)
-            self.assertIn("HAUS.SAL: festgeschrieben (Eintrag 3)", locked.stdout.decode())
             before = app.host_file("HAUS.LOG")
+            self.assertIn("HAUS.SAL: festgeschrieben (Eintrag 3), Kette: "
+                          + check_chain(before)[-1]["hash"][:16], locked.stdout.decode())
 
             open_month(app, 1)
             app.wait_for("ist festgeschrieben")
