@@ -132,6 +132,16 @@ void BM_JournalProcess(benchmark::State& state) {
 void BM_DatevProcess(benchmark::State& state) {
   Process(state, {"--export", "datev"});
 }
+// Month number i (from January 1500 on) without a booking, written as a month file.
+void WriteEmptyMonth(const fs::path& file, int i) {
+  Ledger l;
+  l.accountName = "Haushalt";
+  l.firstPage = 1;
+  l.monthName = std::string(MonthName(i % MONTHS + 1));
+  l.year = std::to_string(1500 + i / MONTHS);
+  std::ofstream(file, std::ios::binary) << MonthFileBytes(l);
+}
+
 // Ten thousand months without a booking: what a command keeps per file, apart from the bookings.
 // Goal: at most 64 MiB peak; the time has no goal of its own.
 void BM_SummaryOfEmptyMonthsProcess(benchmark::State& state) {
@@ -142,13 +152,8 @@ void BM_SummaryOfEmptyMonthsProcess(benchmark::State& state) {
   bench::ProcessRun run;
   run.args = {bench::ProgramBinary().string(), "--drive", "C=" + dir.string(), "--summary"};
   for (int i = 0; i < FILES; ++i) {
-    Ledger l;
-    l.accountName = "Haushalt";
-    l.firstPage = 1;
-    l.monthName = std::string(MonthName(i % MONTHS + 1));
-    l.year = std::to_string(1500 + i / MONTHS);
     const std::string name = "M" + std::to_string(10000 + i) + ".SAL";
-    std::ofstream(dir / name, std::ios::binary) << MonthFileBytes(l);
+    WriteEmptyMonth(dir / name, i);
     run.args.push_back(name);
   }
   run.workingDir = dir;
@@ -167,13 +172,8 @@ void BM_SummaryOfHostPathsProcess(benchmark::State& state) {
   bench::ProcessRun run;
   run.args = {bench::ProgramBinary().string(), "--summary"};
   for (int i = 0; i < FILES; ++i) {
-    Ledger l;
-    l.accountName = "Haushalt";
-    l.firstPage = 1;
-    l.monthName = std::string(MonthName(i % MONTHS + 1));
-    l.year = std::to_string(1500 + i / MONTHS);
     const fs::path file = dir / ("M" + std::to_string(10000 + i) + ".SAL");
-    std::ofstream(file, std::ios::binary) << MonthFileBytes(l);
+    WriteEmptyMonth(file, i);
     run.args.push_back(file.string());
   }
   run.workingDir = dir;
