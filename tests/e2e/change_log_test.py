@@ -12,8 +12,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import (Saldimora, book, configuration, month_file, open_save_dialog, save_as,
-                     save_under_the_same_name)
+from harness import (Saldimora, book, configuration, month_file, open_month, open_save_dialog,
+                     save_as, save_under_the_same_name)
 
 MENU = "2 = Vorhandenen Monat bearbeiten"
 STATUS = "Esc = Ende       F1 = Hilfe"
@@ -45,14 +45,6 @@ def check_chain(log: bytes):
     return records
 
 
-def open_month(app, downs=0):
-    app.wait_for(MENU, row=16)
-    app.type("2")
-    app.wait_for("Dateiauswahl")
-    app.settle()
-    app.press(*["Down"] * downs, "Enter")
-
-
 class ChangeLogJourneys(unittest.TestCase):
     def three_saves(self, app):
         app.wait_for("5 = Ende")
@@ -79,12 +71,12 @@ class ChangeLogJourneys(unittest.TestCase):
         save_as(app, "MAI94")
         app.wait_for(MENU, row=16)
 
-        open_month(app)
+        open_month(app, 0)
         app.wait_for(STATUS, row=24)
         book(app, "-", "80", "5", "Kaffee")
         save_under_the_same_name(app)
 
-        open_month(app)
+        open_month(app, 0)
         app.wait_for(STATUS, row=24)
         app.press("Up")                          # Kaffee goes
         app.type(".")

@@ -356,6 +356,15 @@ def answer_first_run(app: Saldimora, colour: bool = True, printer: str = "1"):
     app.type(printer)
 
 
+# Menu key 2, then the month `downs` entries down the file dialog (the drive entry is first).
+def open_month(app: Saldimora, downs: int = 1):
+    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
+    app.type("2")
+    app.wait_for("Dateiauswahl")
+    app.settle()
+    app.press(*["Down"] * downs, "Enter")
+
+
 # Saving from the booking screen: Esc, then S at the leaving prompt, until the save dialog
 # shows the given text and has settled.
 def open_save_dialog(app: Saldimora, shown: str = "Dateiauswahl"):

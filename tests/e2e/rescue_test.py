@@ -10,7 +10,7 @@ import signal
 import subprocess
 import unittest
 
-from harness import Saldimora, book, configuration, month_file
+from harness import Saldimora, book, configuration, month_file, open_month
 from terminal_test import assert_restored
 
 STATUS = "Esc = Ende       F1 = Hilfe"
@@ -19,12 +19,7 @@ MONTH = month_file("Haushalt", 1, "Mai", "1993", 10000, START)
 
 
 def open_file(app, downs):
-    """Menu key 2, then the file `downs` entries down the dialog (the drive entry is first)."""
-    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
-    app.type("2")
-    app.wait_for("Dateiauswahl")
-    app.settle()
-    app.press(*["Down"] * downs, "Enter")
+    open_month(app, downs)
     app.wait_for(STATUS, row=24)
 
 
