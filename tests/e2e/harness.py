@@ -344,6 +344,14 @@ class Saldimora:
         return result.stdout
 
 
+def run_command(drive, *args, **options) -> subprocess.CompletedProcess:
+    """One run of the program without a screen: the folder is drive C: and the start
+    directory, standard input empty, the output captured. options go to subprocess.run."""
+    options = {"cwd": drive, "stdin": subprocess.DEVNULL, "capture_output": True, "timeout": 20,
+               **options}
+    return subprocess.run([str(binary()), "--drive", f"C={drive}", *args], **options)
+
+
 def _quote(s: str) -> str:
     return "'" + s.replace("'", "'\\''") + "'"
 
