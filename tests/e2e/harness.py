@@ -352,6 +352,18 @@ def run_command(drive, *args, **options) -> subprocess.CompletedProcess:
     return subprocess.run([str(binary()), "--drive", f"C={drive}", *args], **options)
 
 
+def pdf_text(path) -> str:
+    """The text of a PDF as pdftotext lays it out."""
+    return subprocess.run(["pdftotext", "-layout", str(path), "-"], check=True,
+                          capture_output=True, text=True).stdout
+
+
+def pdf_info(path) -> dict:
+    out = subprocess.run(["pdfinfo", str(path)], check=True, capture_output=True,
+                         text=True).stdout
+    return dict(re.findall(r"^([^:]+):\s*(.*)$", out, re.M))
+
+
 def _quote(s: str) -> str:
     return "'" + s.replace("'", "'\\''") + "'"
 
