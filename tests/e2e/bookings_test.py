@@ -10,17 +10,15 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Saldimora, book, configuration, save_under_the_same_name  # noqa: E402
+from harness import (Saldimora, book, configuration, open_month,  # noqa: E402
+                     save_under_the_same_name)
 
 MONTH = b"Haushalt\r\n 1 \r\nMai\r\n1993\r\n 10000 \r\n" b" 2000 \r\n 12000 \r\n 3 \r\nStart\r\n"
 KEYS = b"Miete*\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
 
 
-def open_month(app):
-    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
-    app.type("2")
-    app.wait_for("Dateiauswahl")
-    app.press("Down", "Enter")  # past the drive entry to HAUS.SAL
+def open_haus(app):
+    open_month(app)  # past the drive entry to HAUS.SAL
     app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
 
 
@@ -28,7 +26,7 @@ class BookingJourneys(unittest.TestCase):
     def test_month_edited_from_the_keyboard_is_saved_byte_for_byte(self):
         files = {"SALDI15.INF": configuration(), "HAUS.SAL": MONTH, "STANDARD.FTS": KEYS}
         with Saldimora(files=files) as app:
-            open_month(app)
+            open_haus(app)
             self.assertIn("F1 = Miete*", app.row(18))
 
             book(app, "+", "5000", "", "Lohn")               # the day of booking 1
@@ -70,7 +68,7 @@ class BookingJourneys(unittest.TestCase):
         drive = tempfile.TemporaryDirectory(prefix="saldimora-keys-")
         self.addCleanup(drive.cleanup)
         with Saldimora(drive=drive.name, files=files) as app:
-            open_month(app)
+            open_haus(app)
             app.type("+100")
             app.press("Enter", "Enter")
             app.wait_for("Alt+F = Funktionstastenbelegung", row=24)
@@ -99,7 +97,7 @@ class BookingJourneys(unittest.TestCase):
             self.assertTrue(app.host_file("HAUS.SAL").endswith(b" 100 \r\n 12100 \r\n 3 \r\nStrom\r\n"))
 
         with Saldimora(drive=drive.name) as again:
-            open_month(again)
+            open_haus(again)
             self.assertIn("F1 = Strom*", again.row(18))
             self.assertIn("F10= Zehn", again.row(22))
             again.press("Escape")

@@ -22,7 +22,7 @@ from decimal import Decimal
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import binary, configuration, month_file  # noqa: E402
+from harness import configuration, month_file, run_command  # noqa: E402
 
 MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
           "Oktober", "November", "Dezember"]
@@ -91,9 +91,7 @@ class BooksCommands(unittest.TestCase):
         self._tmp.cleanup()
 
     def run_saldimora(self, *args, cwd=None, drive=None):
-        return subprocess.run([str(binary()), "--drive", f"C={drive or self.drive}", *args],
-                              cwd=cwd or self.drive, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=20)
+        return run_command(drive or self.drive, *args, cwd=cwd or self.drive)
 
     def alphabetical(self):
         """The files as a shell's *.SAL gives them: alphabetically, not by month."""

@@ -5,15 +5,13 @@ and the refusals of a locked month in the editor and in menu 4."""
 
 import hashlib
 import json
-import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
-from harness import (Saldimora, book, configuration, month_file, open_save_dialog, save_as,
-                     save_under_the_same_name)
+from harness import (Saldimora, book, configuration, month_file, open_month, open_save_dialog,
+                     run_command, save_as, save_under_the_same_name)
 
 MENU = "2 = Vorhandenen Monat bearbeiten"
 STATUS = "Esc = Ende       F1 = Hilfe"
@@ -22,11 +20,6 @@ HAUS = month_file("Haushalt", 1, "Mai", "1994", 10000, [(2000, 3, "Start")])
 
 def configured(**files) -> Saldimora:
     return Saldimora(files={"SALDI15.INF": configuration(colour=True, printer=1), **files})
-
-
-def saldimora(drive: Path, *args):
-    return subprocess.run([os.environ["SALDIMORA_BIN"], *args], cwd=drive,
-                          capture_output=True, timeout=20)
 
 
 def check_chain(log: bytes):
@@ -43,14 +36,6 @@ def check_chain(log: bytes):
         previous = record["hash"]
         records.append(record)
     return records
-
-
-def open_month(app, downs=0):
-    app.wait_for(MENU, row=16)
-    app.type("2")
-    app.wait_for("Dateiauswahl")
-    app.settle()
-    app.press(*["Down"] * downs, "Enter")
 
 
 class ChangeLogJourneys(unittest.TestCase):
@@ -79,12 +64,12 @@ class ChangeLogJourneys(unittest.TestCase):
         save_as(app, "MAI94")
         app.wait_for(MENU, row=16)
 
-        open_month(app)
+        open_month(app, 0)
         app.wait_for(STATUS, row=24)
         book(app, "-", "80", "5", "Kaffee")
         save_under_the_same_name(app)
 
-        open_month(app)
+        open_month(app, 0)
         app.wait_for(STATUS, row=24)
         app.press("Up")                          # Kaffee goes
         app.type(".")
@@ -111,11 +96,11 @@ class ChangeLogJourneys(unittest.TestCase):
                              hashlib.sha256(app.host_file("MAI94.SAL")).hexdigest())
             self.assertEqual(records[-1]["buchungen"], 3)
 
-            verified = saldimora(app.drive, "--verify", "MAI94.SAL")
+            verified = run_command(app.drive, "--verify", "MAI94.SAL")
             self.assertEqual(verified.returncode, 0, verified.stdout)
             self.assertEqual(verified.stdout.decode(),
                              f"MAI94.SAL: in Ordnung\nKette: {records[-1]['hash'][:16]}\n")
-            summary = saldimora(app.drive, "--summary", "MAI94.SAL").stdout.decode()
+            summary = run_command(app.drive, "--summary", "MAI94.SAL").stdout.decode()
             self.assertIn("Protokoll", summary.splitlines()[0])
             self.assertTrue(summary.splitlines()[2].endswith("in Ordnung"), summary)
 
@@ -149,7 +134,7 @@ class ChangeLogJourneys(unittest.TestCase):
                     for f in ("MAI94.SAL", "MAI94.LOG"):
                         shutil.copy(app.drive / f, copy / f)
                     tamper(copy)
-                    result = saldimora(copy, "--verify", "MAI94.SAL")
+                    result = run_command(copy, "--verify", "MAI94.SAL")
                     out = result.stdout.decode()
                     self.assertEqual(result.returncode, 1, out)
                     self.assertIn("MAI94.SAL: " + message, out)
@@ -158,7 +143,7 @@ class ChangeLogJourneys(unittest.TestCase):
 
     def test_locked_month_is_refused_on_save_and_in_menu_4(self):
         with configured(**{"HAUS.SAL": HAUS}) as app:
-            refused = saldimora(app.drive, "--lock", "HAUS.SAL")
+            refused = run_command(app.drive, "--lock", "HAUS.SAL")
             self.assertEqual(refused.returncode, 1)
             self.assertIn("noch kein Änderungsprotokoll", refused.stderr.decode())
             self.assertFalse(app.host_path("HAUS.LOG").exists())
@@ -166,7 +151,7 @@ class ChangeLogJourneys(unittest.TestCase):
             open_month(app, 1)
             app.wait_for(STATUS, row=24)
             save_under_the_same_name(app)            # the first save takes it over
-            locked = saldimora(app.drive, "--lock", "HAUS.SAL")
+            locked = run_command(app.drive, "--lock", "HAUS.SAL")
             self.assertEqual(locked.returncode, 0, locked.stderr)
             before = app.host_file("HAUS.LOG")
             self.assertIn("HAUS.SAL: festgeschrieben (Eintrag 3), Kette: "
@@ -204,7 +189,7 @@ class ChangeLogJourneys(unittest.TestCase):
             app.wait_for(MENU, row=16)
             self.assertEqual(app.host_file("HAUS.SAL"), HAUS)
             self.assertEqual(app.host_file("HAUS.LOG"), before)
-            verified = saldimora(app.drive, "--verify", "HAUS.SAL")
+            verified = run_command(app.drive, "--verify", "HAUS.SAL")
             self.assertEqual(verified.returncode, 0, verified.stdout)
             self.assertIn("festgeschrieben (Eintrag 3), in Ordnung", verified.stdout.decode())
 
@@ -213,7 +198,7 @@ class ChangeLogJourneys(unittest.TestCase):
                    b"Einnahmen = 8400\nAusgaben = 4980\n"
         with configured(**{"HAUS.SAL": HAUS, "DATEV.INI": settings}) as app:
             def festschreibung():
-                batch = saldimora(app.drive, "--export", "datev", "HAUS.SAL")
+                batch = run_command(app.drive, "--export", "datev", "HAUS.SAL")
                 self.assertEqual(batch.returncode, 0, batch.stderr)
                 return batch.stdout.split(b"\r\n")[0].split(b";")[20]
 
@@ -223,12 +208,12 @@ class ChangeLogJourneys(unittest.TestCase):
             save_under_the_same_name(app)
             app.wait_for(MENU, row=16)
             self.assertEqual(festschreibung(), b"0")            # logged, not locked
-            self.assertEqual(saldimora(app.drive, "--lock", "HAUS.SAL").returncode, 0)
+            self.assertEqual(run_command(app.drive, "--lock", "HAUS.SAL").returncode, 0)
             self.assertEqual(festschreibung(), b"1")
 
             # A locked month changed behind the log's back stops the batch.
             app.write_host_file("HAUS.SAL", HAUS.replace(b"Start", b"Stopp"))
-            broken = saldimora(app.drive, "--export", "datev", "HAUS.SAL")
+            broken = run_command(app.drive, "--export", "datev", "HAUS.SAL")
             self.assertEqual(broken.returncode, 1)
             self.assertEqual(broken.stdout, b"")
             self.assertIn("festgeschrieben, aber nicht mehr wie protokolliert", broken.stderr.decode())
@@ -283,7 +268,7 @@ class ChangeLogJourneys(unittest.TestCase):
                                   "geaendert", "gespeichert"])
                 self.assertEqual(records[4]["alt"]["text"], "erste Kopie")
                 self.assertEqual(records[4]["neu"]["text"], "zweite Kopie")
-                verified = saldimora(first.drive, "--verify", "HAUS.SAL").stdout.decode()
+                verified = run_command(first.drive, "--verify", "HAUS.SAL").stdout.decode()
                 self.assertIn("Eintrag 4: die Datei war außerhalb des Programms verändert",
                               verified)
 

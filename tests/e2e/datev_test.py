@@ -6,7 +6,6 @@ their types, lengths and decimals), and its sums checked against --summary.
 """
 
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -14,7 +13,7 @@ from decimal import Decimal
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import binary, month_file  # noqa: E402
+from harness import month_file, run_command  # noqa: E402
 
 # (name, kind, length, decimals): Betrag and Zahl count integer digits, Text characters,
 # Konto digits; Datum is TTMM (field 10) or TTMMJJJJ.
@@ -195,9 +194,7 @@ class DatevBatch(unittest.TestCase):
         self._tmp.cleanup()
 
     def run_saldimora(self, *args):
-        return subprocess.run([str(binary()), "--drive", f"C={self.drive}", *args],
-                              cwd=self.drive, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=20)
+        return run_command(self.drive, *args)
 
     def test_a_year_reads_back_field_by_field_and_adds_up_as_the_summary(self):
         result = self.run_saldimora("--export", "datev", *sorted(self.files))

@@ -344,6 +344,26 @@ class Saldimora:
         return result.stdout
 
 
+def run_command(drive, *args, **options) -> subprocess.CompletedProcess:
+    """One run of the program without a screen: the folder is drive C: and the start
+    directory, standard input empty, the output captured. options go to subprocess.run."""
+    options = {"cwd": drive, "stdin": subprocess.DEVNULL, "capture_output": True, "timeout": 20,
+               **options}
+    return subprocess.run([str(binary()), "--drive", f"C={drive}", *args], **options)
+
+
+def pdf_text(path) -> str:
+    """The text of a PDF as pdftotext lays it out."""
+    return subprocess.run(["pdftotext", "-layout", str(path), "-"], check=True,
+                          capture_output=True, text=True).stdout
+
+
+def pdf_info(path) -> dict:
+    out = subprocess.run(["pdfinfo", str(path)], check=True, capture_output=True,
+                         text=True).stdout
+    return dict(re.findall(r"^([^:]+):\s*(.*)$", out, re.M))
+
+
 def _quote(s: str) -> str:
     return "'" + s.replace("'", "'\\''") + "'"
 
@@ -354,6 +374,15 @@ def answer_first_run(app: Saldimora, colour: bool = True, printer: str = "1"):
     app.type("j" if colour else "n")
     app.wait_for("Druckereinstellung")
     app.type(printer)
+
+
+# Menu key 2, then the month `downs` entries down the file dialog (the drive entry is first).
+def open_month(app: Saldimora, downs: int = 1):
+    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
+    app.type("2")
+    app.wait_for("Dateiauswahl")
+    app.settle()
+    app.press(*["Down"] * downs, "Enter")
 
 
 # Saving from the booking screen: Esc, then S at the leaving prompt, until the save dialog

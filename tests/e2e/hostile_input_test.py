@@ -23,7 +23,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import ROOT, Saldimora, binary, configuration, month_file  # noqa: E402
+from harness import (ROOT, Saldimora, binary, configuration, month_file, pdf_info,  # noqa: E402
+                     pdf_text)
 
 TITLE = "Kontoabrechnung Mai 1993"
 MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
@@ -50,17 +51,6 @@ def plain_environment(**extra):
            if not k.startswith(("LC_", "SALDIMORA_")) and k != "LANG"}
     env.update(extra)
     return env
-
-
-def pdf_text(path) -> str:
-    return subprocess.run(["pdftotext", "-layout", str(path), "-"], check=True,
-                          capture_output=True, text=True).stdout
-
-
-def pdf_info(path) -> dict:
-    out = subprocess.run(["pdfinfo", str(path)], check=True, capture_output=True,
-                         text=True).stdout
-    return dict(re.findall(r"^([^:]+):\s*(.*)$", out, re.M))
 
 
 class Folder(unittest.TestCase):

@@ -5,7 +5,6 @@
 
 import os
 import pty
-import re
 import signal
 import subprocess
 import sys
@@ -15,7 +14,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Saldimora, binary, configuration  # noqa: E402
+from harness import Saldimora, binary, configuration, pdf_info, pdf_text  # noqa: E402
 
 MONTH = (
     b"Haushalt\r\n 3 \r\nM\x84rz\r\n1993\r\n 900 \r\n"
@@ -45,15 +44,8 @@ def words(line):
 
 
 def pdf_lines(path):
-    text = subprocess.run(["pdftotext", "-layout", str(path), "-"], check=True,
-                          capture_output=True, text=True).stdout
+    text = pdf_text(path)
     return [words(line) for line in text.replace("\f", "\n").splitlines() if line.strip()]
-
-
-def pdf_info(path):
-    out = subprocess.run(["pdfinfo", str(path)], check=True, capture_output=True,
-                         text=True).stdout
-    return dict(re.findall(r"^([^:]+):\s*(.*)$", out, re.M))
 
 
 def gone(pid):

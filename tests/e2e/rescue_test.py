@@ -7,10 +7,9 @@ import hashlib
 import json
 import os
 import signal
-import subprocess
 import unittest
 
-from harness import Saldimora, book, configuration, month_file
+from harness import Saldimora, book, configuration, month_file, open_month, run_command
 from terminal_test import assert_restored
 
 STATUS = "Esc = Ende       F1 = Hilfe"
@@ -19,12 +18,7 @@ MONTH = month_file("Haushalt", 1, "Mai", "1993", 10000, START)
 
 
 def open_file(app, downs):
-    """Menu key 2, then the file `downs` entries down the dialog (the drive entry is first)."""
-    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
-    app.type("2")
-    app.wait_for("Dateiauswahl")
-    app.settle()
-    app.press(*["Down"] * downs, "Enter")
+    open_month(app, downs)
     app.wait_for(STATUS, row=24)
 
 
@@ -56,8 +50,7 @@ class RescueJourneys(unittest.TestCase):
                 self.assertEqual([r["art"] for r in records], ["gerettet", "gespeichert"])
                 self.assertEqual(records[0]["herkunft"], "HAUS.SAL")
                 self.assertEqual(records[1]["sha256"], hashlib.sha256(expected).hexdigest())
-                verified = subprocess.run([os.environ["SALDIMORA_BIN"], "--verify", "RETTUNG.SAL"],
-                                          cwd=app.drive, capture_output=True, timeout=20)
+                verified = run_command(app.drive, "--verify", "RETTUNG.SAL")
                 self.assertEqual(verified.stdout.decode().splitlines()[0],
                                  "RETTUNG.SAL: in Ordnung", verified.stdout)
                 self.assertEqual(verified.returncode, 0)

@@ -8,19 +8,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, book, configuration, save_under_the_same_name
+from harness import Saldimora, book, configuration, open_month, save_under_the_same_name
 
 RED, BRIGHT_WHITE = 4, 15
 
 MONTH = b"Haushalt\r\n 1 \r\nMai\r\n1993\r\n 10000 \r\n" b" 2000 \r\n 12000 \r\n 3 \r\nStart\r\n"
-
-
-def open_first_month(app):
-    app.wait_for("2 = Vorhandenen Monat bearbeiten", row=16)
-    app.type("2")
-    app.wait_for("Dateiauswahl")
-    app.settle()
-    app.press("Down", "Enter")  # past the drive entry to the only .SAL
 
 
 class SpecialFilesTest(unittest.TestCase):
@@ -30,7 +22,7 @@ class SpecialFilesTest(unittest.TestCase):
         os.mkfifo(app.drive / "PIPE.SAL")
         os.mkfifo(app.drive / "STANDARD.FTS")
         with app:
-            open_first_month(app)
+            open_month(app)  # past the drive entry to the only .SAL
             app.wait_for("Falscher Dateiname oder Laufwerksfehler weiter mit ENTER", row=23,
                          timeout=2.0)
             cell = app.colours(23, 20)
@@ -51,7 +43,7 @@ class SpecialFilesTest(unittest.TestCase):
             link = app.drive / "MAI93.SAL"
             link.symlink_to(target)
             with app:
-                open_first_month(app)
+                open_month(app)  # past the drive entry to the only .SAL
                 app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
                 self.assertIn("Haushalt", app.row(4))
                 book(app, "+", "5000", "9", "Lohn")
