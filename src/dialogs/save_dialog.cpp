@@ -4,7 +4,6 @@
 #include "dialogs/file_dialog.h"
 #include "files/month_file.h"
 #include "ledger/month_format.h"
-#include "platform/cp437.h"
 #include "platform/dos/host_files.h"
 #include "screen/file_error.h"
 
@@ -103,18 +102,6 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
 }
 
 }  // namespace
-
-Answer ConfirmOverwrite(Screen& s) {
-  const Palette& c = s.palette;
-  s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
-  s.PrintCentredInWindow(2, "Eine Datei mit diesem Namen", c.brightWhite, c.magenta);
-  s.PrintCentredInWindow(4, "ist schon vorhanden.", c.brightWhite, c.magenta);
-  s.PrintCentredInWindow(6, "überschreiben ?  [J/N]"_cp, c.brightWhite, c.magenta);
-  s.Beep();
-  const Answer answer = AskYesNo(s, J_OR_N);
-  s.CloseWindow();
-  return answer;
-}
 
 SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName,
                       MonthOrigin& origin) {
