@@ -87,22 +87,19 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
   // reason to stop: here each one only moves the rescue on.
   CollectedErrors errors(files);
   const std::string bytes = MonthFileBytes(ledger);
+  // Its log begins with where the month comes from and what it held.
+  ChangeRecord rescued = WholeMonthRecord(RecordKind::Rescued, ledger);
+  rescued.fileName = origin;
   for (const std::string& directory : directories) {
     for (int n = firstNumber; n < RESCUE_NAMES; ++n) {
-      const std::string path = PathInDirectory(directory, RescueFileName(n));
+      const std::string name = RescueFileName(n);
+      const std::string path = PathInDirectory(directory, name);
       errors.last = 0;
       const int file = files.CreateNewForWriting(path);
       if (errors.last == 0) {
         files.Write(file, bytes);
-        // Its log begins with where the month comes from and what it held.
-        ChangeRecord rescued = WholeMonthRecord(RecordKind::Rescued, ledger);
-        rescued.fileName = origin;
-        const std::string name = RescueFileName(n);
         auto log = [&](const std::filesystem::path& realTarget) {
-          LogTail none;
-          std::vector<ChangeRecord> records = SaveRecords(none, ledger, "", ledger, name, bytes);
-          records.front() = rescued;
-          return AppendToLog(realTarget, records);
+          return AppendToLog(realTarget, {rescued, SavedRecord(ledger, name, bytes)});
         };
         // Closing after a failed write abandons the file (and writes no log).
         files.Close(file, log);
