@@ -79,6 +79,11 @@ Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
   return month;
 }
 
+std::string RescueLocation(const RescueResult& rescue) {
+  return EscapeControls(rescue.hostPath.empty() ? cp437::ToUtf8(rescue.dosPath)
+                                                : rescue.hostPath.string());
+}
+
 RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
                              const std::vector<std::string>& directories, const std::string& origin,
                              int firstNumber) {
@@ -148,9 +153,7 @@ std::string TerminationMessage(const TerminationEnd& end) {
   }
   message += " beendet; ";
   if (end.rescue.written) {
-    const std::string where = end.rescue.hostPath.empty() ? cp437::ToUtf8(end.rescue.dosPath)
-                                                          : end.rescue.hostPath.string();
-    message += "die ungesicherten Buchungen stehen in " + EscapeControls(where) + "\n";
+    message += "die ungesicherten Buchungen stehen in " + RescueLocation(end.rescue) + "\n";
   } else {
     message += "die ungesicherten Buchungen ließen sich nicht sichern (Fehler " +
                std::to_string(end.rescue.error) + ")\n";
