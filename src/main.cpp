@@ -135,11 +135,17 @@ struct Options {
 };
 
 // --- commands over month files (books/) ---
-// Checks what --export and --summary need; a wrong combination is a usage error.
+// Whether one of the commands over month files is asked for.
+bool BooksCommand(const Options& options) {
+  return options.exportFormat || options.datevExport || options.summary || options.verify ||
+         options.lock;
+}
+
+// Checks what the commands over month files need; a wrong combination is a usage error.
 void CheckBooksOptions(const Options& options) {
   const bool exporting = options.exportFormat || options.datevExport;
   const int commands = (exporting ? 1 : 0) + options.summary + options.verify + options.lock;
-  const bool books = commands > 0;
+  const bool books = BooksCommand(options);
   if (options.exportFormat && options.datevExport) UsageError("--export nur einmal angeben");
   if (commands > 1) UsageError("nur eines von --export, --summary, --verify und --lock");
   if (options.csvSafe && options.exportFormat != ExportFormat::Csv) {
@@ -374,8 +380,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
-  const bool withoutScreen = options.exportFormat || options.summary || options.print;
-  if (withoutScreen) process::EndCleanlyOnSignals();
+  if (BooksCommand(options) || options.print) process::EndCleanlyOnSignals();
 
   // --- commands over month files (books/) ---
   // On a terminal the results are shown, not kept: a byte from a month file must not become a
@@ -384,8 +389,7 @@ int Run(int argc, char** argv) {
   std::ostream shown(&shownBuffer);
   std::ostream& results = StandardOutputIsTerminal() ? shown : std::cout;
   // Many month files in few folders: each folder is listed once for all of them.
-  files.ReuseListings(options.exportFormat || options.datevExport || options.summary ||
-                      options.verify || options.lock);
+  files.ReuseListings(BooksCommand(options));
   if (options.exportFormat) {
     return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, results,
                      std::cerr, options.csvSafe ? CsvCells::FormulaSafe : CsvCells::AsData);

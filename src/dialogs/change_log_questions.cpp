@@ -4,7 +4,7 @@
 
 namespace {
 
-// The question windows' frame and colours, as the overwrite question has them.
+// The windows' frame and colours.
 void OpenQuestion(Screen& s) {
   const Palette& c = s.palette;
   s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
@@ -14,17 +14,30 @@ void Line(Screen& s, int row, std::string_view text) {
   s.PrintCentredInWindow(row, text, s.palette.brightWhite, s.palette.magenta);
 }
 
+// A beep, the answer, and the window closed.
+Answer Answered(Screen& s, const YesNoKeys& keys) {
+  s.Beep();
+  const Answer answer = AskYesNo(s, keys);
+  s.CloseWindow();
+  return answer;
+}
+
 }  // namespace
+
+Answer ConfirmOverwrite(Screen& s) {
+  OpenQuestion(s);
+  Line(s, 2, "Eine Datei mit diesem Namen");
+  Line(s, 4, "ist schon vorhanden.");
+  Line(s, 6, "überschreiben ?  [J/N]"_cp);
+  return Answered(s, J_OR_N);
+}
 
 Answer ConfirmForeignChange(Screen& s, const std::string& name) {
   OpenQuestion(s);
   Line(s, 2, name + std::string(" wurde seit dem Öffnen"_cp));
   Line(s, 4, "von außen verändert."_cp);
   Line(s, 6, "trotzdem speichern ?  [J/N]");
-  s.Beep();
-  const Answer answer = AskYesNo(s, J_OR_N_OR_ESC);
-  s.CloseWindow();
-  return answer;
+  return Answered(s, J_OR_N_OR_ESC);
 }
 
 void ShowLockedOnOpening(Screen& s, const std::string& name) {

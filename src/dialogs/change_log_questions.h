@@ -1,5 +1,6 @@
-// The windows of the change log: a month changed on disk since it was opened, and a locked
-// month that may only be viewed and printed.
+// The question windows of saving and deleting, all in one frame: a file that is there already, a
+// month changed on disk since it was opened, and a locked month that may only be viewed and
+// printed.
 #pragma once
 
 #include <string>
@@ -7,6 +8,8 @@
 #include "screen/screen.h"
 #include "screen/yes_no.h"
 
+// Whether the user allows overwriting the file that is there.
+Answer ConfirmOverwrite(Screen& screen);
 // Asks whether the month file `name`, changed on disk since it was opened, is to be saved
 // over: Yes for "J", No for "N" or Esc.
 Answer ConfirmForeignChange(Screen& screen, const std::string& name);

@@ -3,8 +3,8 @@
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
 #include "files/month_file.h"
+#include "ledger/change_log_records.h"
 #include "ledger/month_format.h"
-#include "platform/cp437.h"
 #include "platform/dos/host_files.h"
 #include "screen/file_error.h"
 
@@ -92,29 +92,20 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
   const std::string bytes = MonthFileBytes(ledger);
   // The month a save replaces stays at hand as NAME.BAK: one keystroke must not lose it. The
   // log has the save's records before the new file takes the name.
+  std::filesystem::path placed;
   const bool written =
       WriteAndClose(desk, path, bytes, DosFiles::OldVersion::KeepAsBak,
                     [&](const std::filesystem::path& realTarget) {
+                      placed = realTarget;
                       return AppendSaveToLog(realTarget, ledger, bytes, name, takeOver);
                     });
   if (!written) return MonthWrite::AskAgain;
-  origin = OriginOf(files, path);
+  // The file now holds exactly the bytes written: they give its origin without reading it.
+  origin = MonthOrigin{placed, Sha256Hex(bytes)};
   return MonthWrite::Saved;
 }
 
 }  // namespace
-
-Answer ConfirmOverwrite(Screen& s) {
-  const Palette& c = s.palette;
-  s.OpenWindow(14, 14, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
-  s.PrintCentredInWindow(2, "Eine Datei mit diesem Namen", c.brightWhite, c.magenta);
-  s.PrintCentredInWindow(4, "ist schon vorhanden.", c.brightWhite, c.magenta);
-  s.PrintCentredInWindow(6, "überschreiben ?  [J/N]"_cp, c.brightWhite, c.magenta);
-  s.Beep();
-  const Answer answer = AskYesNo(s, J_OR_N);
-  s.CloseWindow();
-  return answer;
-}
 
 SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName,
                       MonthOrigin& origin) {

@@ -8,7 +8,6 @@
 #include "dialogs/dialogs_desk.h"
 #include "files/change_log_file.h"
 #include "ledger/ledger.h"
-#include "screen/yes_no.h"
 
 // Saved: a complete file has been written. Unchanged: the month is a locked one, nothing was
 // changed in it, and the refusal to save it ends its viewing. Cancelled: back to the prompt.
@@ -25,8 +24,6 @@ SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& 
                       MonthOrigin& origin);
 // The same for a month that came from no file.
 SaveResult SaveLedger(const FilesDesk& desk, const Ledger& ledger, std::string& lastFileName);
-// Whether the user allows overwriting the file that is there.
-Answer ConfirmOverwrite(Screen& screen);
 // Writes bytes, line by line, as the whole new content of path, asking first when the file
 // exists; a folder, pipe or device there is a failure at once. True when it was written and
 // closed completely; false when the user would not overwrite, or after a failure has been shown

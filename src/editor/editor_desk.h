@@ -19,7 +19,8 @@ struct EditorState {
 class EditorHost {
  public:
   virtual ~EditorHost() = default;
-  // The save dialog for the month; true when a complete file was written (editing ends).
+  // The save dialog for the month; true when editing ends: a complete file was written, or a
+  // locked month was left as it was opened.
   virtual bool SaveMonth() = 0;
   // The Alt+F menu of the function-key texts.
   virtual void FunctionKeyMenu() = 0;

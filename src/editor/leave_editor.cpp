@@ -9,7 +9,8 @@ Reaction LeaveEditorPrompt(const EditorDesk& desk) {
     const int key = desk.screen.WaitKey("\x1bsS");
     ClearStatus(desk);
     if (key == 1) return Reaction::ReadKey;
-    // A cancelled dialog brings the prompt back; only a written file ends the editing.
+    // A cancelled dialog brings the prompt back; a written file (or a locked month left
+    // unchanged) ends the editing.
     if (desk.host.SaveMonth()) return Reaction::Saved;
   }
 }

@@ -71,14 +71,18 @@ std::vector<ChangeRecord> SaveRecords(const LogTail& tail, const std::optional<L
     ApplyRecord(base, records.back());
   }
   for (ChangeRecord& r : EditScript(base, now)) records.push_back(std::move(r));
+  records.push_back(SavedRecord(now, fileName, newBytes));
+  return records;
+}
+
+ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::string_view newBytes) {
   ChangeRecord saved;
   saved.kind = RecordKind::Saved;
   saved.fileName = std::string(fileName);
   saved.sha256 = Sha256Hex(newBytes);
   saved.bookingCount = now.bookingCount;
   saved.closingBalance = now.balances[static_cast<std::size_t>(now.bookingCount)];
-  records.push_back(std::move(saved));
-  return records;
+  return saved;
 }
 
 std::string ChainedLines(LogTail& tail, const std::vector<ChangeRecord>& records,

@@ -27,6 +27,8 @@ LogTail TailOfLog(std::string_view logBytes);
 std::vector<ChangeRecord> SaveRecords(const LogTail& tail, const std::optional<Ledger>& disk,
                                       std::string_view diskHash, const Ledger& now,
                                       std::string_view fileName, std::string_view newBytes);
+// The "gespeichert" record alone: the file `fileName` now holds newBytes, the month now.
+ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::string_view newBytes);
 
 // The lines for records, numbered and chained after the tail; each ends in "\n". The tail
 // then describes the log with them appended.

@@ -1,7 +1,6 @@
 #include "shell/leftover_months.h"
 
 #include "ledger/month_format.h"
-#include "platform/cp437.h"
 #include "platform/dos/leftover_files.h"
 #include "platform/terminal_text.h"
 #include "shell/rescue.h"
@@ -47,10 +46,8 @@ std::vector<std::string> OfferLeftoverMonths(DosFiles& files, const std::string&
       continue;
     }
     leftover_files::Remove(*folder, leftover.name);
-    const std::string rescued =
-        rescue.hostPath.empty() ? cp437::ToUtf8(rescue.dosPath) : rescue.hostPath.string();
     notes.push_back("saldimora: ein Monat von einem abgebrochenen Speichern steht jetzt in " +
-                    EscapeControls(rescued));
+                    RescueLocation(rescue));
   }
   return notes;
 }

@@ -40,9 +40,9 @@ bool ChooseMonthFile(Program& p) {
 // reported and nothing of it is kept.
 bool LoadChosenMonth(Program& p) {
   DosFiles& files = p.files();
+  const std::string path = PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName);
   p.fileErrorFlag = 0;
-  const int file =
-      files.OpenForReading(PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName));
+  const int file = files.OpenForReading(path);
   if (p.fileErrorFlag != 0) {
     ShowFileError(p.screen);
     return false;
@@ -50,8 +50,7 @@ bool LoadChosenMonth(Program& p) {
   const bool loaded = LoadLedger(p.fileAccess(), p.ledger, file);
   files.Close(file);
   if (!loaded) ShowFileError(p.screen);
-  p.monthOrigin =
-      OriginOf(files, PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName));
+  p.monthOrigin = OriginOf(files, path);
   return loaded;
 }
 
@@ -109,13 +108,10 @@ void OpenMonth(Program& p) {
   if (!ChooseMonthFile(p)) return;
   if (!LoadChosenMonth(p)) return;
   // A locked month opens as before, but only to be viewed and printed.
-  if (!p.monthOrigin.realFile.empty() && IsLockedMonth(p.monthOrigin.realFile)) {
-    EditMonth(p, false, false, true);
-    return;
-  }
+  const bool locked = !p.monthOrigin.realFile.empty() && IsLockedMonth(p.monthOrigin.realFile);
   // A file that gives no first page still holds a month: asking for its header would start it
   // afresh and lose its bookings.
-  EditMonth(p, false, false);
+  EditMonth(p, false, false, locked);
 }
 
 void CreateMonth(Program& p) {

@@ -79,6 +79,11 @@ Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
   return month;
 }
 
+std::string RescueLocation(const RescueResult& rescue) {
+  return EscapeControls(rescue.hostPath.empty() ? cp437::ToUtf8(rescue.dosPath)
+                                                : rescue.hostPath.string());
+}
+
 RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
                              const std::vector<std::string>& directories, const std::string& origin,
                              int firstNumber) {
@@ -87,22 +92,19 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
   // reason to stop: here each one only moves the rescue on.
   CollectedErrors errors(files);
   const std::string bytes = MonthFileBytes(ledger);
+  // Its log begins with where the month comes from and what it held.
+  ChangeRecord rescued = WholeMonthRecord(RecordKind::Rescued, ledger);
+  rescued.fileName = origin;
   for (const std::string& directory : directories) {
     for (int n = firstNumber; n < RESCUE_NAMES; ++n) {
-      const std::string path = PathInDirectory(directory, RescueFileName(n));
+      const std::string name = RescueFileName(n);
+      const std::string path = PathInDirectory(directory, name);
       errors.last = 0;
       const int file = files.CreateNewForWriting(path);
       if (errors.last == 0) {
         files.Write(file, bytes);
-        // Its log begins with where the month comes from and what it held.
-        ChangeRecord rescued = WholeMonthRecord(RecordKind::Rescued, ledger);
-        rescued.fileName = origin;
-        const std::string name = RescueFileName(n);
         auto log = [&](const std::filesystem::path& realTarget) {
-          LogTail none;
-          std::vector<ChangeRecord> records = SaveRecords(none, ledger, "", ledger, name, bytes);
-          records.front() = rescued;
-          return AppendToLog(realTarget, records);
+          return AppendToLog(realTarget, {rescued, SavedRecord(ledger, name, bytes)});
         };
         // Closing after a failed write abandons the file (and writes no log).
         files.Close(file, log);
@@ -151,9 +153,7 @@ std::string TerminationMessage(const TerminationEnd& end) {
   }
   message += " beendet; ";
   if (end.rescue.written) {
-    const std::string where = end.rescue.hostPath.empty() ? cp437::ToUtf8(end.rescue.dosPath)
-                                                          : end.rescue.hostPath.string();
-    message += "die ungesicherten Buchungen stehen in " + EscapeControls(where) + "\n";
+    message += "die ungesicherten Buchungen stehen in " + RescueLocation(end.rescue) + "\n";
   } else {
     message += "die ungesicherten Buchungen ließen sich nicht sichern (Fehler " +
                std::to_string(end.rescue.error) + ")\n";

@@ -42,6 +42,9 @@ struct RescueResult {
   std::filesystem::path hostPath;  // the same on the host
   int error = 0;                   // the last failure when nothing could be written
 };
+// Where a written rescue file stands, for standard error: its host path (its DOS path when the
+// host's is not known), control bytes escaped.
+std::string RescueLocation(const RescueResult& rescue);
 
 // Writes the month's file under the first free rescue name from firstNumber on of the first
 // directory that takes it (DOS paths, "" for the current directory), never over an existing file;
