@@ -88,11 +88,10 @@ int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,
   for (const MonthFile& month : set.months) {
     locks.push_back(LockStateOf(month));
   }
-  const Date today = clock.Today();
-  const TimeOfDay now = clock.Now();
-  DatevBatch batch =
-      MakeDatevBatch(set.months, locks, *settings.settings,
-                     BatchMoment{today, now.hour, now.minute, now.second, now.millisecond});
+  const Moment now = clock.Now();
+  DatevBatch batch = MakeDatevBatch(
+      set.months, locks, *settings.settings,
+      BatchMoment{now.date, now.time.hour, now.time.minute, now.time.second, now.time.millisecond});
   Report(err, batch.notes, "Hinweis: ");
   if (!batch.errors.empty()) {
     Report(err, batch.errors);

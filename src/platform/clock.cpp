@@ -7,27 +7,35 @@
 #include <cstdio>
 #include <ctime>
 
-Date SystemClock::Today() {
-  std::time_t now = std::time(nullptr);
+namespace {
+
+std::tm LocalTime(std::time_t t) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&t, &local);
+  return local;
+}
+
+Date DateOf(const std::tm& local) {
   return Date{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
-TimeOfDay SystemClock::Now() {
+}  // namespace
+
+Date SystemClock::Today() {
+  return DateOf(LocalTime(std::time(nullptr)));
+}
+
+Moment SystemClock::Now() {
   const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = LocalTime(std::chrono::system_clock::to_time_t(now));
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis)};
+  return Moment{DateOf(local),
+                TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis)}};
 }
 
 std::string LocalTimestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTime(std::time(nullptr));
   char text[40];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   // Offsets lie within a day: hours and minutes have two digits each.

@@ -15,19 +15,25 @@ struct TimeOfDay {
   int millisecond = 0;
 };
 
+struct Moment {
+  Date date;
+  TimeOfDay time;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual Date Today() = 0;
-  // The time of day; a clock that only knows dates says midnight.
-  virtual TimeOfDay Now() { return {}; }
+  // The date with the time of day, read at once so that the two agree at midnight; a clock that
+  // only knows dates says midnight.
+  virtual Moment Now() { return {Today(), {}}; }
 };
 
 // Local date of the machine.
 class SystemClock : public Clock {
  public:
   Date Today() override;
-  TimeOfDay Now() override;
+  Moment Now() override;
 };
 
 // The local time now as ISO 8601 with seconds and the offset ("1994-05-04T10:30:00+02:00").

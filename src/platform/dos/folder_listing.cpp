@@ -98,14 +98,15 @@ void SortByHostName(Listing& listing) {
   }
 }
 
-// Reads a folder into a listing (its room reused): one pass over it.
-}  // namespace
-
-bool ListFolder(const fs::path& dir, Listing& listing, int& err) {
+// Reads into a listing (its room reused) the entries of a folder whose names take, in one
+// pass, and puts them in host-name order.
+template <typename Take>
+bool ReadSorted(const fs::path& dir, Listing& listing, int& err, Take take) {
   listing.hostNames.clear();
   listing.items.clear();
   bool read = EachEntry(dir, err, [&](int dfd, const dirent* e) {
     std::string_view name = e->d_name;
+    if (!take(name)) return;
     listing.items.push_back({SortPrefix(name), static_cast<std::uint32_t>(listing.hostNames.size()),
                              static_cast<std::uint16_t>(name.size()), AttrOf(dfd, e)});
     listing.hostNames += name;
@@ -114,25 +115,21 @@ bool ListFolder(const fs::path& dir, Listing& listing, int& err) {
   SortByHostName(listing);
   listing.hostViews.resize(listing.Size());
   for (std::size_t i = 0; i < listing.Size(); ++i) listing.hostViews[i] = listing.Host(i);
+  return true;
+}
+
+}  // namespace
+
+bool ListFolder(const fs::path& dir, Listing& listing, int& err) {
+  if (!ReadSorted(dir, listing, err, [](std::string_view) { return true; })) return false;
   DosNamesOf(listing.hostViews, listing.dos);
   return true;
 }
 
 bool ListNear(const fs::path& dir, const AliasNeighbourhood& near, Listing& listing, bool& told,
               int& err) {
-  listing.hostNames.clear();
-  listing.items.clear();
-  bool read = EachEntry(dir, err, [&](int dfd, const dirent* e) {
-    std::string_view name = e->d_name;
-    if (!MayBeNear(name, near)) return;
-    listing.items.push_back({SortPrefix(name), static_cast<std::uint32_t>(listing.hostNames.size()),
-                             static_cast<std::uint16_t>(name.size()), AttrOf(dfd, e)});
-    listing.hostNames += name;
-  });
-  if (!read) return false;
-  SortByHostName(listing);
-  listing.hostViews.resize(listing.Size());
-  for (std::size_t i = 0; i < listing.Size(); ++i) listing.hostViews[i] = listing.Host(i);
+  auto mayBeNear = [&near](std::string_view name) { return MayBeNear(name, near); };
+  if (!ReadSorted(dir, listing, err, mayBeNear)) return false;
   std::vector<std::size_t> chosen;
   told = DosNamesNear(listing.hostViews, near, chosen, listing.dos);
   if (!told) return true;

@@ -50,22 +50,23 @@ int ErrorNumberOf(int err, bool missingMeansPath) {
   }
 }
 
-// Reads a whole plain file without ever waiting on it, bounded; 0 or the error number (data
-// then empty).
-int ReadPlainFile(const fs::path& path, std::string& data) {
+namespace {
+
+// 0 when the descriptor holds a plain file within the bound, else the error number.
+int PlainFileFailure(int fd, struct stat& st) {
+  if (::fstat(fd, &st) != 0) return ErrorNumberOf(errno);
+  if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_READ_BYTES))
+    return ERR_NOT_A_PLAIN_FILE;
+  return 0;
+}
+
+}  // namespace
+
+int ReadPlainFrom(int fd, std::string& data) {
   data.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  // A socket, or a device without a driver, cannot even be opened.
-  if (fd < 0) return errno == ENXIO ? ERR_NOT_A_PLAIN_FILE : ErrorNumberOf(errno);
-  int failure = 0;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    failure = ErrorNumberOf(errno);
-  } else if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_READ_BYTES)) {
-    failure = ERR_NOT_A_PLAIN_FILE;
-  } else {
-    data.reserve(static_cast<std::size_t>(st.st_size) + 1);
-  }
+  int failure = PlainFileFailure(fd, st);
+  if (!failure) data.reserve(static_cast<std::size_t>(st.st_size) + 1);
   // Read straight into data, a little room beyond the size seen so that the end shows at once.
   constexpr std::size_t STEP = 65536;
   std::size_t filled = 0;
@@ -87,8 +88,17 @@ int ReadPlainFile(const fs::path& path, std::string& data) {
     }
   }
   data.resize(filled);
-  ::close(fd);
   if (failure) std::string().swap(data);
+  return failure;
+}
+
+int ReadPlainFile(const fs::path& path, std::string& data) {
+  data.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A socket, or a device without a driver, cannot even be opened.
+  if (fd < 0) return errno == ENXIO ? ERR_NOT_A_PLAIN_FILE : ErrorNumberOf(errno);
+  const int failure = ReadPlainFrom(fd, data);
+  ::close(fd);
   return failure;
 }
 
@@ -201,20 +211,6 @@ int LockWithin(int fd) {
   return ERR_ACCESS;
 }
 
-int ReadAll(int fd, std::size_t size, std::string& data) {
-  data.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(fd, data.data() + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrorNumberOf(errno);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  data.resize(done);
-  return 0;
-}
-
 }  // namespace
 
 int AppendUnderLock(const fs::path& path,
@@ -222,18 +218,12 @@ int AppendUnderLock(const fs::path& path,
   int fd =
       ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return errno == ENXIO ? ERR_NOT_A_PLAIN_FILE : ErrorNumberOf(errno);
-  int failure = 0;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    failure = ErrorNumberOf(errno);
-  } else if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_READ_BYTES)) {
-    failure = ERR_NOT_A_PLAIN_FILE;
-  }
+  int failure = PlainFileFailure(fd, st);
   if (!failure) failure = LockWithin(fd);
+  // Read under the lock: another copy may have appended meanwhile.
   std::string content;
-  // The size again under the lock: another copy may have appended meanwhile.
-  if (!failure && ::fstat(fd, &st) != 0) failure = ErrorNumberOf(errno);
-  if (!failure) failure = ReadAll(fd, static_cast<std::size_t>(st.st_size), content);
+  if (!failure) failure = ReadPlainFrom(fd, content);
   if (!failure) {
     const std::string bytes = make(content);
     failure = WriteAll(fd, bytes.data(), bytes.size());

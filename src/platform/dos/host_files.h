@@ -25,6 +25,9 @@ int ErrorNumberOf(int err, bool missingMeansPath = false);
 // Reads a whole plain file without ever waiting on it, at most MAX_READ_BYTES; data is empty
 // on failure.
 int ReadPlainFile(const std::filesystem::path& path, std::string& data);
+// The same for a file open without waiting (O_NONBLOCK), read from where it stands: anything
+// but a plain file within the bound gets ERR_NOT_A_PLAIN_FILE.
+int ReadPlainFrom(int fd, std::string& data);
 // The file a host path finally names, its symbolic links followed; it need not exist. Returns
 // the errno of a link that cannot be read or of a loop.
 int FollowLinks(std::filesystem::path& path);

@@ -38,21 +38,7 @@ bool ReadLeftover(int folder, const std::string& name, std::string& bytes) {
   const int fd =
       ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<std::size_t>(st.st_size) <= host_files::MAX_READ_BYTES &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  char buffer[65536];
-  while (ok) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    ok = bytes.size() <= host_files::MAX_READ_BYTES;
-  }
+  const bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && host_files::ReadPlainFrom(fd, bytes) == 0;
   ::close(fd);
   return ok;
 }

@@ -3,7 +3,6 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,10 +11,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "platform/cp437.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -67,21 +66,13 @@ namespace {
   X(FT_Init_FreeType)                   \
   X(FT_New_Face)
 #define SALDIMORA_DECLARE(name) decltype(&::name) name = nullptr;
-#define SALDIMORA_LOAD(name) ok = Symbol(handle, #name, name) && ok;
-
-template <typename Function>
-bool Symbol(void* handle, const char* name, Function& function) {
-  void* symbol = handle ? ::dlsym(handle, name) : nullptr;
-  static_assert(sizeof symbol == sizeof function);
-  std::memcpy(&function, &symbol, sizeof function);
-  return symbol != nullptr;
-}
+#define SALDIMORA_LOAD(name) ok = LoadFunction(LIBRARY, #name, name) && ok;
 
 struct CairoLibrary {
   SALDIMORA_CAIRO_FUNCTIONS(SALDIMORA_DECLARE)
   bool ok = true;
   CairoLibrary() {
-    void* handle = ::dlopen("libcairo.so.2", RTLD_LAZY | RTLD_LOCAL);
+    constexpr const char* LIBRARY = "libcairo.so.2";
     SALDIMORA_CAIRO_FUNCTIONS(SALDIMORA_LOAD)
   }
 };
@@ -90,7 +81,7 @@ struct FontconfigLibrary {
   SALDIMORA_FONTCONFIG_FUNCTIONS(SALDIMORA_DECLARE)
   bool ok = true;
   FontconfigLibrary() {
-    void* handle = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+    constexpr const char* LIBRARY = "libfontconfig.so.1";
     SALDIMORA_FONTCONFIG_FUNCTIONS(SALDIMORA_LOAD)
   }
 };
@@ -101,7 +92,7 @@ struct FreetypeLibrary {
   SALDIMORA_FREETYPE_FUNCTIONS(SALDIMORA_DECLARE)
   bool ok = true;
   FreetypeLibrary() {
-    void* handle = ::dlopen("libfreetype.so.6", RTLD_LAZY | RTLD_LOCAL);
+    constexpr const char* LIBRARY = "libfreetype.so.6";
     SALDIMORA_FREETYPE_FUNCTIONS(SALDIMORA_LOAD)
   }
 };

@@ -12,19 +12,15 @@ void CleanUpForExit() {
   temporary_files::RemoveAll();
 }
 
-namespace {
-
-void OnTerminate(int sig) {
+void CleanUpAndEndBy(int sig) {
   CleanUpForExit();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
-}  // namespace
-
 void EndCleanlyOnSignals() {
   struct sigaction ours {};
-  ours.sa_handler = OnTerminate;
+  ours.sa_handler = CleanUpAndEndBy;
   sigfillset(&ours.sa_mask);
   for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::sigaction(sig, &ours, nullptr);
 }

@@ -7,6 +7,8 @@ namespace process {
 // Ends the registered print jobs and removes the registered temporary files; async-signal-safe,
 // so that every signal handler may call it.
 void CleanUpForExit();
+// A signal handler: cleans up, then ends the program with the signal as its default would.
+void CleanUpAndEndBy(int sig);
 // For the runs without a screen: SIGHUP, SIGINT, SIGQUIT and SIGTERM clean up and end the
 // program at once with the signal; SIGPIPE is ignored everywhere, so that a reader that hangs
 // up is a failed write (EPIPE), never the end of the program.

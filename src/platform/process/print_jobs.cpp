@@ -19,20 +19,14 @@ int registered = 0;
 bool installed[NSIG] = {};
 struct sigaction previous[NSIG] = {};
 
-// Only installed where the program had no handler: end the jobs, then die of the signal.
-void OnTerminate(int sig) {
-  process::CleanUpForExit();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
 void InstallHandlers() {
   for (int sig : TERMINATE_SIGNALS) {
     struct sigaction current {};
     ::sigaction(sig, nullptr, &current);
     if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) continue;
+    // Only where the program had no handler: end the jobs, then die of the signal.
     struct sigaction ours {};
-    ours.sa_handler = OnTerminate;
+    ours.sa_handler = process::CleanUpAndEndBy;
     sigfillset(&ours.sa_mask);
     ::sigaction(sig, &ours, &previous[sig]);
     installed[sig] = true;
