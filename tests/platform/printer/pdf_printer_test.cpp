@@ -196,11 +196,15 @@ bool Gone(pid_t pid) {
   return close != std::string::npos && all.size() > close + 2 && all[close + 2] == 'Z';
 }
 
+// The shell creates the file before it writes the number into it, so wait for the whole line.
 pid_t PidIn(const fs::path& file) {
-  for (int i = 0; i < 200 && !fs::exists(file); ++i) std::this_thread::sleep_for(milliseconds(10));
-  pid_t pid = 0;
-  std::ifstream(file) >> pid;
-  return pid;
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(file);
+    std::string line;
+    if (in && std::getline(in, line) && !in.eof()) return static_cast<pid_t>(std::stol(line));
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return 0;
 }
 
 }  // namespace
