@@ -52,7 +52,7 @@ std::vector<MonthFile> Year(int bookings) {
     l.bookingCount = static_cast<int16_t>(bookings);
     balance = l.balances[bookings];
     year.push_back(
-        MonthFile{"M" + std::to_string(m) + ".SAL", RecordOfLedger(std::move(l)), {}, {}});
+        MonthFile{"M" + std::to_string(m) + ".SAL", RecordOfLedger(std::move(l)), {}, {}, {}});
   }
   return year;
 }

@@ -7,6 +7,7 @@
 #include "books/file_arguments.h"
 #include "books/month_names.h"
 #include "files/month_file.h"
+#include "ledger/change_log_records.h"
 
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments) {
@@ -40,14 +41,15 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
         continue;
       }
     }
-    bool loaded = LoadLedger(io, ledger, opened.file);
+    std::string bytes;
+    bool loaded = LoadLedger(io, ledger, opened.file, &bytes);
     files.Close(opened.file);
     if (!loaded) {
       set.failures.push_back(argument + ": ist keine lesbare Monatsdatei");
       continue;
     }
-    set.months.push_back(
-        MonthFile{argument, RecordOfLedger(std::move(ledger)), {}, std::move(opened.host)});
+    set.months.push_back(MonthFile{argument, RecordOfLedger(std::move(ledger)), {},
+                                   std::move(opened.host), Sha256Hex(bytes)});
   }
   return set;
 }

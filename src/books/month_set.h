@@ -14,6 +14,7 @@ struct MonthFile {
   MonthRecord record;
   std::string logState;        // what its change log says, for the summary ("in Ordnung", ...)
   std::filesystem::path host;  // the host file it was read from, when known
+  std::string sha256;          // of the bytes the record was read from
 };
 
 struct MonthSet {

@@ -217,7 +217,7 @@ bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort, Repla
 }
 
 // The file on disk against the state the log ends with.
-void CompareWithDisk(std::string_view monthBytes, const Replay& r, MonthAudit& audit) {
+void CompareWithDisk(const Replay& r, MonthAudit& audit) {
   const std::string& diskHash = audit.fileHash;
   if (!r.exists) {
     if (r.deletedAt != 0) {
@@ -248,7 +248,7 @@ void CompareWithDisk(std::string_view monthBytes, const Replay& r, MonthAudit& a
                                         " kamen nicht mehr in die Datei"});
     return;
   }
-  if (r.pending && MonthFileBytes(r.month) == monthBytes) {
+  if (r.pending && Sha256Hex(MonthFileBytes(r.month)) == diskHash) {
     audit.findings.push_back({true, "die Datei hat den Stand nach Eintrag " +
                                         std::to_string(r.lastNumber) +
                                         ", das Protokoll aber kein \"gespeichert\" dazu: "
@@ -288,10 +288,15 @@ LogState MonthAudit::State() const {
 MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_view monthBytes,
                            const std::optional<std::string>& logBytes,
                            const AuditOptions& options) {
+  return AuditMonthHash(std::move(name), ledger, Sha256Hex(monthBytes), logBytes, options);
+}
+
+MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fileHash,
+                          const std::optional<std::string>& logBytes, const AuditOptions& options) {
   MonthAudit audit;
   audit.name = std::move(name);
   audit.readable = true;
-  audit.fileHash = Sha256Hex(monthBytes);
+  audit.fileHash = std::move(fileHash);
   if (!logBytes) {
     audit.findings.push_back({true, "kein Änderungsprotokoll (" +
                                         ChangeLogPathOf(audit.name).filename().string() +
@@ -314,7 +319,7 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
   } else if (Replay replay; CheckChain(lines, cutShort, replay, audit.findings)) {
     audit.lockedAt = replay.lockedAt;
     for (AuditFinding& f : replay.findings) audit.findings.push_back(std::move(f));
-    CompareWithDisk(monthBytes, replay, audit);
+    CompareWithDisk(replay, audit);
   }
   audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
   CheckBookings(ledger, options, audit.findings);

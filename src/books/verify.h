@@ -52,6 +52,9 @@ std::string LogStateText(LogState state);
 // log (nullopt when there is none).
 MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_view monthBytes,
                            const std::optional<std::string>& logBytes, const AuditOptions& options);
+// The same with the SHA-256 of the month file's bytes in place of the bytes.
+MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fileHash,
+                          const std::optional<std::string>& logBytes, const AuditOptions& options);
 
 // Finds the month file an argument names (as --summary does), its log beside the real file
 // (links followed), and audits them. Reads only.

@@ -36,10 +36,10 @@ MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::stri
 MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   MonthAudit failed;
   failed.name = month.name;
+  // The month's hash is that of the bytes its record was read from: the file is not read a
+  // second time, so a change in between cannot mix two states in one audit.
   fs::path real = month.host;
-  std::string monthBytes;
-  if (real.empty() || host_files::FollowLinks(real) != 0 ||
-      ReadHostBytes(real, monthBytes) != HostRead::Read) {
+  if (real.empty() || host_files::FollowLinks(real) != 0) {
     failed.reason = failed.name + ": nicht lesbar";
     return failed;
   }
@@ -47,8 +47,8 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   const fs::path logPath = ChangeLogPathOf(real);
   const HostRead log = ReadHostBytes(logPath, logBytes);
   if (log != HostRead::Refused) {
-    MonthAudit audit = AuditMonthBytes(
-        failed.name, LedgerOfRecord(month.record), monthBytes,
+    MonthAudit audit = AuditMonthHash(
+        failed.name, LedgerOfRecord(month.record), month.sha256,
         log == HostRead::Read ? std::optional<std::string>(logBytes) : std::nullopt, options);
     audit.realFile = real;
     return audit;

@@ -22,11 +22,9 @@ std::optional<fs::path> RealFileOf(const DosFiles& files, std::string_view dosPa
   return host;
 }
 
-MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath) {
-  MonthOrigin origin;
+MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath, std::string_view bytes) {
   std::optional<fs::path> real = RealFileOf(files, dosPath);
-  std::string bytes;
-  if (!real || host_files::ReadPlainFile(*real, bytes) != 0) return origin;
+  if (!real) return MonthOrigin{};
   return MonthOrigin{*real, Sha256Hex(bytes)};
 }
 

@@ -18,8 +18,9 @@ struct MonthOrigin {
   std::filesystem::path realFile;  // empty for a month no file holds
   std::string sha256;              // of the file's bytes then
 };
-// The origin of a month file as it is on disk now.
-MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath);
+// The origin of a month file from the bytes it was opened with: no second read, so a change
+// from outside after the opening cannot pass for the opened state.
+MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath, std::string_view bytes);
 // Whether the file has other bytes now than when origin was taken.
 bool ChangedSince(const MonthOrigin& origin);
 

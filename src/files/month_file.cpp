@@ -2,7 +2,7 @@
 
 #include "ledger/month_format.h"
 
-bool LoadLedger(FileAccess io, Ledger& ledger, int file) {
+bool LoadLedger(FileAccess io, Ledger& ledger, int file, std::string* bytesRead) {
   io.fileErrorFlag = 0;
   std::string bytes;
   io.files.ReadRest(file, bytes);
@@ -12,6 +12,7 @@ bool LoadLedger(FileAccess io, Ledger& ledger, int file) {
   }
   ParsedMonth parsed = ParseMonthFile(bytes);
   ledger = parsed.ledger ? std::move(*parsed.ledger) : Ledger{};
+  if (bytesRead != nullptr) *bytesRead = std::move(bytes);
   return parsed.ledger.has_value();
 }
 

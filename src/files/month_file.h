@@ -8,8 +8,9 @@
 
 // Reads the month file open as file number `file` into the ledger: one read of its bytes, one
 // parse. False (ledger cleared, nothing half-loaded) when the file cannot be read or holds what
-// the ledger cannot keep faithfully; the caller then shows the file error message.
-bool LoadLedger(FileAccess io, Ledger& ledger, int file);
+// the ledger cannot keep faithfully; the caller then shows the file error message. When
+// bytesRead is given it gets the bytes the ledger was read from, for their hash.
+bool LoadLedger(FileAccess io, Ledger& ledger, int file, std::string* bytesRead = nullptr);
 // "MAI93" -> "MAI93.SAL": cut at the first "." among the first `cutWithin` characters, then
 // the extension appended.
 std::string WithExtension(const std::string& name, int cutWithin, const std::string& extension);

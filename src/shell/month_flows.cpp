@@ -47,10 +47,11 @@ bool LoadChosenMonth(Program& p) {
     ShowFileError(p.screen);
     return false;
   }
-  const bool loaded = LoadLedger(p.fileAccess(), p.ledger, file);
+  std::string bytes;
+  const bool loaded = LoadLedger(p.fileAccess(), p.ledger, file, &bytes);
   files.Close(file);
   if (!loaded) ShowFileError(p.screen);
-  p.monthOrigin = OriginOf(files, path);
+  p.monthOrigin = loaded ? OriginOf(files, path, bytes) : MonthOrigin{};
   return loaded;
 }
 

@@ -32,5 +32,5 @@ inline MonthFile Month(std::string name, std::string_view monthName, std::string
     l.texts[n] = line.text;
   }
   RecomputeBalances(l, 1);
-  return MonthFile{std::move(name), RecordOfLedger(std::move(l)), {}, {}};
+  return MonthFile{std::move(name), RecordOfLedger(std::move(l)), {}, {}, {}};
 }

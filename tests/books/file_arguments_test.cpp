@@ -7,6 +7,7 @@
 #include <random>
 
 #include "books/month_set.h"
+#include "ledger/change_log_records.h"
 
 namespace fs = std::filesystem;
 
@@ -121,21 +122,24 @@ TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
 }
 
 TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
-  Write("DATEN/MAI94.SAL",
-        "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 900 \r\n-250 \r\n 650 \r\n 4 \r\nMiete\r\n");
+  const std::string may =
+      "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 900 \r\n-250 \r\n 650 \r\n 4 \r\nMiete\r\n";
+  Write("DATEN/MAI94.SAL", may);
   Write("DATEN/KAPUTT.SAL", "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 9e99 \r\n");
   MonthSet set = ReadMonthSet(*files, start, {"kaputt.sal", "mai94.sal", "FEHLT.SAL"});
   ASSERT_EQ(set.months.size(), 1u);
   EXPECT_EQ(set.months[0].name, "mai94.sal");
   EXPECT_EQ(set.months[0].record.bookingCount, 1);
   EXPECT_EQ(set.months[0].record.balances[1], 650);
+  // The hash the audit and the lock go by is that of the very bytes the record came from.
+  EXPECT_EQ(set.months[0].sha256, Sha256Hex(may));
   EXPECT_EQ(set.failures, (std::vector<std::string>{"kaputt.sal: ist keine lesbare Monatsdatei",
                                                     "FEHLT.SAL: nicht gefunden"}));
 }
 
 TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
   auto month = [](std::string name, std::string monthName, std::string year) {
-    MonthFile m{std::move(name), MonthRecord{}, {}, {}};
+    MonthFile m{std::move(name), MonthRecord{}, {}, {}, {}};
     m.record.monthName = std::move(monthName);
     m.record.year = std::move(year);
     return m;
