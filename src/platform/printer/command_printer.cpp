@@ -116,13 +116,12 @@ class CommandPrinter final : public PrinterPort {
     char* argv[] = {sh.data(), c.data(), command.data(), nullptr};
     pid_t pid = 0;
     // Held off until the group is in the table, so that no signal finds it missing.
-    sigset_t hold, old;
-    sigemptyset(&hold);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
-    ::sigprocmask(SIG_BLOCK, &hold, &old);
-    int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, envp.data());
-    if (rc == 0) slot_ = print_jobs::Register(pid);
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    int rc;
+    {
+      termination::EndSignalsHeld held;
+      rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, envp.data());
+      if (rc == 0) slot_ = print_jobs::Register(pid);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     ::close(fds[0]);

@@ -1,7 +1,6 @@
 #include "platform/process/temporary_files.h"
 
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/process/termination.h"
 
 namespace {
 
@@ -40,16 +41,15 @@ int Claim(const std::string& path) {
 namespace temporary_files {
 
 int Create(std::string& templ, int flags, int& slot) {
-  sigset_t hold, old;
-  sigemptyset(&hold);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
-  ::sigprocmask(SIG_BLOCK, &hold, &old);
-  int fd = ::mkostemp(templ.data(), flags);
-  int keep = errno;
-  // Held while the file is open: a later start sees that a running program still writes it.
-  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
-  slot = fd >= 0 ? Claim(templ) : -1;
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  int fd, keep;
+  {
+    termination::EndSignalsHeld held;
+    fd = ::mkostemp(templ.data(), flags);
+    keep = errno;
+    // Held while the file is open: a later start sees that a running program still writes it.
+    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    slot = fd >= 0 ? Claim(templ) : -1;
+  }
   errno = keep;
   return fd;
 }

@@ -1,6 +1,7 @@
 #include "platform/process/termination.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -24,6 +25,17 @@ void ThrowIfPending() {
 
 void Reset() {
   noted = 0;
+}
+
+EndSignalsHeld::EndSignalsHeld() {
+  sigset_t hold;
+  sigemptyset(&hold);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
+  ::sigprocmask(SIG_BLOCK, &hold, &before_);
+}
+
+EndSignalsHeld::~EndSignalsHeld() {
+  ::sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace termination

@@ -5,6 +5,8 @@
 // the signal number.
 #pragma once
 
+#include <csignal>
+
 // Not a std::exception: the guard that turns unexpected exceptions into a "System Fehler"
 // lets it through.
 struct TerminatedBySignal {
@@ -21,5 +23,19 @@ int Pending();
 void ThrowIfPending();
 // Forgets the noted signal (tests run several programs in one process).
 void Reset();
+
+// Holds the ending signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) off for its lifetime, so that a
+// step and its entry in a cleanup table happen together or not at all; a signal that arrives
+// meanwhile is delivered when the hold ends.
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld();
+  ~EndSignalsHeld();
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace termination
