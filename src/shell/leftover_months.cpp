@@ -27,6 +27,13 @@ std::vector<std::string> OfferLeftoverMonths(DosFiles& files, const std::string&
   if (!folder) return notes;
   for (const leftover_files::Leftover& leftover : leftover_files::Find(*folder)) {
     const std::string where = EscapeControls((*folder / leftover.name).string());
+    if (leftover.backupCopy) {
+      if (leftover_files::Remove(*folder, leftover.name)) {
+        notes.push_back("saldimora: " + where +
+                        " (Kopie für eine .BAK-Datei von einem abgebrochenen Speichern) entfernt");
+      }
+      continue;
+    }
     Ledger month;
     if (!HoldsWholeMonth(leftover.bytes, month)) {
       if (leftover_files::Remove(*folder, leftover.name)) {

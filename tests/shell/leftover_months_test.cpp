@@ -121,6 +121,23 @@ TEST_F(LeftoverMonthsTest, LinksOtherNamesAndFilesStillBeingWrittenAreLeftAlone)
   EXPECT_FALSE(fs::exists(Data() / ".saldimora-Busy01"));
 }
 
+TEST_F(LeftoverMonthsTest, ACopyForTheBakFileIsRemovedNotRescued) {
+  // The copy of the old version made for NAME.BAK: its original still stands, so a whole month
+  // in it must not come back as a rescued one.
+  t.WriteHostFile("DATEN/.saldimora-bak-Ab12Cd", SavedMonth("Alt"));
+  t.WriteHostFile("DATEN/.saldimora-bak-Busy01", SavedMonth("Alt"));
+  const int busy = ::open((Data() / ".saldimora-bak-Busy01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+  const std::vector<std::string> notes = Offer();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find(".saldimora-bak-Ab12Cd (Kopie für eine .BAK-Datei"), std::string::npos)
+      << notes[0];
+  EXPECT_EQ(Entries(Data()), (std::vector<std::string>{".saldimora-bak-Busy01", "RETTNG01.SAL"}));
+  ::close(busy);
+}
+
 TEST(LeftoverMonths, WithoutADataDirectoryTheCurrentDirectoryAndRettungSalKeptFree) {
   TestProgram t;
   t.WriteHostFile(".saldimora-Ab12Cd", SavedMonth("Miete"));

@@ -13,6 +13,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/dos/folder_listing.h"
 #include "platform/dos/host_files.h"
+#include "platform/dos/leftover_files.h"
 #include "platform/error_numbers.h"
 #include "platform/process/temporary_files.h"
 #include "platform/text_items.h"
@@ -420,7 +421,7 @@ int DosFiles::CreateForWriting(std::string_view dosPath, OldVersion old) {
   if (exists && !S_ISREG(st.st_mode)) return impl_->NoFile(ERR_NOT_A_PLAIN_FILE);
   if (exists && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
     return impl_->NoFile(ErrorNumberOf(errno));
-  std::string tmpl = (target.parent_path() / ".saldimora-XXXXXX").string();
+  std::string tmpl = (target.parent_path() / leftover_files::NEW_VERSION_TEMPLATE).string();
   int slot = -1;
   int fd = temporary_files::Create(tmpl, O_CLOEXEC, slot);
   if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno, true));

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dos/leftover_files.h"
 #include "platform/process/temporary_files.h"
 
 namespace fs = std::filesystem;
@@ -150,7 +151,8 @@ int KeepBackup(const fs::path& file, const fs::path& backup) {
     ::close(in);
     return failure;
   }
-  std::string temp = (backup.parent_path() / ".saldimora-XXXXXX").string();
+  // A name of its own: a copy left by a crash is of a file that still stands, not a rescue.
+  std::string temp = (backup.parent_path() / leftover_files::BACKUP_COPY_TEMPLATE).string();
   int slot = -1;
   int out = temporary_files::Create(temp, O_CLOEXEC, slot);
   if (out < 0) {

@@ -15,8 +15,18 @@ namespace leftover_files {
 
 namespace {
 
-constexpr std::string_view PREFIX = ".saldimora-";
 constexpr std::size_t RANDOM_PART = 6;  // the XXXXXX of mkostemp: letters and digits
+
+// Whether name is the template with its X's replaced by letters and digits.
+bool Matches(const std::string& name, std::string_view templ) {
+  const std::size_t prefix = templ.size() - RANDOM_PART;
+  if (name.size() != templ.size() || name.compare(0, prefix, templ, 0, prefix) != 0) return false;
+  for (std::size_t i = prefix; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
 
 // The folder, open while its entries are read and removed.
 class Folder {
@@ -34,11 +44,18 @@ class Folder {
   int fd_;
 };
 
-bool ReadLeftover(int folder, const std::string& name, std::string& bytes) {
-  const int fd =
-      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Reads the leftover unless a running program holds it; a backup copy is only checked.
+bool ReadLeftover(int folder, Leftover& leftover) {
+  const int fd = ::openat(folder, leftover.name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && host_files::ReadPlainFrom(fd, bytes) == 0;
+  struct stat st {};
+  bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (ok && leftover.backupCopy) {
+    ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  } else if (ok) {
+    ok = host_files::ReadPlainFrom(fd, leftover.bytes) == 0;
+  }
   ::close(fd);
   return ok;
 }
@@ -46,13 +63,7 @@ bool ReadLeftover(int folder, const std::string& name, std::string& bytes) {
 }  // namespace
 
 bool IsTemporaryName(const std::string& name) {
-  if (name.size() != PREFIX.size() + RANDOM_PART || name.compare(0, PREFIX.size(), PREFIX) != 0)
-    return false;
-  for (std::size_t i = PREFIX.size(); i < name.size(); ++i) {
-    const char c = name[i];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
+  return Matches(name, NEW_VERSION_TEMPLATE) || Matches(name, BACKUP_COPY_TEMPLATE);
 }
 
 std::vector<Leftover> Find(const std::filesystem::path& folder) {
@@ -69,8 +80,8 @@ std::vector<Leftover> Find(const std::filesystem::path& folder) {
   while (const dirent* entry = ::readdir(entries)) {
     const std::string name = entry->d_name;
     if (!IsTemporaryName(name)) continue;
-    Leftover leftover{name, {}};
-    if (ReadLeftover(dir.fd(), name, leftover.bytes)) found.push_back(std::move(leftover));
+    Leftover leftover{name, {}, Matches(name, BACKUP_COPY_TEMPLATE)};
+    if (ReadLeftover(dir.fd(), leftover)) found.push_back(std::move(leftover));
   }
   ::closedir(entries);
   return found;

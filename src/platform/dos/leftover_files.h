@@ -1,19 +1,26 @@
 // Temporary files of this program left behind in a folder: a run killed while it wrote a file
-// (".saldimora-XXXXXX", made beside the file it was to replace).
+// (".saldimora-XXXXXX", made beside the file it was to replace) or while it copied the old
+// version of a file for NAME.BAK (".saldimora-bak-XXXXXX").
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace leftover_files {
 
+// The mkostemp templates: a new version of a file, and the copy of an old one for NAME.BAK.
+inline constexpr std::string_view NEW_VERSION_TEMPLATE = ".saldimora-XXXXXX";
+inline constexpr std::string_view BACKUP_COPY_TEMPLATE = ".saldimora-bak-XXXXXX";
+
 struct Leftover {
-  std::string name;   // ".saldimora-Ab12Cd"
-  std::string bytes;  // the whole file
+  std::string name;         // ".saldimora-Ab12Cd"
+  std::string bytes;        // the whole file; empty for a backup copy
+  bool backupCopy = false;  // a copy of a file that still stands: nothing to rescue
 };
 
-// True for a name of the temporary files this program makes.
+// True for a name of the temporary files this program makes, of either kind.
 bool IsTemporaryName(const std::string& name);
 // The plain files of folder with such a name, each read whole: no link is followed, and a file
 // that a running program still holds (its lock) or that is larger than a month file may be is
