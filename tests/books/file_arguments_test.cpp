@@ -92,7 +92,7 @@ TEST_F(FileArgumentsTest, WhatCannotBeOpenedIsRefusedWithTheReason) {
   Write("DATEN/RANDVOLL.SAL",
         "voll\r\n" + std::string(DosFiles::MAX_READ_BYTES - 6, ' '));  // at the limit
   ASSERT_EQ(::mkfifo((start / "PIPE.SAL").c_str(), 0600), 0);
-  const fs::path outside = fs::temp_directory_path() / "saldimora-args-outside.sal";
+  const fs::path outside = start / "outside.sal";  // beside the one drive below, not on it
   std::ofstream(outside) << "x";
   DriveMap only;
   only['C'] = start / "alt";  // a drive that does not hold the temporary folder

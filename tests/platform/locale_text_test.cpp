@@ -42,8 +42,10 @@ class LocaleEnvironment {
 
 TEST(LocaleText, NamesAreUtf8WithoutALocaleAndConvertedFromAnyOther) {
   // A Latin-1 locale of the test's own, where the system has the sources to make one.
-  const fs::path folder = fs::temp_directory_path() / "saldimora-locale-test";
-  fs::create_directories(folder);
+  // A folder of this run's own: another test run beside it must not remove it half way.
+  std::string templ = (fs::temp_directory_path() / "saldimora-locale-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+  const fs::path folder = templ;
   const std::string made = "localedef -i de_DE -f ISO-8859-1 " +
                            (folder / "de_DE.ISO-8859-1").string() + " >/dev/null 2>&1";
   const bool latin1 = std::system(made.c_str()) == 0;
