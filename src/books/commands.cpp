@@ -43,7 +43,7 @@ int RunExport(DosFiles& files, const std::filesystem::path& startDirectory, Expo
 
 int RunSummary(DosFiles& files, const std::filesystem::path& startDirectory,
                const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  MonthSet set = ReadMonthSet(files, startDirectory, arguments);
+  MonthSet set = ReadMonthSet(files, startDirectory, arguments, MonthHash::With);
   Report(err, set.notes);
   Report(err, set.failures);
   for (MonthFile& month : set.months) {

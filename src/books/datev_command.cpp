@@ -76,7 +76,7 @@ int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,
   SettingsReading settings = ParseDatevSettings(*text, settingsName);
   Report(err, settings.errors);
 
-  MonthSet set = ReadMonthSet(files, startDirectory, arguments);
+  MonthSet set = ReadMonthSet(files, startDirectory, arguments, MonthHash::With);
   Report(err, set.failures);
   if (!settings.settings || !set.failures.empty() || set.months.empty()) {
     err << "saldimora: kein Buchungsstapel geschrieben\n";

@@ -10,7 +10,7 @@
 #include "ledger/change_log_records.h"
 
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
-                      const std::vector<std::string>& arguments) {
+                      const std::vector<std::string>& arguments, MonthHash hash) {
   MonthSet set;
   int16_t fileErrorFlag = 0;
   // Every failure is a file error here, never fatal: it ends only the file at hand. The handler
@@ -49,7 +49,8 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
       continue;
     }
     set.months.push_back(MonthFile{argument, RecordOfLedger(std::move(ledger)), {},
-                                   std::move(opened.host), Sha256Hex(bytes)});
+                                   std::move(opened.host),
+                                   hash == MonthHash::With ? Sha256Hex(bytes) : std::string()});
   }
   return set;
 }

@@ -14,8 +14,12 @@ struct MonthFile {
   MonthRecord record;
   std::string logState;        // what its change log says, for the summary ("in Ordnung", ...)
   std::filesystem::path host;  // the host file it was read from, when known
-  std::string sha256;          // of the bytes the record was read from
+  std::string sha256;          // of the bytes the record was read from, when asked for
 };
+
+// Whether each month's bytes are hashed as they are read: the change-log audit needs the hash;
+// the exports and the statement do not, and do without the hash library.
+enum class MonthHash : bool { Without, With };
 
 struct MonthSet {
   std::vector<MonthFile> months;      // in the order of the arguments
@@ -28,7 +32,8 @@ struct MonthSet {
 // named twice (by the same or another name, an alias or a host path) is read once and named
 // in notes.
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
-                      const std::vector<std::string>& arguments);
+                      const std::vector<std::string>& arguments,
+                      MonthHash hash = MonthHash::Without);
 
 // Where a month stands in time: year * 12 + month - 1; nullopt when the header's month name
 // or year cannot be told.

@@ -60,8 +60,9 @@ MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fi
 // (links followed), and audits them. Reads only.
 MonthAudit AuditMonth(DosFiles& files, const std::filesystem::path& startDirectory,
                       std::string_view argument, const AuditOptions& options);
-// The audit of a month already read: the bytes of its host file (for their hash) and its log
-// beside the real file; nothing looked up on the drives again.
+// The audit of a month already read with MonthHash::With: the hash of the bytes its record came
+// from and its log beside the real file; nothing looked up or read again but the log. A month
+// read without its hash is named as unreadable.
 MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options);
 
 // --verify: per month its line, its findings and its chain head. 0 when all is in order, 1 for

@@ -23,7 +23,7 @@ HostRead ReadHostBytes(const fs::path& path, std::string& bytes) {
 
 MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::string_view argument,
                       const AuditOptions& options) {
-  MonthSet set = ReadMonthSet(files, startDirectory, {std::string(argument)});
+  MonthSet set = ReadMonthSet(files, startDirectory, {std::string(argument)}, MonthHash::With);
   if (set.months.empty()) {
     MonthAudit failed;
     failed.name = std::string(argument);
@@ -39,7 +39,7 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   // The month's hash is that of the bytes its record was read from: the file is not read a
   // second time, so a change in between cannot mix two states in one audit.
   fs::path real = month.host;
-  if (real.empty() || host_files::FollowLinks(real) != 0) {
+  if (month.sha256.empty() || real.empty() || host_files::FollowLinks(real) != 0) {
     failed.reason = failed.name + ": nicht lesbar";
     return failed;
   }

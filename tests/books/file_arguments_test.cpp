@@ -126,7 +126,8 @@ TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
       "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 900 \r\n-250 \r\n 650 \r\n 4 \r\nMiete\r\n";
   Write("DATEN/MAI94.SAL", may);
   Write("DATEN/KAPUTT.SAL", "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 9e99 \r\n");
-  MonthSet set = ReadMonthSet(*files, start, {"kaputt.sal", "mai94.sal", "FEHLT.SAL"});
+  MonthSet set =
+      ReadMonthSet(*files, start, {"kaputt.sal", "mai94.sal", "FEHLT.SAL"}, MonthHash::With);
   ASSERT_EQ(set.months.size(), 1u);
   EXPECT_EQ(set.months[0].name, "mai94.sal");
   EXPECT_EQ(set.months[0].record.bookingCount, 1);
