@@ -124,8 +124,20 @@ void AppendDigits(std::string& out, int n, int digits) {
   out.append(text, static_cast<std::size_t>(digits));
 }
 
+// Years before 1000 too in four digits: the header's dates are always eight.
 std::string Yyyymmdd(int year, int month, int day) {
-  return std::to_string(year) + TwoDigits(month) + TwoDigits(day);
+  std::string text;
+  AppendDigits(text, year, 4);
+  AppendDigits(text, month, 2);
+  AppendDigits(text, day, 2);
+  return text;
+}
+
+// "05/0996" of the Bezeichnung.
+std::string MonthSlashYear(int index) {
+  std::string text = TwoDigits(index % 12 + 1) + "/";
+  AppendDigits(text, index / 12, 4);
+  return text;
 }
 
 // A text field: quoted, a quote inside doubled. The text is Windows-1252 already.
@@ -241,10 +253,8 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   // The header.
   const int firstIndex = dated.front().index, lastIndex = dated.back().index;
   const int fiscalIndex = fiscalStart(firstIndex);
-  std::string range = TwoDigits(firstIndex % 12 + 1) + "/" + std::to_string(firstIndex / 12);
-  if (lastIndex != firstIndex) {
-    range += "-" + TwoDigits(lastIndex % 12 + 1) + "/" + std::to_string(lastIndex / 12);
-  }
+  std::string range = MonthSlashYear(firstIndex);
+  if (lastIndex != firstIndex) range += "-" + MonthSlashYear(lastIndex);
   std::string accountName = Collapsed(dated.front().month->record.accountName);
   if (accountName.size() + 1 + range.size() > MAX_DESCRIPTION) {
     accountName.resize(MAX_DESCRIPTION - 1 - range.size());

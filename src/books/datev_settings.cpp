@@ -3,6 +3,7 @@
 #include <ini.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -102,6 +103,17 @@ void Parse::Value(const std::string& section, const std::string& name, const std
   }
   std::string key = Lower(name);
   if (key == "sachkontenlänge") key = "sachkontenlaenge";
+  // Only a known key can stand twice: an unknown one is named as unknown each time.
+  static constexpr std::array<std::string_view, 8> KNOWN = {
+      "beraternummer",    "mandantennummer", "wirtschaftsjahresbeginn",
+      "sachkontenlaenge", "kontenrahmen",    "kasse",
+      "einnahmen",        "ausgaben"};
+  if (std::find(KNOWN.begin(), KNOWN.end(), key) == KNOWN.end()) {
+    Error("unbekannte Angabe " + EscapeControls(name) +
+          " (bekannt: Beraternummer, Mandantennummer, Wirtschaftsjahresbeginn, "
+          "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben)");
+    return;
+  }
   auto [previous, fresh] = seen.emplace(key, reader.line);
   if (!fresh) {
     Error(name + " steht schon in Zeile " + std::to_string(previous->second));
@@ -154,10 +166,6 @@ void Parse::Value(const std::string& section, const std::string& name, const std
     settings.incomeAccount = value;
   } else if (key == "ausgaben") {
     settings.expenseAccount = value;
-  } else {
-    Error("unbekannte Angabe " + EscapeControls(name) +
-          " (bekannt: Beraternummer, Mandantennummer, Wirtschaftsjahresbeginn, "
-          "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben)");
   }
 }
 

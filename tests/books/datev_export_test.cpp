@@ -246,6 +246,16 @@ TEST(DatevExportTest, OneFiscalYearOneAccountEachMonthOnce) {
   EXPECT_NE(accounts.errors[0].find("BANK.SAL: Konto \"Bank\""), std::string::npos);
 }
 
+TEST(DatevExportTest, AYearBeforeOneThousandKeepsTheHeaderDatesInEightDigits) {
+  DatevBatch b = Batch({Month("MAI.SAL", "Mai", "0996", 0, {{-250, 4, "Porto"}})});
+  ASSERT_TRUE(b.errors.empty()) << b.errors.front();
+  EXPECT_EQ(HeaderField(b, 13), "09960101");
+  EXPECT_EQ(HeaderField(b, 15), "09960501");
+  EXPECT_EQ(HeaderField(b, 16), "09960531");
+  EXPECT_EQ(HeaderField(b, 17), "Haushalt 05/0996");
+  EXPECT_EQ(Fields(Lines(b.bytes).at(2)).at(10), "099605-001");
+}
+
 TEST(DatevExportTest, ImpossibleDaysTakeTheLatestRealDayAndAreNamed) {
   MonthFile april = Month("APR.SAL", "April", "2025", 0,
                           {{1, 0, "a"}, {1, 12, "a"}, {1, 31, "a"}, {1, 4, "a"}, {1, 30, "a"}});

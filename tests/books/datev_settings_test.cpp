@@ -125,6 +125,17 @@ TEST(DatevSettingsTest, EveryWrongValueIsNamedWithItsLine) {
   ASSERT_EQ(many.errors.size(), 4u);
   EXPECT_EQ(many.errors[0].rfind("D.INI, Zeile 1: Kasse", 0), 0u) << many.errors[0];
   EXPECT_EQ(many.errors[3].rfind("D.INI, Zeile 4: Kontenrahmen", 0), 0u) << many.errors[3];
+
+  // An unknown key given twice is unknown both times, its control byte escaped each time.
+  SettingsReading twice = ParseDatevSettings(BASE + "Kon\x1bto = 1\nKon\x1bto = 2\n", "D.INI");
+  ASSERT_EQ(twice.errors.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(twice.errors[static_cast<std::size_t>(i)],
+              "D.INI, Zeile " + std::to_string(4 + i) +
+                  ": unbekannte Angabe Kon\\x1Bto (bekannt: Beraternummer, Mandantennummer, "
+                  "Wirtschaftsjahresbeginn, Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, "
+                  "Ausgaben)");
+  }
 }
 
 }  // namespace
