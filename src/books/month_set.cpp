@@ -48,7 +48,9 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
       set.failures.push_back(argument + ": ist keine lesbare Monatsdatei");
       continue;
     }
-    set.months.push_back(MonthFile{argument, RecordOfLedger(std::move(ledger)), {},
+    set.months.push_back(MonthFile{argument,
+                                   RecordOfLedger(std::move(ledger)),
+                                   {},
                                    std::move(opened.host),
                                    hash == MonthHash::With ? Sha256Hex(bytes) : std::string()});
   }
