@@ -104,14 +104,14 @@ void Parse::Value(const std::string& section, const std::string& name, const std
   std::string key = Lower(name);
   if (key == "sachkontenlänge") key = "sachkontenlaenge";
   // Only a known key can stand twice: an unknown one is named as unknown each time.
-  static constexpr std::array<std::string_view, 8> KNOWN = {
-      "beraternummer",    "mandantennummer", "wirtschaftsjahresbeginn",
-      "sachkontenlaenge", "kontenrahmen",    "kasse",
-      "einnahmen",        "ausgaben"};
-  if (std::find(KNOWN.begin(), KNOWN.end(), key) == KNOWN.end()) {
-    Error("unbekannte Angabe " + EscapeControls(name) +
-          " (bekannt: Beraternummer, Mandantennummer, Wirtschaftsjahresbeginn, "
-          "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben)");
+  static constexpr std::array<std::string_view, 8> KEYS = {
+      "Beraternummer",    "Mandantennummer", "Wirtschaftsjahresbeginn",
+      "Sachkontenlaenge", "Kontenrahmen",    "Kasse",
+      "Einnahmen",        "Ausgaben"};
+  if (std::none_of(KEYS.begin(), KEYS.end(), [&](std::string_view k) { return Lower(k) == key; })) {
+    std::string known;
+    for (std::string_view k : KEYS) known += (known.empty() ? "" : ", ") + std::string(k);
+    Error("unbekannte Angabe " + EscapeControls(name) + " (bekannt: " + known + ")");
     return;
   }
   auto [previous, fresh] = seen.emplace(key, reader.line);
