@@ -49,13 +49,9 @@ bool ReadLeftover(int folder, Leftover& leftover) {
   const int fd = ::openat(folder, leftover.name.c_str(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (ok && leftover.backupCopy) {
-    ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  } else if (ok) {
-    ok = host_files::ReadPlainFrom(fd, leftover.bytes) == 0;
-  }
+  // A backup copy that is no plain file is found, and then left alone by Remove.
+  const bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                  (leftover.backupCopy || host_files::ReadPlainFrom(fd, leftover.bytes) == 0);
   ::close(fd);
   return ok;
 }
