@@ -18,7 +18,7 @@
 #include "books/datev_export.h"
 #include "books/datev_settings.h"
 #include "books/journal_export.h"
-#include "books/month_names.h"
+#include "ledger/month_names.h"
 #include "books/summary.h"
 #include "files/month_file.h"
 #include "ledger/month_format.h"

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "books/verify.h"
-#include "files/change_log_file.h"
+#include "books/verify_command.h"
+#include "changelog/change_log_file.h"
 #include "ledger/month_format.h"
-#include "ledger/save_records.h"
+#include "changelog/save_records.h"
 #include "platform/dos/dos_files.h"
 
 namespace fs = std::filesystem;

@@ -2,11 +2,11 @@
 """Fails on any include under a source tree that breaks the rules of its rooms.
 
 A room is a folder of src/ (the longest one that holds the file): the platform base and its
-device rooms, the month model, the files, the screen, the editor, the dialogs, the shell and
-the books commands. Each room may include its own headers and those of the rooms it uses
-(USES); main.cpp at the root may include anything. Headers from outside the project that only
-one room may use (ncurses, cairo, dirent, ...) are kept to it (EXTERNAL); operating-system
-headers to the platform rooms.
+device rooms, the month model, the change log, the files, the screen, the editor, the dialogs,
+the shell and the books commands. Each room may include its own headers and those of the rooms
+it uses (USES); main.cpp at the root may include anything. Headers from outside the project
+that only one room may use (ncurses, cairo, dirent, ...) are kept to it (EXTERNAL);
+operating-system headers to the platform rooms.
 
   check_layers.py SRC_DIR     prints each offending include as FILE:LINE and exits 1
 """
@@ -30,12 +30,13 @@ USES = {
     DOS: {BASE, PROCESS},
     PRINTER: {BASE, PROCESS},
     "ledger": {BASE},
-    "files": {"ledger", BASE, PROCESS, DOS},
+    "changelog": {"ledger", BASE, PROCESS, DOS},
+    "files": {"changelog", "ledger", BASE, PROCESS, DOS},
     "screen": {BASE, TERMINAL},
     "editor": {"screen", "ledger", BASE, TERMINAL},
-    "dialogs": {"screen", "files", "ledger", BASE, TERMINAL, DOS},
-    "shell": {"dialogs", "editor", "screen", "files", "ledger"} | PLATFORM_ROOMS,
-    "books": {"files", "ledger", BASE, PROCESS, DOS},
+    "dialogs": {"screen", "files", "changelog", "ledger", BASE, TERMINAL, DOS},
+    "shell": {"dialogs", "editor", "screen", "files", "changelog", "ledger"} | PLATFORM_ROOMS,
+    "books": {"files", "changelog", "ledger", BASE, PROCESS, DOS},
 }
 
 # Outside headers that belong to some rooms only (patterns over the included name).
@@ -46,8 +47,8 @@ EXTERNAL = [
     (("cairo*.h", "cairo/*", "fontconfig/*", "ft2build.h", "freetype/*"), {PRINTER}),
     (("dirent.h",), {DOS}),
     (("spawn.h", "sys/wait.h"), {PROCESS, PRINTER}),
-    (("openssl/*",), {"ledger", "files", "books"}),
-    (("nlohmann/*",), {"ledger", "files", "books"}),
+    # The log's hash and its JSON lines.
+    (("openssl/*", "nlohmann/*"), {"changelog"}),
     (("ini.h", "INIReader.h"), {"books"}),
 ]
 # Headers of the operating system rather than of C++: only the platform rooms talk to it.

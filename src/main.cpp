@@ -13,7 +13,7 @@
 #include "books/datev_command.h"
 #include "books/lock.h"
 #include "books/month_set.h"
-#include "books/verify.h"
+#include "books/verify_command.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_device.h"

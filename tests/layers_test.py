@@ -32,6 +32,13 @@ CASES = [
     ("ledger/month_format.cpp", '"platform/text_items.h"', True),
     ("ledger/month_format.cpp", '"screen/screen.h"', False),
     ("ledger/ledger.cpp", '"platform/dos/dos_files.h"', False),
+    # the change log on the month model and the DOS room; the month model knows no log
+    ("changelog/audit.cpp", '"ledger/month_format.h"', True),
+    ("changelog/change_log_file.cpp", '"platform/dos/host_files.h"', True),
+    ("changelog/audit.cpp", '"files/month_file.h"', False),
+    ("changelog/audit.cpp", '"books/month_set.h"', False),
+    ("ledger/ledger.cpp", '"changelog/change_log_records.h"', False),
+    ("files/month_file.cpp", '"changelog/change_log_file.h"', True),
     # the files read and write through the DOS room, without a screen
     ("files/month_file.cpp", '"platform/dos/dos_files.h"', True),
     ("files/month_file.cpp", '"screen/file_error.h"', False),
@@ -61,8 +68,9 @@ CASES = [
     ("platform/terminal/painter.cpp", "<cairo.h>", False),
     ("platform/dos/folder_listing.cpp", "<dirent.h>", True),
     ("platform/printer/printer_device.cpp", "<dirent.h>", False),
-    ("books/verify.cpp", "<openssl/evp.h>", True),
+    ("changelog/change_log_records.cpp", "<openssl/evp.h>", True),
     ("screen/window_stack.cpp", "<nlohmann/json.hpp>", False),
+    ("ledger/ledger.cpp", "<openssl/evp.h>", False),
     ("books/datev_settings.cpp", "<ini.h>", True),
     ("shell/configuration.cpp", "<ini.h>", False),
     # operating-system headers in the platform rooms only

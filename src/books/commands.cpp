@@ -4,7 +4,7 @@
 #include "books/journal_export.h"
 #include "books/month_set.h"
 #include "books/summary.h"
-#include "books/verify.h"
+#include "books/verify_command.h"
 #include "platform/terminal_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "books/csv_export.h"
 
-#include "books/month_names.h"
+#include "ledger/month_names.h"
 #include "books/output_text.h"
 
 namespace {

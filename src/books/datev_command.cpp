@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "books/datev_settings.h"
-#include "books/verify.h"
+#include "books/verify_command.h"
 #include "platform/terminal_text.h"
 
 namespace {

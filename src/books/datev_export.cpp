@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "books/journal_export.h"
-#include "books/month_names.h"
+#include "ledger/month_names.h"
 #include "books/output_text.h"
 #include "books/windows1252.h"
 #include "platform/cp437.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "books/month_names.h"
+#include "ledger/month_names.h"
 #include "books/output_text.h"
 #include "platform/cp437.h"
 #include "platform/terminal_text.h"

@@ -1,8 +1,8 @@
 #include "books/lock.h"
 
-#include "books/verify.h"
-#include "files/change_log_file.h"
-#include "ledger/save_records.h"
+#include "books/verify_command.h"
+#include "changelog/change_log_file.h"
+#include "changelog/save_records.h"
 #include "platform/terminal_text.h"
 
 int RunLock(DosFiles& files, const std::filesystem::path& startDirectory,

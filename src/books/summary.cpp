@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "books/journal_export.h"
-#include "books/month_names.h"
+#include "ledger/month_names.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
 #include "platform/terminal_text.h"

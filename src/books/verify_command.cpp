@@ -1,7 +1,7 @@
 // --verify: the months and their logs read from the drives, the audit written out.
 #include "books/month_set.h"
-#include "books/verify.h"
-#include "files/change_log_file.h"
+#include "books/verify_command.h"
+#include "changelog/change_log_file.h"
 #include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"
 

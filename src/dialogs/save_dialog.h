@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dialogs/dialogs_desk.h"
-#include "files/change_log_file.h"
+#include "changelog/change_log_file.h"
 #include "ledger/ledger.h"
 
 // Saved: a complete file has been written. Unchanged: the month is a locked one, nothing was

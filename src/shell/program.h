@@ -10,7 +10,7 @@
 
 #include "dialogs/file_dialog.h"
 #include "editor/editor_desk.h"
-#include "files/change_log_file.h"
+#include "changelog/change_log_file.h"
 #include "files/files_desk.h"
 #include "ledger/function_key_texts.h"
 #include "ledger/ledger.h"

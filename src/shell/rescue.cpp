@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "files/change_log_file.h"
+#include "changelog/change_log_file.h"
 #include "files/month_file.h"
-#include "ledger/edit_script.h"
+#include "changelog/edit_script.h"
 #include "ledger/month_format.h"
-#include "ledger/save_records.h"
+#include "changelog/save_records.h"
 #include "platform/cp437.h"
 #include "platform/dos/collected_errors.h"
 #include "platform/error_numbers.h"

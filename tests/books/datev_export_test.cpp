@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "books/month_names.h"
+#include "ledger/month_names.h"
 #include "books/summary.h"
 #include "books_fixture.h"
 #include "platform/cp437.h"

@@ -1,4 +1,4 @@
-#include "books/verify.h"
+#include "books/verify_command.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <random>
 #include <sstream>
 
-#include "ledger/edit_script.h"
+#include "changelog/edit_script.h"
 #include "ledger/month_format.h"
-#include "ledger/save_records.h"
+#include "changelog/save_records.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "books/csv_export.h"
 #include "books/datev_export.h"
 #include "books/journal_export.h"
-#include "books/month_names.h"
+#include "ledger/month_names.h"
 #include "books/summary.h"
 #include "books/windows1252.h"
 #include "ledger/month_format.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "books/verify.h"
-#include "ledger/change_log_records.h"
+#include "books/verify_command.h"
+#include "changelog/change_log_records.h"
 #include "ledger/month_format.h"
-#include "ledger/save_records.h"
+#include "changelog/save_records.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ledger/edit_script.h"
+#include "changelog/edit_script.h"
 
 #include <gtest/gtest.h>
 

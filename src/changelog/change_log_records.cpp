@@ -1,4 +1,4 @@
-#include "ledger/change_log_records.h"
+#include "changelog/change_log_records.h"
 
 #include <openssl/evp.h>
 
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "ledger/change_log_reading.h"
+#include "changelog/change_log_reading.h"
 #include "platform/cp437.h"
 #include "platform/shared_library.h"
 

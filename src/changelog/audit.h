@@ -5,14 +5,11 @@
 
 #include <filesystem>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "books/month_set.h"
 #include "ledger/ledger.h"
-#include "platform/dos/dos_files.h"
 
 struct AuditOptions {
   bool allowNegative = false;  // a household or bank book may go below zero
@@ -55,18 +52,3 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
 // The same with the SHA-256 of the month file's bytes in place of the bytes.
 MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fileHash,
                           const std::optional<std::string>& logBytes, const AuditOptions& options);
-
-// Finds the month file an argument names (as --summary does), its log beside the real file
-// (links followed), and audits them. Reads only.
-MonthAudit AuditMonth(DosFiles& files, const std::filesystem::path& startDirectory,
-                      std::string_view argument, const AuditOptions& options);
-// The audit of a month already read with MonthHash::With: the hash of the bytes its record came
-// from and its log beside the real file; nothing looked up or read again but the log. A month
-// read without its hash is named as unreadable.
-MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options);
-
-// --verify: per month its line, its findings and its chain head. 0 when all is in order, 1 for
-// any finding or a file that could not be read.
-int RunVerify(DosFiles& files, const std::filesystem::path& startDirectory,
-              const std::vector<std::string>& arguments, const AuditOptions& options,
-              std::ostream& out, std::ostream& err);

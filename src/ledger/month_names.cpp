@@ -1,4 +1,4 @@
-#include "books/month_names.h"
+#include "ledger/month_names.h"
 
 #include <array>
 

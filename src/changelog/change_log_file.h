@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/change_log_records.h"
+#include "changelog/change_log_records.h"
 #include "ledger/ledger.h"
-#include "ledger/save_records.h"
+#include "changelog/save_records.h"
 #include "platform/dos/dos_files.h"
 
 // The month file a month in the editor came from, as it was on disk when it was opened or

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ledger/change_log_records.h"
+#include "changelog/change_log_records.h"
 
 // Members cut off the end of a line before it is read, with the values they had.
 struct CutMembers {

@@ -1,4 +1,4 @@
-#include "ledger/change_log_reading.h"
+#include "changelog/change_log_reading.h"
 
 #include <array>
 #include <cstdint>

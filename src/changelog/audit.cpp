@@ -1,12 +1,12 @@
-#include "books/verify.h"
+#include "changelog/audit.h"
 
 #include <map>
 
-#include "books/month_names.h"
-#include "files/change_log_file.h"
-#include "ledger/change_log_records.h"
-#include "ledger/edit_script.h"
+#include "changelog/change_log_file.h"
+#include "changelog/change_log_records.h"
+#include "changelog/edit_script.h"
 #include "ledger/month_format.h"
+#include "ledger/month_names.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ledger/change_log_records.h"
+#include "changelog/change_log_records.h"
 #include "ledger/ledger.h"
 
 // The records that turn the saved month into the current one, each numbered in the month as

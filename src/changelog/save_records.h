@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/change_log_records.h"
+#include "changelog/change_log_records.h"
 #include "ledger/ledger.h"
 
 // The end of a log as a writer needs it: the number and hash to chain to, whether its last

@@ -1,8 +1,8 @@
-#include "ledger/save_records.h"
+#include "changelog/save_records.h"
 
 #include <algorithm>
 
-#include "ledger/edit_script.h"
+#include "changelog/edit_script.h"
 
 namespace {
 

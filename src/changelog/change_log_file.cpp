@@ -1,7 +1,7 @@
-#include "files/change_log_file.h"
+#include "changelog/change_log_file.h"
 
 #include "ledger/month_format.h"
-#include "ledger/save_records.h"
+#include "changelog/save_records.h"
 #include "platform/clock.h"
 #include "platform/dos/host_files.h"
 

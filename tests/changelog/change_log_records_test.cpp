@@ -1,8 +1,8 @@
-#include "ledger/change_log_records.h"
+#include "changelog/change_log_records.h"
 
 #include <gtest/gtest.h>
 
-#include "ledger/edit_script.h"
+#include "changelog/edit_script.h"
 #include "platform/cp437.h"
 
 namespace {
