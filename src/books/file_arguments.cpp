@@ -44,7 +44,7 @@ OpenedFile Refused(std::string reason) {
 // handler of a command sets it.
 OpenedFile Open(FileAccess io, const std::string& dosPath) {
   CollectedErrors errors(io.files);
-  const int file = io.files.OpenForReading(dosPath);
+  const int file = io.files.OpenForReading(dosPath, DosFiles::ReadAs::Bytes);
   if (errors.last == 0) return {file, {}, {}};
   io.fileErrorFlag = 1;
   return Refused(FileErrorReason(errors.last));

@@ -15,7 +15,8 @@ struct OpenedFile {
   std::filesystem::path host;  // the host file it names, when known (to tell a file given twice)
 };
 
-// Opens the file an argument names. A DOS path is typed as the dialog shows it, in UTF-8, and
+// Opens the file an argument names, its bytes as they are on disk (DosFiles::ReadAs::Bytes: a
+// month is parsed and hashed whole). A DOS path is typed as the dialog shows it, in UTF-8, and
 // looked up in code page 437; one that code page 437 cannot hold is refused. A host path that
 // exists wins over the DOS reading of the same text. Anything but a plain file is refused before
 // it is opened, so a FIFO or a device never makes the command wait. The current drive and

@@ -216,8 +216,8 @@ bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort, Repla
   return true;
 }
 
-// The file on disk against the state the log ends with.
-void CompareWithDisk(const Replay& r, MonthAudit& audit) {
+// The file on disk, whose bookings read as ledger, against the state the log ends with.
+void CompareWithDisk(const Replay& r, const Ledger& ledger, MonthAudit& audit) {
   const std::string& diskHash = audit.fileHash;
   if (!r.exists) {
     if (r.deletedAt != 0) {
@@ -253,6 +253,16 @@ void CompareWithDisk(const Replay& r, MonthAudit& audit) {
                                         std::to_string(r.lastNumber) +
                                         ", das Protokoll aber kein \"gespeichert\" dazu: "
                                         "die letzte Zeile fehlt"});
+    return;
+  }
+  // Written anew outside in another form (LF line ends, text after a 0x1A): the bookings are
+  // the saved ones, the bytes are not, and the hash of the last save no longer holds.
+  if (!r.pending && Sha256Hex(MonthFileBytes(ledger)) == r.savedHash) {
+    audit.findings.push_back({true,
+                              "außerhalb des Programms verändert: die Bytes der Datei sind "
+                              "andere als beim Speichern (Eintrag " +
+                                  std::to_string(r.lastSaved) +
+                                  "), die Buchungen lesen sich aber gleich"});
     return;
   }
   if (auto older = r.savedHashes.find(diskHash); older != r.savedHashes.end()) {
@@ -319,7 +329,7 @@ MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fi
   } else if (Replay replay; CheckChain(lines, cutShort, replay, audit.findings)) {
     audit.lockedAt = replay.lockedAt;
     for (AuditFinding& f : replay.findings) audit.findings.push_back(std::move(f));
-    CompareWithDisk(replay, audit);
+    CompareWithDisk(replay, ledger, audit);
   }
   audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
   CheckBookings(ledger, options, audit.findings);

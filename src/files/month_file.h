@@ -6,10 +6,11 @@
 #include "files/files_desk.h"
 #include "ledger/ledger.h"
 
-// Reads the month file open as file number `file` into the ledger: one read of its bytes, one
-// parse. False (ledger cleared, nothing half-loaded) when the file cannot be read or holds what
-// the ledger cannot keep faithfully; the caller then shows the file error message. When
-// bytesRead is given it gets the bytes the ledger was read from, for their hash.
+// Reads the month file open as file number `file` (opened with DosFiles::ReadAs::Bytes) into
+// the ledger: one read of its bytes, one parse. False (ledger cleared, nothing half-loaded) when
+// the file cannot be read or holds what the ledger cannot keep faithfully; the caller then shows
+// the file error message. When bytesRead is given it gets the bytes the ledger was read from,
+// the file's bytes on disk, for their hash.
 bool LoadLedger(FileAccess io, Ledger& ledger, int file, std::string* bytesRead = nullptr);
 // "MAI93" -> "MAI93.SAL": cut at the first "." among the first `cutWithin` characters, then
 // the extension appended.

@@ -42,7 +42,8 @@ bool LoadChosenMonth(Program& p) {
   DosFiles& files = p.files();
   const std::string path = PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName);
   p.fileErrorFlag = 0;
-  const int file = files.OpenForReading(path);
+  // The bytes on disk, not the text view of them: their hash is the origin a save compares with.
+  const int file = files.OpenForReading(path, DosFiles::ReadAs::Bytes);
   if (p.fileErrorFlag != 0) {
     ShowFileError(p.screen);
     return false;

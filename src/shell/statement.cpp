@@ -294,7 +294,8 @@ void PrintStatement(Program& p) {
   p.shell.lastFileName = p.shell.chosenFileName;
   DosFiles& files = p.files();
   p.fileErrorFlag = 0;
-  int file = files.OpenForReading(p.settings.dataDirectory + p.shell.chosenFileName);
+  int file = files.OpenForReading(p.settings.dataDirectory + p.shell.chosenFileName,
+                                  DosFiles::ReadAs::Bytes);
   bool loaded = p.fileErrorFlag == 0 && LoadLedger(p.fileAccess(), p.ledger, file);
   if (file != 0) files.Close(file);
   if (!loaded) {

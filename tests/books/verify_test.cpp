@@ -165,6 +165,10 @@ TEST(Verify, EachTamperingIsNamed) {
        },
        {"außerhalb des Programms verändert: die Datei ist nicht der Stand, den das Protokoll "
         "zuletzt beschreibt (Eintrag 9)"}},
+      {"the month written anew with LF line ends",
+       [](LoggedMonth& m) { std::erase(m.bytes, '\r'); },
+       {"außerhalb des Programms verändert: die Bytes der Datei sind andere als beim Speichern "
+        "(Eintrag 9), die Buchungen lesen sich aber gleich"}},
       {"an older state put back",
        [](LoggedMonth& m) {
          Ledger l = May();
@@ -341,6 +345,37 @@ TEST_F(VerifyCommand, OneLinePerMonthItsFindingsAndItsChainHead) {
                            ": Buchung 1: Bestand -100.00 unter null (Kassenfehlbetrag)\n"
                            "Kette: keine\n");
   EXPECT_EQ(err.str(), "saldimora: FEHLT.SAL: nicht gefunden\n");
+}
+
+// What is hashed is the file as it lies on disk: a form the reader takes just as well (LF or CR
+// line ends, anything after a 0x1A) is still not the saved file, for --verify and --summary.
+TEST_F(VerifyCommand, AFileWhoseBytesAreNotTheSavedOnesIsNamedThoughItsBookingsReadTheSame) {
+  const LoggedMonth m = ThreeSaves();
+  std::string lfOnly = m.bytes;
+  std::erase(lfOnly, '\r');
+  std::string crOnly = m.bytes;
+  std::erase(crOnly, '\n');
+  const std::pair<const char*, std::string> forms[] = {
+      {"LF line ends", lfOnly},
+      {"CR line ends", crOnly},
+      {"text after 0x1A", m.bytes + "\x1A 100 \r\n 9999 \r\n 6 \r\nangehängt\r\n"},
+  };
+  Write("MAI94.LOG", m.log);
+  for (const auto& [what, bytes] : forms) {
+    SCOPED_TRACE(what);
+    Write("MAI94.SAL", bytes);
+    EXPECT_EQ(Run({"MAI94.SAL"}), 1);
+    EXPECT_EQ(out.str(),
+              "MAI94.SAL: 1 Befund\nMAI94.SAL: außerhalb des Programms verändert: die Bytes der "
+              "Datei sind andere als beim Speichern (Eintrag 9), die Buchungen lesen sich aber "
+              "gleich\nKette: " +
+                  m.tail.lastHash.substr(0, 16) + "\n");
+    const MonthAudit audit = AuditMonth(*files, root, "MAI94.SAL", {});
+    EXPECT_EQ(audit.fileHash, Sha256Hex(bytes));
+    EXPECT_EQ(audit.State(), LogState::Changed);
+  }
+  Write("MAI94.SAL", m.bytes);
+  EXPECT_EQ(Run({"MAI94.SAL"}), 0) << out.str();
 }
 
 TEST_F(VerifyCommand, TheLogLiesBesideTheRealFileOfALink) {

@@ -247,6 +247,34 @@ class ChangeLogJourneys(unittest.TestCase):
             self.assertEqual(records[-1]["sha256"],
                              hashlib.sha256(app.host_file("HAUS.SAL")).hexdigest())
 
+    def test_months_in_another_byte_form_save_with_the_overwrite_question_only(self):
+        """A month written with LF line ends, or with text after its 0x1A, is the file as it was
+        opened: saved at once, it gets the plain overwrite question and a log that takes it
+        over once. Written anew with LF ends after that save, --verify names it."""
+        forms = [("LF line ends", HAUS.replace(b"\r\n", b"\n")),
+                 ("text after 0x1A", HAUS + b"\x1a 500 \r\n 12500 \r\n 9 \r\nRest\r\n")]
+        for name, data in forms:
+            with self.subTest(name), configured(**{"HAUS.SAL": data}) as app:
+                open_month(app, 1)
+                app.wait_for(STATUS, row=24)
+                open_save_dialog(app, shown="Name:")
+                app.press("Enter")
+                app.wait_for("berschreiben")
+                self.assertNotIn("von außen", app.text())
+                app.type("J")
+                app.wait_for(MENU, row=16)
+                records = check_chain(app.host_file("HAUS.LOG"))
+                self.assertEqual([r["art"] for r in records], ["uebernommen", "gespeichert"])
+                self.assertEqual(app.host_file("HAUS.SAL"), HAUS)
+                self.assertEqual(run_command(app.drive, "--verify", "HAUS.SAL").returncode, 0)
+
+                app.write_host_file("HAUS.SAL", HAUS.replace(b"\r\n", b"\n"))
+                verified = run_command(app.drive, "--verify", "HAUS.SAL")
+                self.assertEqual(verified.returncode, 1, verified.stdout)
+                self.assertIn("HAUS.SAL: außerhalb des Programms verändert: die Bytes der Datei "
+                              "sind andere als beim Speichern (Eintrag 2), die Buchungen lesen "
+                              "sich aber gleich", verified.stdout.decode())
+
     def test_two_running_copies_on_one_month(self):
         with configured(**{"HAUS.SAL": HAUS}) as first:
             with Saldimora(drive=first.drive) as second:

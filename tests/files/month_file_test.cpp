@@ -1,12 +1,13 @@
 #include "files/month_file.h"
-#include "dialogs/save_dialog.h"
-#include "ledger/month_format.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "dialogs/save_dialog.h"
+#include "ledger/change_log_records.h"
+#include "ledger/month_format.h"
 #include "platform/cp437.h"
 #include "support/file_faults.h"
 #include "support/test_program.h"
@@ -37,7 +38,7 @@ void FillExample(Ledger& l) {
 // Loads host file name from drive C:; the result of LoadLedger.
 bool LoadHostFile(TestProgram& t, const std::string& name, const std::string& bytes) {
   t.WriteHostFile(name, bytes);
-  const int file = t.files->OpenForReading(name);
+  const int file = t.files->OpenForReading(name, DosFiles::ReadAs::Bytes);
   EXPECT_NE(file, 0);
   ClearBookings(t.p().ledger);
   const bool ok = LoadLedger(t.p().fileAccess(), t.p().ledger, file);
@@ -159,6 +160,40 @@ TEST_F(MonthFileTest, ReaderAcceptsTheLooserForms) {
 
   ASSERT_TRUE(LoadHostFile(t, "EVEN.SAL", cases[5].bytes));
   EXPECT_EQ(ledger().days[2], 4);
+}
+
+// A month is parsed from the bytes on disk, and those are the bytes it hands on for its hash;
+// the parse reads every form as the text readers of DosFiles would have shown it.
+TEST_F(MonthFileTest, AMonthIsReadFromItsBytesOnDiskInEveryLineEndForm) {
+  std::string lfOnly = kExample;
+  std::erase(lfOnly, '\r');
+  std::string crOnly = kExample;
+  std::erase(crOnly, '\n');
+  const std::pair<const char*, std::string> forms[] = {
+      {"CR LF", kExample},
+      {"LF only", lfOnly},
+      {"CR only", crOnly},
+      {"text after 0x1A", kExample + "\x1A 100 \r\n 750 \r\n 5 \r\nMehr\r\n"},
+      {"LF only, text after 0x1A", lfOnly + "\x1A\r\n 100 \r\n"},
+  };
+  for (const auto& [what, bytes] : forms) {
+    SCOPED_TRACE(what);
+    t.WriteHostFile("FORM.SAL", bytes);
+    const int raw = t.files->OpenForReading("FORM.SAL", DosFiles::ReadAs::Bytes);
+    std::string read;
+    ASSERT_TRUE(LoadLedger(t.p().fileAccess(), ledger(), raw, &read));
+    t.files->Close(raw);
+    EXPECT_EQ(Sha256Hex(read), Sha256Hex(bytes));
+    EXPECT_EQ(MonthFileBytes(ledger()), kExample);
+
+    const int text = t.files->OpenForReading("FORM.SAL");
+    std::string shown;
+    ASSERT_TRUE(t.files->ReadRest(text, shown));
+    t.files->Close(text);
+    const std::optional<Ledger> asShown = ParseMonthFile(shown).ledger;
+    ASSERT_TRUE(asShown.has_value());
+    EXPECT_EQ(MonthFileBytes(*asShown), kExample);
+  }
 }
 
 TEST_F(MonthFileTest, FilesTheLedgerCannotHoldAreRefusedWithNothingKept) {

@@ -15,12 +15,12 @@
 #include "editor/booking_table.h"
 #include "editor/editor.h"
 #include "files/month_file.h"
-#include "support/program_on_drive.h"
 #include "platform/terminal/console.h"
 #include "screen/layouts.h"
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
+#include "support/program_on_drive.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void CheckMonth(const Program& p) {
 void CheckSavedMonth(Program& p) {
   const Ledger saved = p.ledger;
   p.fileErrorFlag = 0;
-  int file = p.files().OpenForReading(p.shell.lastFileName);
+  int file = p.files().OpenForReading(p.shell.lastFileName, DosFiles::ReadAs::Bytes);
   if (file == 0 || p.fileErrorFlag != 0) Fail("saved month cannot be opened");
   if (!LoadLedger(p.fileAccess(), p.ledger, file)) Fail("saved month does not load");
   p.files().Close(file);

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "files/month_file.h"
 #include "dialogs/save_dialog.h"
 #include "editor/booking_table.h"
+#include "files/month_file.h"
 #include "platform/cp437.h"
 #include "platform/text_items.h"
 #include "shell/main_menu.h"
@@ -264,6 +264,61 @@ TEST_F(MonthFlowsTest, AMonthSavedUnderAnUmlautNameIsOfferedAndOpensAgain) {
   EXPECT_EQ(t.p().shell.chosenFileName, "M\x8eRZ94.SAL");
   EXPECT_EQ(ledger().monthName, "März"_cp);
   EXPECT_EQ(ledger().accountName, "Giro");
+}
+
+// The kinds of a change log's records, in order.
+std::vector<std::string> RecordKinds(const std::string& log) {
+  std::vector<std::string> kinds;
+  const std::string key = "\"art\":\"";
+  for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at)) {
+    at += key.size();
+    kinds.push_back(log.substr(at, log.find('"', at) - at));
+  }
+  return kinds;
+}
+
+// A month written elsewhere with LF line ends or with text after its 0x1A is, opened and saved
+// at once, the file as it was opened: the save asks only whether to overwrite it, and the log
+// begins with the month as found, nothing taken over a second time.
+TEST_F(MonthFlowsTest, AMonthInAnotherByteFormIsNoForeignChangeWhenSaved) {
+  std::string lfOnly = MonthFile("Mai", "1994", 1, 0, 2);
+  std::erase(lfOnly, '\r');
+  const std::pair<const char*, std::string> cases[] = {
+      {"LF line ends", lfOnly},
+      {"text after 0x1A",
+       MonthFile("Mai", "1994", 1, 0, 2) + "\x1A 500 \r\n 700 \r\n 9 \r\nB3\r\n"},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    PrepareMenuPass(t.p());
+    std::filesystem::remove(t.root / "MAI94.LOG");
+    t.WriteHostFile("MAI94.SAL", bytes);
+    t.p().shell.lastFileName = "MAI94.SAL";
+    t.console.Press(keys::kEnter);
+    ASSERT_TRUE(UntilEditorWaits(OpenMonth));
+    ASSERT_EQ(ledger().bookingCount, 2);
+
+    int overwriteAsked = 0;
+    int foreignAsked = 0;
+    t.console.onWait = [&](const TextScreen& screen) {
+      for (int row = 14; row <= 22; ++row) {
+        overwriteAsked += screen.RowUtf8(row).find("ist schon vorhanden.") != std::string::npos;
+        foreignAsked += screen.RowUtf8(row).find("von außen verändert.") != std::string::npos;
+      }
+    };
+    t.console.Type("\rj");  // the name offered, then yes
+    SaveResult saved = SaveResult::Cancelled;
+    t.RunUntilScriptEnds([&] {
+      saved = SaveLedger(t.filesDesk(), ledger(), t.p().shell.lastFileName, t.p().monthOrigin);
+    });
+    t.console.onWait = nullptr;
+    EXPECT_EQ(saved, SaveResult::Saved);
+    EXPECT_EQ(overwriteAsked, 1);
+    EXPECT_EQ(foreignAsked, 0);
+    EXPECT_EQ(RecordKinds(t.ReadHostFile("MAI94.LOG")),
+              (std::vector<std::string>{"uebernommen", "gespeichert"}));
+    EXPECT_EQ(t.ReadHostFile("MAI94.SAL"), MonthFile("Mai", "1994", 1, 0, 2));
+  }
 }
 
 TEST_F(MonthFlowsTest, CancelledDialogReturnsAtOnce) {

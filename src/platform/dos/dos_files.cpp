@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 using namespace host_files;
 
-namespace {
-
-constexpr char CTRL_Z = 0x1A;
-
-}  // namespace
-
 struct DosFiles::Impl {
   DriveMap drives;
   ErrorHandler handler;
@@ -38,7 +32,7 @@ struct DosFiles::Impl {
 
   struct OpenFile {
     bool writing = false;
-    // Reading: the whole file, the position and where it ends (a 0x1A byte counts as the end).
+    // Reading: the whole file as its readers see it (see ReadAs), the position and the end.
     std::string data;
     std::size_t pos = 0;
     std::size_t end = 0;
@@ -384,14 +378,16 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
   return out;
 }
 
-int DosFiles::OpenForReading(std::string_view dosPath) {
+int DosFiles::OpenForReading(std::string_view dosPath, ReadAs as) {
   Impl::Resolved r;
   if (int e = impl_->ResolveFile(dosPath, r)) return impl_->NoFile(e);
   Impl::OpenFile f;
   if (int e = ReadPlainFile(r.folder / r.host, f.data)) return impl_->NoFile(e);
-  // Nothing after a 0x1A byte is read.
-  if (std::size_t stop = f.data.find(CTRL_Z); stop != std::string::npos) f.data.resize(stop);
-  f.data = WithCrLineEnds(std::move(f.data));
+  if (as == ReadAs::Text) {
+    // Nothing after a 0x1A byte is read.
+    if (std::size_t stop = f.data.find('\x1A'); stop != std::string::npos) f.data.resize(stop);
+    f.data = WithCrLineEnds(std::move(f.data));
+  }
   f.end = f.data.size();
   int number = impl_->FreeNumber();
   impl_->files.emplace(number, std::move(f));

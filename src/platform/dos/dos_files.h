@@ -89,9 +89,13 @@ class DosFiles {
   //
   // Only plain files are opened. A folder, pipe, device or socket in place of a file is error
   // 75 at once, never a wait; so is a file larger than MAX_READ_BYTES, which is refused before
-  // any of it is kept. A file with no CR at all is read with LF as its line end.
+  // any of it is kept.
   static constexpr std::size_t MAX_READ_BYTES = host_files::MAX_READ_BYTES;
-  int OpenForReading(std::string_view dosPath);
+  // How the readers see an opened file. Text: nothing after a 0x1A byte, and a file with no CR
+  // at all with LF as its line end. Bytes: every byte as it is on disk, for a reader that parses
+  // the file whole (ReadRest) and must hash what the disk holds, as the month files do.
+  enum class ReadAs { Text, Bytes };
+  int OpenForReading(std::string_view dosPath, ReadAs as = ReadAs::Text);
   // What a path names, found without opening anything: Missing also when the path does not
   // resolve (an operation on it then reports why). Reports nothing.
   enum class PathKind { Missing, PlainFile, NotPlainFile };
@@ -121,7 +125,7 @@ class DosFiles {
   using BeforePlacing = std::function<int(const std::filesystem::path& realTarget)>;
   bool Close(int file, const BeforePlacing& beforePlacing);
   void CloseAll();       // abandons files being written: their old versions stay
-  bool AtEnd(int file);  // true at the end of the file or at a 0x1A byte
+  bool AtEnd(int file);  // true at the end of what the readers see (see ReadAs)
   // A whole line: everything up to CR (the LF after it skipped) or the end; a lone LF is part
   // of the line.
   bool ReadLine(int file, std::string& line);
@@ -131,8 +135,8 @@ class DosFiles {
   // A number item: blanks skipped, ends at a blank, comma or the line end. The value of its
   // leading decimal number (0 when it has none), not yet rounded.
   bool ReadNumberItem(int file, double& value);
-  // Everything left to read of the file, as the line and item readers see it; the file is then
-  // at its end.
+  // Everything left to read of the file, as the line and item readers see it (opened as Bytes:
+  // the bytes on disk); the file is then at its end.
   bool ReadRest(int file, std::string& text);
   bool Delete(std::string_view dosPath);
 

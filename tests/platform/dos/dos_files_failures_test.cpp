@@ -207,9 +207,11 @@ TEST_F(DosFilesTest, PipesDevicesSocketsAndHugeFilesAreRefusedAtOnce) {
   DosFiles& f = Files();
   for (const char* name :
        {"PIPE.SAL", "ZERO.SAL", "NULL.SAL", "SOCKET.SAL", "RIESIG.SAL", "GROSS.SAL"}) {
-    errors.clear();
-    EXPECT_EQ(f.OpenForReading(name), 0) << name;
-    EXPECT_THAT(errors, ElementsAre(75)) << name;
+    for (DosFiles::ReadAs as : {DosFiles::ReadAs::Text, DosFiles::ReadAs::Bytes}) {
+      errors.clear();
+      EXPECT_EQ(f.OpenForReading(name, as), 0) << name;
+      EXPECT_THAT(errors, ElementsAre(75)) << name;
+    }
   }
   // A file of the largest size taken reads whole.
   errors.clear();

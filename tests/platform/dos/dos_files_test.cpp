@@ -465,6 +465,27 @@ TEST_F(DosFilesTest, LinesEndAtCrOrInFilesWithoutCrAtLfAndCtrlZEndsTheFile) {
   }
 }
 
+// Opened as bytes, a file reads as it lies on disk: no end at 0x1A, no LF turned into CR LF.
+TEST_F(DosFilesTest, AFileOpenedAsBytesReadsAsOnDisk) {
+  DosFiles& f = Files();
+  for (std::string_view bytes : {"eins\nzwei\n",
+                                 "eins\r\n\x1a"
+                                 "danach\n",
+                                 "eins\rzwei"}) {
+    SCOPED_TRACE(std::string(bytes));
+    Host("c/A.TXT", bytes);
+    errors.clear();
+    const int r = f.OpenForReading("A.TXT", DosFiles::ReadAs::Bytes);
+    std::string rest;
+    EXPECT_FALSE(f.AtEnd(r));
+    EXPECT_TRUE(f.ReadRest(r, rest));
+    EXPECT_EQ(rest, bytes);
+    EXPECT_TRUE(f.AtEnd(r));
+    EXPECT_TRUE(f.Close(r));
+    EXPECT_THAT(errors, IsEmpty());
+  }
+}
+
 TEST_F(DosFilesTest, VeryLongLinesStayWhole) {
   std::string longLine(200000, 'x');
   Host("c/LANG.TXT", longLine + "\r\nende\r\n");
