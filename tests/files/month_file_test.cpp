@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "changelog/change_log_records.h"
 #include "dialogs/save_dialog.h"
-#include "ledger/change_log_records.h"
 #include "ledger/month_format.h"
 #include "platform/cp437.h"
 #include "support/file_faults.h"
