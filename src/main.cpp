@@ -14,6 +14,7 @@
 #include "books/lock.h"
 #include "books/month_set.h"
 #include "books/verify_command.h"
+#include "command_line.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_device.h"
@@ -30,224 +31,6 @@
 #include "version.h"
 
 namespace {
-
-void PrintUsage(std::ostream& out) {
-  out << "Aufruf: saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]\n"
-         "       saldimora [--drive X=VERZEICHNIS]... --export csv [--csv-safe] DATEI.SAL...\n"
-         "       saldimora [--drive X=VERZEICHNIS]... --export journal DATEI.SAL...\n"
-         "       saldimora [--drive X=VERZEICHNIS]... --export datev [--datev-settings DATEI]\n"
-         "                 DATEI.SAL...\n"
-         "       saldimora [--drive X=VERZEICHNIS]... --summary DATEI.SAL...\n"
-         "       saldimora [--drive X=VERZEICHNIS]... --verify [--allow-negative] DATEI.SAL...\n"
-         "       saldimora [--drive X=VERZEICHNIS]... --lock DATEI.SAL...\n"
-         "       saldimora --help | --version\n"
-         "\n"
-         "Kassenbuch im Textmodus: ein Monat je Datei (.SAL), Kontoauszug auf dem Drucker.\n"
-         "\n"
-         "  --drive X=VERZ   Laufwerk X: (A bis G) zeigt auf das Verzeichnis VERZ; mehrfach\n"
-         "                   angebbar. Ebenso die Umgebungsvariablen SALDIMORA_DRIVE_X.\n"
-         "                   Ohne Angabe ist C: das Wurzelverzeichnis /.\n"
-         "  --printer ZIEL   Druckziel: NAME.PDF (jeder Druckauftrag als PDF, ersetzt die\n"
-         "                   Datei), pdf|Befehl (das PDF an einen neuen Lauf des Befehls,\n"
-         "                   etwa pdf|lp), - (das PDF auf die Standardausgabe), ein Pfad\n"
-         "                   (Datei oder Gerät wie /dev/usb/lp0, die Druckerbytes werden\n"
-         "                   angehängt) oder |Befehl (die Druckerbytes an den Befehl, etwa\n"
-         "                   |lp -s -o raw). Ebenso SALDIMORA_PRINTER. Ohne Angabe: pdf|lp,\n"
-         "                   wenn lp installiert ist, sonst LPT1.PDF im Startverzeichnis.\n"
-         "                   Nimmt das Ziel SALDIMORA_PRINTER_TIMEOUT Sekunden lang (Vorgabe\n"
-         "                   30) nichts an, endet das Programm mit System Fehler 24.\n"
-         "  --print DATEI.SAL\n"
-         "                   druckt die Kontoabrechnung der Monatsdatei DATEI.SAL auf das\n"
-         "                   Druckziel und endet, ohne Bildschirm; Druckertyp und oberer\n"
-         "                   Rand kommen aus SALDI15.INF im Arbeitsverzeichnis.\n"
-         "  --export csv DATEI.SAL...\n"
-         "                   schreibt die Buchungen der Monatsdateien als CSV\n"
-         "                   (Trennzeichen \";\", Dezimalkomma, UTF-8) auf die\n"
-         "                   Standardausgabe.\n"
-         "  --csv-safe       mit --export csv: ein Textfeld, das mit =, +, - oder @ beginnt,\n"
-         "                   bekommt ein ' davor, damit keine Tabellenkalkulation es als\n"
-         "                   Formel liest.\n"
-         "  --export journal DATEI.SAL...\n"
-         "                   schreibt sie als Journal für hledger und ledger, jeder\n"
-         "                   gespeicherte Bestand als Saldenprüfung:\n"
-         "                   saldimora --export journal *.SAL | hledger -f - bal -M\n"
-         "  --export datev DATEI.SAL...\n"
-         "                   schreibt sie als DATEV-Buchungsstapel (EXTF, Windows-1252)\n"
-         "                   für den Steuerberater; Konten und Regeln aus DATEV.INI im\n"
-         "                   Startverzeichnis oder aus --datev-settings DATEI.\n"
-         "  --summary DATEI.SAL...\n"
-         "                   Übersicht je Monat (Anfangsbestand, Einnahmen, Ausgaben,\n"
-         "                   Endbestand, Protokoll) und Prüfung der Bestände; Status 1,\n"
-         "                   wenn eine Prüfung fehlschlägt.\n"
-         "  --verify DATEI.SAL...\n"
-         "                   prüft jede Monatsdatei gegen ihr Änderungsprotokoll\n"
-         "                   DATEI.LOG (Kette, gespeicherte Stände, Datei) und ihre\n"
-         "                   Buchungen (Bestand unter null, Tage); nennt jeden Befund\n"
-         "                   und den Kopf der Kette; Status 1 bei einem Befund.\n"
-         "  --allow-negative  mit --verify: ein Bestand unter null ist kein Befund\n"
-         "                   (Haushalts- oder Bankbuch).\n"
-         "  --lock DATEI.SAL...\n"
-         "                   schreibt jeden Monat fest, dessen Datei und Protokoll\n"
-         "                   übereinstimmen; danach ändert das Programm ihn nicht mehr.\n"
-         "                   Dateien sind Pfade oder DOS-Namen auf den Laufwerken (auch\n"
-         "                   klein geschrieben, auch ~N-Namen); nie wird eine Datei\n"
-         "                   geschrieben (außer dem Protokolleintrag von --lock).\n"
-         "  --help           diese Hilfe\n"
-         "  --version        die Version\n"
-         "\n"
-         "Exit-Status: 0 fertig, 1 Daten- oder Druckerfehler, 2 falscher Aufruf.\n"
-         "\n"
-         "Saldimora im Netz: <"
-      << PROGRAM_HOMEPAGE
-      << ">\n"
-         "Fehler melden Sie bitte an <"
-      << PROGRAM_BUG_ADDRESS << ">.\n";
-}
-
-void PrintVersion(std::ostream& out) {
-  out << "saldimora (Saldimora) " << PROGRAM_VERSION << "\n"
-      << "Copyright (C) " << PROGRAM_COPYRIGHT_YEAR << " " << PROGRAM_AUTHORS << "\n"
-      << "Lizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
-         "Dies ist freie Software: Sie dürfen sie ändern und weitergeben.\n"
-         "Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.\n";
-}
-
-[[noreturn]] void UsageError(const std::string& message) {
-  std::cerr << "saldimora: " << EscapeControls(message)
-            << " (saldimora --help zeigt die Aufrufform)\n";
-  std::exit(2);
-}
-
-struct Options {
-  std::vector<DriveSetting> drives;
-  std::optional<std::string> printer;
-  std::optional<std::string> print;
-  // --- commands over month files (books/) ---
-  std::optional<ExportFormat> exportFormat;
-  bool datevExport = false;
-  std::optional<std::string> datevSettings;
-  bool summary = false;
-  bool csvSafe = false;
-  bool verify = false;
-  bool lock = false;
-  bool allowNegative = false;
-  std::vector<std::string> monthFiles;
-};
-
-// --- commands over month files (books/) ---
-// Whether one of the commands over month files is asked for.
-bool BooksCommand(const Options& options) {
-  return options.exportFormat || options.datevExport || options.summary || options.verify ||
-         options.lock;
-}
-
-// Checks what the commands over month files need; a wrong combination is a usage error.
-void CheckBooksOptions(const Options& options) {
-  const bool exporting = options.exportFormat || options.datevExport;
-  const int commands = (exporting ? 1 : 0) + options.summary + options.verify + options.lock;
-  const bool books = BooksCommand(options);
-  if (options.exportFormat && options.datevExport) UsageError("--export nur einmal angeben");
-  if (commands > 1) UsageError("nur eines von --export, --summary, --verify und --lock");
-  if (options.csvSafe && options.exportFormat != ExportFormat::Csv) {
-    UsageError("--csv-safe gehört zu --export csv");
-  }
-  if (options.datevSettings && !options.datevExport) {
-    UsageError("--datev-settings gehört zu --export datev");
-  }
-  if (books && options.print) {
-    UsageError("--print nicht zusammen mit --export, --summary, --verify oder --lock");
-  }
-  if (options.allowNegative && !options.verify) UsageError("--allow-negative nur mit --verify");
-  if (!books && !options.monthFiles.empty()) {
-    UsageError("unbekannte Angabe " + options.monthFiles.front());
-  }
-  if (books && options.monthFiles.empty()) {
-    const char* command = options.summary  ? "--summary"
-                          : options.verify ? "--verify"
-                          : options.lock   ? "--lock"
-                                           : "--export";
-    UsageError(std::string(command) + " braucht mindestens eine Monatsdatei");
-  }
-}
-
-// A folder given with --drive that does not exist is named at once.
-void CheckDriveFolders(const Options& options) {
-  for (const auto& [letter, folder] : options.drives) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-      std::cerr << "saldimora: das Verzeichnis " << EscapeControls(folder.string())
-                << " für Laufwerk " << letter << ": gibt es nicht (--drive)\n";
-      std::exit(2);
-    }
-  }
-}
-// --- end of the commands over month files ---
-
-Options ParseOptions(int argc, char** argv) {
-  Options options;
-  bool onlyFiles = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.monthFiles.push_back(arg);
-      continue;
-    }
-    auto value = [&](const std::string& name) -> std::string {
-      if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
-        return arg.substr(name.size() + 1);
-      }
-      if (i + 1 >= argc) UsageError("zu " + name + " fehlt der Wert");
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      PrintUsage(std::cout);
-      std::exit(0);
-    } else if (arg == "--version") {
-      PrintVersion(std::cout);
-      std::exit(0);
-    } else if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) {
-      std::string mapping = value("--drive");
-      if (mapping.size() < 3 || mapping[1] != '=') UsageError("--drive erwartet X=VERZEICHNIS");
-      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
-      if (letter < 'A' || letter > 'G') UsageError("Laufwerke gibt es nur von A bis G");
-      options.drives.emplace_back(letter, mapping.substr(2));
-    } else if (arg == "--printer" || arg.rfind("--printer=", 0) == 0) {
-      options.printer = value("--printer");
-    } else if (arg == "--print" || arg.rfind("--print=", 0) == 0) {
-      options.print = value("--print");
-    } else if (arg == "--export" || arg.rfind("--export=", 0) == 0) {
-      std::string format = value("--export");
-      if (format == "csv") {
-        options.exportFormat = ExportFormat::Csv;
-      } else if (format == "journal") {
-        options.exportFormat = ExportFormat::Journal;
-      } else if (format == "datev") {
-        options.datevExport = true;
-      } else {
-        UsageError("--export kennt csv, journal und datev, nicht " + format);
-      }
-    } else if (arg == "--datev-settings" || arg.rfind("--datev-settings=", 0) == 0) {
-      options.datevSettings = value("--datev-settings");
-    } else if (arg == "--summary") {
-      options.summary = true;
-    } else if (arg == "--csv-safe") {
-      options.csvSafe = true;
-    } else if (arg == "--verify") {
-      options.verify = true;
-    } else if (arg == "--lock") {
-      options.lock = true;
-    } else if (arg == "--allow-negative") {
-      options.allowNegative = true;
-    } else if (arg == "--") {
-      onlyFiles = true;
-    } else {
-      UsageError("unbekannte Angabe " + arg);
-    }
-  }
-  CheckBooksOptions(options);
-  CheckDriveFolders(options);
-  return options;
-}
 
 // Printing without the screen: no terminal is touched, and nothing waits for a key.
 class NoConsole : public Console {
@@ -330,6 +113,225 @@ std::vector<DriveSetting> DrivesOfEnvironment() {
   return drives;
 }
 
+void PrintVersion(std::ostream& out) {
+  out << "saldimora (Saldimora) " << PROGRAM_VERSION << "\n"
+      << "Copyright (C) " << PROGRAM_COPYRIGHT_YEAR << " " << PROGRAM_AUTHORS << "\n"
+      << "Lizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
+         "Dies ist freie Software: Sie dürfen sie ändern und weitergeben.\n"
+         "Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.\n";
+}
+
+// --drive X=VERZ: named when met, before the rest of the line is read.
+std::string DriveRefusal(const std::string& mapping) {
+  if (mapping.size() < 3 || mapping[1] != '=') return "--drive erwartet X=VERZEICHNIS";
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
+  if (letter < 'A' || letter > 'G') return "Laufwerke gibt es nur von A bis G";
+  return {};
+}
+
+std::vector<DriveSetting> DrivesOfCall(const CommandLine& line) {
+  std::vector<DriveSetting> drives;
+  for (const std::string& mapping : line.Values("--drive")) {
+    drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0]))),
+                        mapping.substr(2));
+  }
+  return drives;
+}
+
+// A folder given with --drive that does not exist is named at once.
+void CheckDriveFolders(const std::vector<DriveSetting>& drives) {
+  for (const auto& [letter, folder] : drives) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      std::cerr << "saldimora: das Verzeichnis " << EscapeControls(folder.string())
+                << " für Laufwerk " << letter << ": gibt es nicht (--drive)\n";
+      std::exit(2);
+    }
+  }
+}
+
+// The printer of the screen and of --print: --printer, else SALDIMORA_PRINTER, else the default.
+std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
+                                           const std::filesystem::path& startDirectory,
+                                           bool quietCommand) {
+  std::string destination;
+  if (std::optional<std::string> given = line.Value("--printer")) {
+    destination = *given;
+  } else if (const char* env = std::getenv("SALDIMORA_PRINTER"); env && *env) {
+    destination = env;
+  } else {
+    destination = DefaultPrinterDestination(startDirectory);
+  }
+  if (WritesToStandardOutput(destination) && StandardOutputIsTerminal()) {
+    UsageError("--printer - schreibt ein PDF auf die Standardausgabe; sie ist ein Terminal");
+  }
+  return MakePrinterPort(destination, quietCommand);
+}
+
+int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
+                       const std::filesystem::path& startDirectory, const std::string& monthFile);
+
+// --- the headless commands: what each row of the table runs ---
+int PrintCommand(const CommandCall& call) {
+  std::unique_ptr<PrinterPort> printer = PrinterOfCall(call.line, call.startDirectory, false);
+  SystemClock clock;
+  return PrintWithoutScreen(call.files, *printer, clock, call.startDirectory, call.line.value);
+}
+
+int CsvCommand(const CommandCall& call) {
+  return RunExport(call.files, call.startDirectory, ExportFormat::Csv, call.line.monthFiles,
+                   call.results, std::cerr,
+                   call.line.Has("--csv-safe") ? CsvCells::FormulaSafe : CsvCells::AsData);
+}
+
+int JournalCommand(const CommandCall& call) {
+  return RunExport(call.files, call.startDirectory, ExportFormat::Journal, call.line.monthFiles,
+                   call.results, std::cerr);
+}
+
+int DatevCommand(const CommandCall& call) {
+  SystemClock clock;
+  std::optional<std::filesystem::path> settings;
+  if (std::optional<std::string> given = call.line.Value("--datev-settings")) settings = *given;
+  return RunDatevExport(call.files, call.startDirectory, settings, clock, call.line.monthFiles,
+                        call.results, std::cerr);
+}
+
+int SummaryCommand(const CommandCall& call) {
+  return RunSummary(call.files, call.startDirectory, call.line.monthFiles, call.results, std::cerr);
+}
+
+int VerifyCommand(const CommandCall& call) {
+  return RunVerify(call.files, call.startDirectory, call.line.monthFiles,
+                   AuditOptions{call.line.Has("--allow-negative")}, std::cout, std::cerr);
+}
+
+int LockCommand(const CommandCall& call) {
+  return RunLock(call.files, call.startDirectory, call.line.monthFiles, std::cout, std::cerr);
+}
+
+void PrintUsage(std::ostream& out);
+
+// --- the table ---
+constexpr Option CALL_OPTIONS[] = {
+    {"--drive", "X=VERZEICHNIS",
+     "  --drive X=VERZ   Laufwerk X: (A bis G) zeigt auf das Verzeichnis VERZ; mehrfach\n"
+     "                   angebbar. Ebenso die Umgebungsvariablen SALDIMORA_DRIVE_X.\n"
+     "                   Ohne Angabe ist C: das Wurzelverzeichnis /.\n",
+     "", DriveRefusal},
+    {"--printer", "ZIEL",
+     "  --printer ZIEL   Druckziel: NAME.PDF (jeder Druckauftrag als PDF, ersetzt die\n"
+     "                   Datei), pdf|Befehl (das PDF an einen neuen Lauf des Befehls,\n"
+     "                   etwa pdf|lp), - (das PDF auf die Standardausgabe), ein Pfad\n"
+     "                   (Datei oder Gerät wie /dev/usb/lp0, die Druckerbytes werden\n"
+     "                   angehängt) oder |Befehl (die Druckerbytes an den Befehl, etwa\n"
+     "                   |lp -s -o raw). Ebenso SALDIMORA_PRINTER. Ohne Angabe: pdf|lp,\n"
+     "                   wenn lp installiert ist, sonst LPT1.PDF im Startverzeichnis.\n"
+     "                   Nimmt das Ziel SALDIMORA_PRINTER_TIMEOUT Sekunden lang (Vorgabe\n"
+     "                   30) nichts an, endet das Programm mit System Fehler 24.\n",
+     ""},
+};
+
+constexpr Option CSV_OPTIONS[] = {
+    {"--csv-safe", "",
+     "  --csv-safe       mit --export csv: ein Textfeld, das mit =, +, - oder @ beginnt,\n"
+     "                   bekommt ein ' davor, damit keine Tabellenkalkulation es als\n"
+     "                   Formel liest.\n",
+     "--csv-safe gehört zu --export csv"},
+};
+constexpr Option DATEV_OPTIONS[] = {
+    {"--datev-settings", "DATEI", "", "--datev-settings gehört zu --export datev"},
+};
+constexpr Option VERIFY_OPTIONS[] = {
+    {"--allow-negative", "",
+     "  --allow-negative  mit --verify: ein Bestand unter null ist kein Befund\n"
+     "                   (Haushalts- oder Bankbuch).\n",
+     "--allow-negative nur mit --verify"},
+};
+
+constexpr Command COMMANDS[] = {
+    {.name = "--print",
+     .takes = Takes::Value,
+     .value = "DATEI.SAL",
+     .usage = "[--drive X=VERZEICHNIS]... [--printer ZIEL] [--print DATEI.SAL]",
+     .help = "  --print DATEI.SAL\n"
+             "                   druckt die Kontoabrechnung der Monatsdatei DATEI.SAL auf das\n"
+             "                   Druckziel und endet, ohne Bildschirm; Druckertyp und oberer\n"
+             "                   Rand kommen aus SALDI15.INF im Arbeitsverzeichnis.\n",
+     .run = PrintCommand},
+    {.name = "--export",
+     .selector = "csv",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... --export csv [--csv-safe] DATEI.SAL...",
+     .help = "  --export csv DATEI.SAL...\n"
+             "                   schreibt die Buchungen der Monatsdateien als CSV\n"
+             "                   (Trennzeichen \";\", Dezimalkomma, UTF-8) auf die\n"
+             "                   Standardausgabe.\n",
+     .options = CSV_OPTIONS,
+     .run = CsvCommand},
+    {.name = "--export",
+     .selector = "journal",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... --export journal DATEI.SAL...",
+     .help = "  --export journal DATEI.SAL...\n"
+             "                   schreibt sie als Journal für hledger und ledger, jeder\n"
+             "                   gespeicherte Bestand als Saldenprüfung:\n"
+             "                   saldimora --export journal *.SAL | hledger -f - bal -M\n",
+     .run = JournalCommand},
+    {.name = "--export",
+     .selector = "datev",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... --export datev [--datev-settings DATEI]\n"
+              "                 DATEI.SAL...",
+     .help = "  --export datev DATEI.SAL...\n"
+             "                   schreibt sie als DATEV-Buchungsstapel (EXTF, Windows-1252)\n"
+             "                   für den Steuerberater; Konten und Regeln aus DATEV.INI im\n"
+             "                   Startverzeichnis oder aus --datev-settings DATEI.\n",
+     .options = DATEV_OPTIONS,
+     .run = DatevCommand},
+    {.name = "--summary",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... --summary DATEI.SAL...",
+     .help = "  --summary DATEI.SAL...\n"
+             "                   Übersicht je Monat (Anfangsbestand, Einnahmen, Ausgaben,\n"
+             "                   Endbestand, Protokoll) und Prüfung der Bestände; Status 1,\n"
+             "                   wenn eine Prüfung fehlschlägt.\n",
+     .run = SummaryCommand},
+    {.name = "--verify",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... --verify [--allow-negative] DATEI.SAL...",
+     .help = "  --verify DATEI.SAL...\n"
+             "                   prüft jede Monatsdatei gegen ihr Änderungsprotokoll\n"
+             "                   DATEI.LOG (Kette, gespeicherte Stände, Datei) und ihre\n"
+             "                   Buchungen (Bestand unter null, Tage); nennt jeden Befund\n"
+             "                   und den Kopf der Kette; Status 1 bei einem Befund.\n",
+     .options = VERIFY_OPTIONS,
+     .run = VerifyCommand},
+    {.name = "--lock",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... --lock DATEI.SAL...",
+     .help = "  --lock DATEI.SAL...\n"
+             "                   schreibt jeden Monat fest, dessen Datei und Protokoll\n"
+             "                   übereinstimmen; danach ändert das Programm ihn nicht mehr.\n",
+     .run = LockCommand},
+    {.name = "--help",
+     .alias = "-h",
+     .usage = "--help | --version",
+     .help = "  --help           diese Hilfe\n",
+     .show = PrintUsage},
+    {.name = "--version", .help = "  --version        die Version\n", .show = PrintVersion},
+};
+
+constexpr CommandTable COMMAND_TABLE{
+    CALL_OPTIONS, COMMANDS,
+    "                   Dateien sind Pfade oder DOS-Namen auf den Laufwerken (auch\n"
+    "                   klein geschrieben, auch ~N-Namen); nie wird eine Datei\n"
+    "                   geschrieben (außer dem Protokolleintrag von --lock).\n"};
+
+void PrintUsage(std::ostream& out) {
+  WriteUsage(COMMAND_TABLE, out);
+}
+
 // The commands without a screen: an internal failure (out of memory above all) is a message
 // and status 1, as in the full-screen program, never an abort.
 template <typename Command>
@@ -358,7 +360,9 @@ int main(int argc, char** argv) {
 namespace {
 
 int Run(int argc, char** argv) {
-  Options options = ParseOptions(argc, argv);
+  const CommandLine line = ParseCommandLine(COMMAND_TABLE, argc, argv);
+  const std::vector<DriveSetting> drives = DrivesOfCall(line);
+  CheckDriveFolders(drives);
 
   std::error_code ec;
   std::filesystem::path startDirectory = std::filesystem::current_path(ec);
@@ -372,7 +376,7 @@ int Run(int argc, char** argv) {
     std::cerr << "saldimora: das Arbeitsverzeichnis ist nicht lesbar\n";
     return 1;
   }
-  DosFiles files(BuildDriveMap(DrivesOfEnvironment(), options.drives));
+  DosFiles files(BuildDriveMap(DrivesOfEnvironment(), drives));
   // Started outside every drive: the call has to map one (--drive), so this is wrong usage.
   if (!files.StartIn(startDirectory)) {
     std::cerr << "saldimora: das Arbeitsverzeichnis " << EscapeControls(startDirectory.string())
@@ -380,54 +384,20 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
-  if (BooksCommand(options) || options.print) process::EndCleanlyOnSignals();
+  if (line.command) {
+    process::EndCleanlyOnSignals();
+    // On a terminal the results are shown, not kept: a byte from a month file must not become
+    // a terminal command there. Into a file or a pipe they go as they are.
+    TerminalTextBuffer shownBuffer(std::cout);
+    std::ostream shown(&shownBuffer);
+    std::ostream& results = StandardOutputIsTerminal() ? shown : std::cout;
+    // Many month files in few folders: each folder is listed once for all of them.
+    files.ReuseListings(line.command->takes == Takes::MonthFiles);
+    return line.command->run(CommandCall{line, files, startDirectory, results});
+  }
 
-  // --- commands over month files (books/) ---
-  // On a terminal the results are shown, not kept: a byte from a month file must not become a
-  // terminal command there. Into a file or a pipe they go as they are.
-  TerminalTextBuffer shownBuffer(std::cout);
-  std::ostream shown(&shownBuffer);
-  std::ostream& results = StandardOutputIsTerminal() ? shown : std::cout;
-  // Many month files in few folders: each folder is listed once for all of them.
-  files.ReuseListings(BooksCommand(options));
-  if (options.exportFormat) {
-    return RunExport(files, startDirectory, *options.exportFormat, options.monthFiles, results,
-                     std::cerr, options.csvSafe ? CsvCells::FormulaSafe : CsvCells::AsData);
-  }
-  if (options.datevExport) {
-    SystemClock clock;
-    std::optional<std::filesystem::path> settings;
-    if (options.datevSettings) settings = *options.datevSettings;
-    return RunDatevExport(files, startDirectory, settings, clock, options.monthFiles, results,
-                          std::cerr);
-  }
-  if (options.summary) {
-    return RunSummary(files, startDirectory, options.monthFiles, results, std::cerr);
-  }
-  if (options.verify) {
-    return RunVerify(files, startDirectory, options.monthFiles, AuditOptions{options.allowNegative},
-                     std::cout, std::cerr);
-  }
-  if (options.lock) return RunLock(files, startDirectory, options.monthFiles, std::cout, std::cerr);
-  // --- end of the commands over month files ---
-
-  std::string destination;
-  if (options.printer) {
-    destination = *options.printer;
-  } else if (const char* env = std::getenv("SALDIMORA_PRINTER"); env && *env) {
-    destination = env;
-  } else {
-    destination = DefaultPrinterDestination(startDirectory);
-  }
-  if (WritesToStandardOutput(destination) && StandardOutputIsTerminal()) {
-    UsageError("--printer - schreibt ein PDF auf die Standardausgabe; sie ist ein Terminal");
-  }
-  std::unique_ptr<PrinterPort> printer = MakePrinterPort(destination, !options.print);
+  std::unique_ptr<PrinterPort> printer = PrinterOfCall(line, startDirectory, true);
   SystemClock clock;
-  if (options.print) {
-    return PrintWithoutScreen(files, *printer, clock, startDirectory, *options.print);
-  }
-
   int fatal = 0;
   std::string detail;
   std::optional<TerminationEnd> terminated;

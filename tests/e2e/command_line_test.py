@@ -37,6 +37,35 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
 
+    def test_wrong_combinations_are_named_exactly(self):
+        hint = b" (saldimora --help zeigt die Aufrufform)\n"
+        cases = [
+            (["--csv-safe", "--export", "journal", "A.SAL"], b"--csv-safe geh\xc3\xb6rt zu --export csv"),
+            (["--datev-settings=D.INI", "--summary", "A.SAL"],
+             b"--datev-settings geh\xc3\xb6rt zu --export datev"),
+            (["--allow-negative", "--lock", "A.SAL"], b"--allow-negative nur mit --verify"),
+            (["--export", "csv", "--export=journal", "A.SAL"], b"--export nur einmal angeben"),
+            (["--verify", "--lock", "A.SAL"],
+             b"nur eines von --export, --summary, --verify und --lock"),
+            (["--lock", "A.SAL", "--print", "A.SAL"],
+             b"--print nicht zusammen mit --export, --summary, --verify oder --lock"),
+            (["--export", "ods"], b"--export kennt csv, journal und datev, nicht ods"),
+            (["--summary=A.SAL"], b"unbekannte Angabe --summary=A.SAL"),
+            (["--verify", "--printer"], b"zu --printer fehlt der Wert"),
+            (["--print", "A.SAL", "B.SAL"], b"unbekannte Angabe B.SAL"),
+            (["--summary", "--", "--help"], None),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.stdout, b"")
+                if message is None:  # after "--" a name is a month file, here a missing one
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(b"--help: nicht gefunden", result.stderr)
+                    continue
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, b"saldimora: " + message + hint)
+
     def test_without_a_terminal_fails_cleanly(self):
         # No controlling terminal at all: a message, not a hang or a raw-mode mess.
         result = subprocess.run([str(binary())], stdin=subprocess.DEVNULL,

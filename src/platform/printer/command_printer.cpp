@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/error_numbers.h"
 #include "platform/printer/printer_io.h"
 #include "platform/process/print_jobs.h"
+#include "platform/process/signal_handlers.h"
 #include "platform/process/termination.h"
 
 extern char** environ;
@@ -132,10 +134,7 @@ class CommandPrinter final : public PrinterPort {
     pid_ = pid;
     fd_ = fds[1];
     // A command that stops reading must give a failed write, not a killed program.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &savedPipeAction_);
+    pipesIgnored_.emplace();
     return 0;
   }
 
@@ -196,7 +195,7 @@ class CommandPrinter final : public PrinterPort {
       r = ::waitpid(pid_, &status, 0);
     } while (r < 0 && errno == EINTR);
     pid_ = -1;
-    sigaction(SIGPIPE, &savedPipeAction_, nullptr);
+    pipesIgnored_.reset();
     return r < 0 ? -1 : status;
   }
 
@@ -207,7 +206,7 @@ class CommandPrinter final : public PrinterPort {
   pid_t pid_ = -1;
   int fd_ = -1;
   int slot_ = -1;
-  struct sigaction savedPipeAction_ {};
+  std::optional<signal_handlers::BrokenPipesIgnored> pipesIgnored_;
 };
 
 }  // namespace

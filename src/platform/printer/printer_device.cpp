@@ -25,6 +25,7 @@
 #include "platform/printer/print_page_model.h"
 #include "platform/printer/printer_io.h"
 #include "platform/process/print_jobs.h"
+#include "platform/process/signal_handlers.h"
 #include "platform/process/temporary_files.h"
 #include "platform/process/termination.h"
 
@@ -209,13 +210,11 @@ class StandardOutput final : public PrinterPort {
   explicit StandardOutput(milliseconds timeout) : timeout_(timeout) {}
   int BeginJob(std::string_view) override { return 0; }
   int Write(std::string_view bytes) override {
-    struct sigaction ignore {
-    }, saved{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &saved);
-    int err = WriteWithin(STDOUT_FILENO, bytes, timeout_);
-    sigaction(SIGPIPE, &saved, nullptr);
+    int err = 0;
+    {
+      signal_handlers::BrokenPipesIgnored ignored;
+      err = WriteWithin(STDOUT_FILENO, bytes, timeout_);
+    }
     if (err == 0) return 0;
     if (err == ECANCELED) termination::ThrowIfPending();
     return err == ETIMEDOUT ? ERR_PRINTER_NOT_RESPONDING : ERR_DEVICE_IO;

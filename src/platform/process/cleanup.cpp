@@ -1,8 +1,7 @@
 #include "platform/process/cleanup.h"
 
-#include <signal.h>
-
 #include "platform/process/print_jobs.h"
+#include "platform/process/signal_handlers.h"
 #include "platform/process/temporary_files.h"
 
 namespace process {
@@ -14,22 +13,20 @@ void CleanUpForExit() {
 
 void CleanUpAndEndBy(int sig) {
   CleanUpForExit();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+  signal_handlers::EndByDefault(sig);
 }
 
 void EndCleanlyOnSignals() {
-  struct sigaction ours {};
-  ours.sa_handler = CleanUpAndEndBy;
-  sigfillset(&ours.sa_mask);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::sigaction(sig, &ours, nullptr);
+  using signal_handlers::Rule;
+  constexpr Rule rules[] = {{SIGHUP, CleanUpAndEndBy, 0, true},
+                            {SIGINT, CleanUpAndEndBy, 0, true},
+                            {SIGQUIT, CleanUpAndEndBy, 0, true},
+                            {SIGTERM, CleanUpAndEndBy, 0, true}};
+  signal_handlers::InstallForGood(rules);
 }
 
 void IgnoreBrokenPipes() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
+  signal_handlers::IgnoreBrokenPipes();
 }
 
 }  // namespace process

@@ -1,45 +1,27 @@
 #include "platform/process/print_jobs.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 
 #include "platform/process/cleanup.h"
+#include "platform/process/signal_handlers.h"
 
 namespace {
 
 // One job at a time; a few slots leave room to spare.
 constexpr int SLOTS = 4;
-constexpr int TERMINATE_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 std::atomic<pid_t> groups[SLOTS];
 int registered = 0;
-bool installed[NSIG] = {};
-struct sigaction previous[NSIG] = {};
-
-void InstallHandlers() {
-  for (int sig : TERMINATE_SIGNALS) {
-    struct sigaction current {};
-    ::sigaction(sig, nullptr, &current);
-    if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) continue;
-    // Only where the program had no handler: end the jobs, then die of the signal.
-    struct sigaction ours {};
-    ours.sa_handler = process::CleanUpAndEndBy;
-    sigfillset(&ours.sa_mask);
-    ::sigaction(sig, &ours, &previous[sig]);
-    installed[sig] = true;
-  }
-}
-
-void RemoveHandlers() {
-  for (int sig : TERMINATE_SIGNALS) {
-    if (!installed[sig]) continue;
-    ::sigaction(sig, &previous[sig], nullptr);
-    installed[sig] = false;
-  }
-}
+// Only where the program had no handler: end the jobs, then die of the signal.
+constexpr signal_handlers::Rule END_JOBS[] = {{SIGTERM, process::CleanUpAndEndBy, 0, true},
+                                              {SIGHUP, process::CleanUpAndEndBy, 0, true},
+                                              {SIGINT, process::CleanUpAndEndBy, 0, true},
+                                              {SIGQUIT, process::CleanUpAndEndBy, 0, true}};
+std::optional<signal_handlers::Installed> handlers;
 
 }  // namespace
 
@@ -49,7 +31,7 @@ int Register(pid_t group) {
   for (int i = 0; i < SLOTS; ++i) {
     pid_t expected = 0;
     if (!groups[i].compare_exchange_strong(expected, group)) continue;
-    if (registered++ == 0) InstallHandlers();
+    if (registered++ == 0) handlers.emplace(END_JOBS, signal_handlers::Where::AtDefault);
     return i;
   }
   return -1;
@@ -58,7 +40,7 @@ int Register(pid_t group) {
 void Unregister(int slot) {
   if (slot < 0 || slot >= SLOTS) return;
   groups[slot].store(0);
-  if (--registered == 0) RemoveHandlers();
+  if (--registered == 0) handlers.reset();
 }
 
 void EndAll() {

@@ -1,7 +1,8 @@
 #include "platform/process/termination.h"
 
 #include <csignal>
-#include <initializer_list>
+
+#include "platform/process/signal_handlers.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void Reset() {
 EndSignalsHeld::EndSignalsHeld() {
   sigset_t hold;
   sigemptyset(&hold);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
+  for (int sig : signal_handlers::ENDING_SIGNALS) sigaddset(&hold, sig);
   ::sigprocmask(SIG_BLOCK, &hold, &before_);
 }
 

@@ -14,14 +14,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal/key_decoder.h"
 #include "platform/process/cleanup.h"
+#include "platform/process/signal_handlers.h"
 #include "platform/process/temporary_files.h"
-#include "platform/terminal/terminal_painter.h"
 #include "platform/process/termination.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_painter.h"
 
 // terminfo's header defines macros with everyday names; it stays down here, after all else.
 #include <term.h>
@@ -86,22 +88,7 @@ void OnContinue(int) {
 void OnStop(int) {
   int keep = errno;
   RestoreTerminal();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours {};
-  ::sigaction(SIGTSTP, &stop, &ours);
-  sigset_t tstp, old;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  continuePending = 0;
-  ::raise(SIGTSTP);  // held until unblocked below, since the handler runs with it blocked
-  ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
-  // Not stopped: in a process group without a job-control shell the kernel drops it. The sender
-  // asked for a stop and can send SIGCONT, so stop anyway.
-  if (!continuePending) ::raise(SIGSTOP);
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  ::sigaction(SIGTSTP, &ours, nullptr);
+  signal_handlers::StopByDefault(SIGTSTP, continuePending);
   continuePending = 1;
   resizePending = 1;
   Wake();
@@ -126,8 +113,7 @@ void OnTerminate(int sig) {
     if (sig == SIGHUP) return;
     RestoreTerminal();
     process::CleanUpForExit();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);  // held until the handler returns
+    signal_handlers::EndByDefault(sig);  // held until the handler returns
     return;
   }
   termination::Note(sig);
@@ -138,18 +124,12 @@ void OnTerminate(int sig) {
 void OnCrash(int sig) {
   RestoreTerminal();
   process::CleanUpForExit();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+  signal_handlers::EndByDefault(sig);
 }
 
 // Every signal the console takes over, with its handler; the previous actions come back when
 // the console goes.
-struct SignalRule {
-  int signal;
-  void (*handler)(int);
-  unsigned flags;  // SA_RESETHAND lies beyond int
-};
-constexpr SignalRule SIGNAL_RULES[] = {
+constexpr signal_handlers::Rule SIGNAL_RULES[] = {
     {SIGTERM, OnTerminate, 0},         {SIGHUP, OnTerminate, 0},
     {SIGINT, OnTerminate, 0},          {SIGQUIT, EndAtOnce, 0},
     {SIGSEGV, OnCrash, SA_RESETHAND},  {SIGBUS, OnCrash, SA_RESETHAND},
@@ -212,7 +192,7 @@ struct TerminalConsole::Impl {
   int cols = SCREEN_COLS;
   bool tooSmall = false;
   bool noticeShown = false;  // the terminal shows the notice, not the screen
-  struct sigaction oldActions[NSIG] = {};
+  std::optional<signal_handlers::Installed> signalHandlers;
   std::string buffer;
 
   void Flush() {
@@ -389,14 +369,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
     atExitRegistered = true;
   }
 
-  auto install = [&](int sig, void (*handler)(int), unsigned flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(flags);
-    ::sigaction(sig, &action, &t.oldActions[sig]);
-  };
-  for (const SignalRule& rule : SIGNAL_RULES) install(rule.signal, rule.handler, rule.flags);
+  t.signalHandlers.emplace(SIGNAL_RULES);
 
   terminalTaken = true;
   t.TakeTerminal();
@@ -406,9 +379,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
 TerminalConsole::~TerminalConsole() {
   RestoreTerminal();
   Impl& t = *impl_;
-  for (const SignalRule& rule : SIGNAL_RULES) {
-    ::sigaction(rule.signal, &t.oldActions[rule.signal], nullptr);
-  }
+  t.signalHandlers.reset();
   if (t.ownFd) ::close(t.in);
 }
 
