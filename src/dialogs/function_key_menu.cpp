@@ -5,9 +5,9 @@
 #include "dialogs/file_dialog.h"
 #include "dialogs/save_dialog.h"
 #include "files/function_key_file.h"
-#include "files/month_file.h"
 #include "ledger/ledger.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_paths.h"
 #include "screen/edit_field.h"
 #include "screen/file_error.h"
 

@@ -12,6 +12,7 @@
 #include "files/month_file.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_paths.h"
 #include "screen/edit_field.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"

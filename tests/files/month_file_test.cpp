@@ -1,12 +1,12 @@
 #include "files/month_file.h"
-#include "dialogs/save_dialog.h"
-#include "ledger/month_format.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "dialogs/save_dialog.h"
+#include "ledger/month_format.h"
 #include "platform/cp437.h"
 #include "support/file_faults.h"
 #include "support/test_program.h"
@@ -187,14 +187,6 @@ TEST_F(MonthFileTest, FilesTheLedgerCannotHoldAreRefusedWithNothingKept) {
   }
   ASSERT_TRUE(LoadHostFile(t, "FULL.SAL", full));
   EXPECT_EQ(ledger().bookingCount, MAX_BOOKINGS);
-}
-
-TEST(MonthFileNames, CutAtTheFirstDotWithinNineThenSal) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"MAI93", "MAI93.SAL"},         {"MAI93.TXT", "MAI93.SAL"},         {"A.B", "A.SAL"},
-      {"ABCDEFGH.X", "ABCDEFGH.SAL"}, {"ABCDEFGHI.X", "ABCDEFGHI.X.SAL"}, {".SAL", ".SAL"},
-  };
-  for (auto [typed, saved] : cases) EXPECT_EQ(WithExtension(typed, 9, "SAL"), saved) << typed;
 }
 
 class SaveLedgerTest : public MonthFileTest {
