@@ -28,7 +28,7 @@ class DosFile {
       : files_(other.files_), number_(std::exchange(other.number_, 0)), writing_(other.writing_) {}
   DosFile& operator=(DosFile&& other) noexcept {
     if (this != &other) {
-      Release();
+      Close();
       files_ = other.files_;
       number_ = std::exchange(other.number_, 0);
       writing_ = other.writing_;
@@ -37,7 +37,7 @@ class DosFile {
   }
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
-  ~DosFile() { Release(); }
+  ~DosFile() { Close(); }
 
   // The file number for the reads and writes of DosFiles; 0 when none is held.
   int number() const { return number_; }
@@ -50,10 +50,9 @@ class DosFile {
     return files_->Close(std::exchange(number_, 0), beforePlacing);
   }
 
- private:
-  DosFile(DosFiles& files, int number, bool writing)
-      : files_(&files), number_(number), writing_(writing) {}
-  void Release() {
+  // What the end of the scope does, now: a file being read is closed, one being written is
+  // abandoned.
+  void Close() {
     if (number_ == 0) return;
     const int number = std::exchange(number_, 0);
     if (writing_) {
@@ -62,6 +61,10 @@ class DosFile {
       files_->Close(number);
     }
   }
+
+ private:
+  DosFile(DosFiles& files, int number, bool writing)
+      : files_(&files), number_(number), writing_(writing) {}
 
   DosFiles* files_ = nullptr;
   int number_ = 0;
