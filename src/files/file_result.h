@@ -1,5 +1,6 @@
-// What an operation of the file store gives back: its value, or the error number (52 to 76)
-// that stopped it. The caller tests the result, not fileErrorFlag.
+// What an operation of the file store gives back: its value, or what stopped it (the error
+// number, 52 to 76, unless the operation names its own reasons). The caller tests the result,
+// not fileErrorFlag.
 #pragma once
 
 #include <optional>
@@ -8,23 +9,23 @@
 #include "platform/dos/dos_files.h"
 #include "platform/error_numbers.h"
 
-template <typename T>
+template <typename T, typename Error = int>
 class FileResult {
  public:
   FileResult(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
-  static FileResult Failed(int error) { return FileResult(error); }
+  static FileResult Failed(Error error) { return FileResult(error); }
 
   bool ok() const { return value_.has_value(); }
-  int error() const { return error_; }
+  Error error() const { return error_; }
   T& operator*() { return *value_; }
   const T& operator*() const { return *value_; }
   T* operator->() { return &*value_; }
   const T* operator->() const { return &*value_; }
 
  private:
-  explicit FileResult(int error) : error_(error) {}
+  explicit FileResult(Error error) : error_(error) {}
   std::optional<T> value_;
-  int error_ = 0;
+  Error error_{};
 };
 
 // The outcome of an operation that gives nothing but success: 0 or the error number.
