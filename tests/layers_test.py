@@ -64,6 +64,8 @@ CASES = [
     ("books/verify.cpp", "<openssl/evp.h>", True),
     ("screen/window_stack.cpp", "<nlohmann/json.hpp>", False),
     ("books/datev_settings.cpp", "<ini.h>", True),
+    ("platform/dos/host_files.cpp", "<fstream>", True),
+    ("books/datev_command.cpp", "<fstream>", False),
     ("shell/configuration.cpp", "<ini.h>", False),
     # operating-system headers in the platform rooms only
     ("platform/dos/host_files.cpp", "<unistd.h>", True),
