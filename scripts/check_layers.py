@@ -46,6 +46,8 @@ EXTERNAL = [
     (("langinfo.h", "iconv.h"), {TERMINAL, BASE}),
     (("cairo*.h", "cairo/*", "fontconfig/*", "ft2build.h", "freetype/*"), {PRINTER}),
     (("dirent.h",), {DOS}),
+    # Files are opened through DosFiles: no room keeps a stream of its own on one.
+    (("fstream",), {DOS}),
     (("spawn.h", "sys/wait.h"), {PROCESS, PRINTER}),
     # The log's hash and its JSON lines.
     (("openssl/*", "nlohmann/*"), {"changelog"}),

@@ -60,13 +60,10 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   NoConsole console;
   Program p(Platform{console, files, printer, clock});
   p.fileErrorFlag = 0;
-  int configuration = files.OpenForReading(CONFIGURATION_FILE);
-  if (p.fileErrorFlag != 0) {
+  if (!LoadConfiguration(p)) {
     PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
   }
-  files.Close(configuration);
-  ReadConfiguration(p);
   p.ledger = LedgerOfRecord(month.months.front().record);
 
   try {
@@ -91,11 +88,7 @@ void OfferLeftovers(DosFiles& files, PrinterPort& printer, Clock& clock) {
   NoConsole console;
   Program p(Platform{console, files, printer, clock});
   p.fileErrorFlag = 0;
-  const int configuration = files.OpenForReading(CONFIGURATION_FILE);
-  if (p.fileErrorFlag == 0) {
-    files.Close(configuration);
-    ReadConfiguration(p);  // the first run asks for its settings later, on the screen
-  }
+  LoadConfiguration(p);  // without one, the first run asks for its settings later, on the screen
   for (const std::string& note : OfferLeftoverMonths(files, p.settings.dataDirectory)) {
     std::cerr << note << "\n";
   }

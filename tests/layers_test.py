@@ -72,6 +72,8 @@ CASES = [
     ("screen/window_stack.cpp", "<nlohmann/json.hpp>", False),
     ("ledger/ledger.cpp", "<openssl/evp.h>", False),
     ("books/datev_settings.cpp", "<ini.h>", True),
+    ("platform/dos/host_files.cpp", "<fstream>", True),
+    ("books/datev_command.cpp", "<fstream>", False),
     ("shell/configuration.cpp", "<ini.h>", False),
     # operating-system headers in the platform rooms only
     ("platform/dos/host_files.cpp", "<unistd.h>", True),

@@ -1,10 +1,10 @@
 #include "books/datev_command.h"
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "books/datev_settings.h"
 #include "books/verify_command.h"
+#include "files/settings_file.h"
 #include "platform/terminal_text.h"
 
 namespace {
@@ -15,30 +15,19 @@ void Report(std::ostream& err, const std::vector<std::string>& messages, const c
   }
 }
 
-// The settings file whole; nullopt with the reason in why when it cannot be read.
-std::optional<std::string> ReadSettingsFile(const std::filesystem::path& path, std::string& why) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    why = "gibt es nicht";
-    return std::nullopt;
+// Why the settings file cannot be read, as the message names it.
+std::string WhySettingsFail(SettingsFileProblem problem) {
+  switch (problem) {
+    case SettingsFileProblem::Missing:
+      return "gibt es nicht";
+    case SettingsFileProblem::NotAFile:
+      return "ist keine Datei";
+    case SettingsFileProblem::TooLarge:
+      return "ist zu groß für eine Einstellungsdatei";
+    case SettingsFileProblem::Unreadable:
+      break;
   }
-  if (!std::filesystem::is_regular_file(status)) {
-    why = "ist keine Datei";
-    return std::nullopt;
-  }
-  if (std::filesystem::file_size(path, ec) > MAX_SETTINGS_BYTES || ec) {
-    why = "ist zu groß für eine Einstellungsdatei";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    why = "ist nicht lesbar";
-    return std::nullopt;
-  }
-  return text.str();
+  return "ist nicht lesbar";
 }
 
 }  // namespace
@@ -66,10 +55,11 @@ int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,
   const std::filesystem::path settingsPath =
       settingsFile ? *settingsFile : startDirectory / DATEV_SETTINGS_FILE;
   const std::string settingsName = settingsFile ? settingsFile->string() : DATEV_SETTINGS_FILE;
-  std::string why;
-  std::optional<std::string> text = ReadSettingsFile(settingsPath, why);
-  if (!text) {
-    err << "saldimora: " << EscapeControls(settingsName) << " " << why << "\n";
+  const FileResult<std::string, SettingsFileProblem> text =
+      ReadSettingsFile(settingsPath, MAX_SETTINGS_BYTES);
+  if (!text.ok()) {
+    err << "saldimora: " << EscapeControls(settingsName) << " " << WhySettingsFail(text.error())
+        << "\n";
     err << SettingsHelp();
     return 1;
   }

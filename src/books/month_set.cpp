@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "books/file_arguments.h"
 #include "ledger/month_names.h"
@@ -14,12 +15,12 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
   MonthSet set;
   int16_t fileErrorFlag = 0;
   // Every failure is a file error here, never fatal: it ends only the file at hand. The handler
-  // goes with the flag it writes to, however this ends.
+  // goes with the flag it writes to, however this ends, and the one it replaced comes back.
   struct HandlerScope {
     DosFiles& files;
-    ~HandlerScope() { files.SetErrorHandler(nullptr); }
-  } scope{files};
-  files.SetErrorHandler([&fileErrorFlag](int) { fileErrorFlag = 1; });
+    DosFiles::ErrorHandler previous;
+    ~HandlerScope() { files.SetErrorHandler(std::move(previous)); }
+  } scope{files, files.SetErrorHandler([&fileErrorFlag](int) { fileErrorFlag = 1; })};
   FileAccess io{files, fileErrorFlag};
   std::map<std::string, std::string> firstNames;  // by the file's canonical host path
   Ledger ledger;  // one at a time: each month keeps only the bookings it holds

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "screen/edit_field.h"
 #include "screen/navigation_keys.h"
+#include "screen/window_guard.h"
 
 namespace {
 
@@ -292,7 +293,8 @@ void SelectFile(const FilesDesk& desk, int top, int left, const DialogColours& c
 
   if (!desk.dialog.drivesKnown) FindDrives(desk);
 
-  s.OpenWindow(top, left, DIALOG_HEIGHT, DIALOG_WIDTH, c.frame, c.back, FRAME_FULL_SIDES, shadow);
+  WindowGuard window(s, top, left, DIALOG_HEIGHT, DIALOG_WIDTH, c.frame, c.back, FRAME_FULL_SIDES,
+                     shadow);
   std::vector<std::string> list;
   for (;;) {
     ReadDirectoryList(desk, list, directory, extension);
@@ -329,5 +331,4 @@ void SelectFile(const FilesDesk& desk, int top, int left, const DialogColours& c
     }
     if (!fileName.empty() && mode == 1) break;
   }
-  s.CloseWindow();
 }

@@ -5,11 +5,13 @@
 #include "dialogs/file_dialog.h"
 #include "dialogs/save_dialog.h"
 #include "files/function_key_file.h"
-#include "files/month_file.h"
 #include "ledger/ledger.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_paths.h"
 #include "screen/edit_field.h"
 #include "screen/file_error.h"
+#include "screen/window_guard.h"
 
 namespace {
 
@@ -54,14 +56,14 @@ void FunctionKeyMenu(const FilesDesk& desk, const std::string& dataDirectory,
   BlankStatusLine(s);
   std::string name;
   for (;;) {
-    s.OpenWindow(6, 20, 11, 45, c.red, c.cyan, FRAME_HALF_SIDES, c.shadow);
+    WindowGuard window(s, 6, 20, 11, 45, c.red, c.cyan, FRAME_HALF_SIDES, c.shadow);
     s.PrintWindowTitle(TITLE_TOP_CENTRE, " Funktionstastenbelegung ", c.brightWhite, c.black);
     s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Zurück mit Esc "_cp, c.brightWhite, c.black);
     s.PrintInWindow(3, 8, "1 = Tastenbelegung ändern"_cp, c.black, c.cyan);
     s.PrintInWindow(5, 8, "2 = Tastenbelegung speichern", c.black, c.cyan);
     s.PrintInWindow(7, 8, "3 = Tastenbelegung laden", c.black, c.cyan);
     int choice = s.WaitKey("123\x1b");
-    s.CloseWindow();
+    window.Close();
     switch (choice) {
       case 1:
         EditFunctionKeys(s, texts);
@@ -120,13 +122,12 @@ void LoadFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
                "FTS", name);
     if (name.empty()) return;
     desk.fileErrorFlag = 0;
-    int file = files.OpenForReading(PathInDirectory(directory, name));
+    DosFile file = DosFile::ForReading(files, PathInDirectory(directory, name));
     if (desk.fileErrorFlag != 0) {
       ShowFileError(desk.screen);
       continue;
     }
-    ReadFunctionKeyLines(files, file, texts);
-    files.Close(file);
+    ReadFunctionKeyLines(files, file.number(), texts);
     return;
   }
 }

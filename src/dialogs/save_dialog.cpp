@@ -2,9 +2,9 @@
 
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
-#include "files/month_file.h"
 #include "changelog/change_log_records.h"
 #include "ledger/month_format.h"
+#include "platform/dos/dos_paths.h"
 #include "platform/dos/host_files.h"
 #include "screen/file_error.h"
 

@@ -3,6 +3,7 @@
 #include "editor/booking_table.h"
 #include "editor/editor.h"
 #include "platform/cp437.h"
+#include "screen/window_guard.h"
 #include "screen/yes_no.h"
 
 Reaction DeleteBooking(const EditorDesk& desk, DeleteQuestion question) {
@@ -13,12 +14,12 @@ Reaction DeleteBooking(const EditorDesk& desk, DeleteQuestion question) {
   if (n > ledger.bookingCount || n < 1) return Reaction::ReadKey;
 
   if (question == DeleteQuestion::Ask) {
-    s.OpenWindow(16, 11, 4, 60, c.cyan, c.black, FRAME_HALF_SIDES, c.shadow);
+    WindowGuard window(s, 16, 11, 4, 60, c.cyan, c.black, FRAME_HALF_SIDES, c.shadow);
     s.PrintCentredInWindow(1, "Wollen Sie diese Buchung wirklich löschen ?"_cp, c.brightWhite,
                            c.black);
     s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Ja / Nein ", c.black, c.cyan);
     const Answer answer = AskYesNo(s, J_OR_N_OR_ESC);
-    s.CloseWindow();
+    window.Close();
     if (answer == Answer::No) return Reaction::ReadKey;
   }
 

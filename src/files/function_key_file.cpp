@@ -1,5 +1,7 @@
 #include "files/function_key_file.h"
 
+#include "platform/dos/dos_file.h"
+
 void ReadFunctionKeyLines(DosFiles& files, int file, FunctionKeyTexts& texts) {
   for (std::string& text : texts) {
     if (files.AtEnd(file)) break;
@@ -11,13 +13,13 @@ void ReadFunctionKeyLines(DosFiles& files, int file, FunctionKeyTexts& texts) {
 void LoadDefaultFunctionKeys(FileAccess io, const std::string& dataDirectory,
                              FunctionKeyTexts& texts) {
   io.fileErrorFlag = 0;
-  int file = io.files.OpenForReading(dataDirectory + std::string(DEFAULT_FUNCTION_KEY_FILE));
+  DosFile file =
+      DosFile::ForReading(io.files, dataDirectory + std::string(DEFAULT_FUNCTION_KEY_FILE));
   if (io.fileErrorFlag != 0) {
     for (std::string& text : texts) text.clear();
     return;
   }
-  ReadFunctionKeyLines(io.files, file, texts);
-  io.files.Close(file);
+  ReadFunctionKeyLines(io.files, file.number(), texts);
 }
 
 std::string FunctionKeyFileBytes(const FunctionKeyTexts& texts) {

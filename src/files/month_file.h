@@ -1,4 +1,4 @@
-// Month files (".SAL") read through the DOS file world, and the names they are saved under.
+// Month files (".SAL") read through the DOS file world.
 #pragma once
 
 #include <string>
@@ -12,8 +12,3 @@
 // the file error message. When bytesRead is given it gets the bytes the ledger was read from,
 // the file's bytes on disk, for their hash.
 bool LoadLedger(FileAccess io, Ledger& ledger, int file, std::string* bytesRead = nullptr);
-// "MAI93" -> "MAI93.SAL": cut at the first "." among the first `cutWithin` characters, then
-// the extension appended.
-std::string WithExtension(const std::string& name, int cutWithin, const std::string& extension);
-// A dialog's directory ("" = current, otherwise ending in "\" or ":") followed by a name.
-std::string PathInDirectory(const std::string& directory, const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/keys.h"
+#include "screen/window_guard.h"
 
 void ShowKeyHelp(Screen& screen) {
   static constexpr std::string_view kKeyLines[] = {
@@ -22,7 +23,7 @@ void ShowKeyHelp(Screen& screen) {
       "Funktionstastenmenü auf den Schirm."_cp,
   };
   const Palette& c = screen.palette;
-  screen.OpenWindow(6, 4, 18, 51, c.yellow, c.blue, FRAME_HALF_SIDES, c.shadow);
+  WindowGuard window(screen, 6, 4, 18, 51, c.yellow, c.blue, FRAME_HALF_SIDES, c.shadow);
   screen.PrintWindowTitle(TITLE_TOP_CENTRE, " Die Tastenbelegung "_cp, c.black, c.cyan);
   screen.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Zurück mit Esc "_cp, c.black, c.cyan);
   int row = 2;
@@ -30,5 +31,4 @@ void ShowKeyHelp(Screen& screen) {
   row = 13;
   for (auto line : kAltFLines) screen.PrintCentredInWindow(row++, line, c.brightWhite, c.blue);
   screen.WaitKey(keys::kEsc);
-  screen.CloseWindow();
 }

@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"
+#include "screen/window_guard.h"
 #include "screen/yes_no.h"
 #include "shell/errors.h"
 #include "shell/program.h"
@@ -35,13 +36,13 @@ void DeleteFiles(Program& p) {
     }
     // The end of a long path is what tells the files apart.
     const std::string shownPath = path.size() > 38 ? path.substr(path.size() - 38) : path;
-    s.OpenWindow(7, 20, 11, 40, c.white, c.red, FRAME_HALF_SIDES, c.shadow);
+    WindowGuard window(s, 7, 20, 11, 40, c.white, c.red, FRAME_HALF_SIDES, c.shadow);
     s.PrintCentredInWindow(2, "Wollen Sie die Datei", c.yellow, c.red);
     s.PrintCentredInWindow(4, shownPath, c.brightWhite, c.red);
     s.PrintCentredInWindow(6, "wirklich löschen ?"_cp, c.yellow, c.red);
     s.PrintWindowTitle(TITLE_BOTTOM_CENTRE, " Ja / Nein ", c.brightWhite, c.black);
     const Answer answer = AskYesNo(s, J_OR_N_OR_ESC);
-    s.CloseWindow();
+    window.Close();
 
     p.fileErrorFlag = 0;
     if (answer == Answer::Yes) p.files().Delete(path);

@@ -12,9 +12,12 @@
 #include "files/month_file.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_paths.h"
 #include "screen/edit_field.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"
+#include "screen/window_guard.h"
 #include "screen/yes_no.h"
 #include "shell/program.h"
 
@@ -43,14 +46,14 @@ bool LoadChosenMonth(Program& p) {
   const std::string path = PathInDirectory(p.settings.dataDirectory, p.shell.chosenFileName);
   p.fileErrorFlag = 0;
   // The bytes on disk, not the text view of them: their hash is the origin a save compares with.
-  const int file = files.OpenForReading(path, DosFiles::ReadAs::Bytes);
+  DosFile file = DosFile::ForReading(files, path, DosFiles::ReadAs::Bytes);
   if (p.fileErrorFlag != 0) {
     ShowFileError(p.screen);
     return false;
   }
   std::string bytes;
-  const bool loaded = LoadLedger(p.fileAccess(), p.ledger, file, &bytes);
-  files.Close(file);
+  const bool loaded = LoadLedger(p.fileAccess(), p.ledger, file.number(), &bytes);
+  file.Close();
   if (!loaded) ShowFileError(p.screen);
   p.monthOrigin = loaded ? OriginOf(files, path, bytes) : MonthOrigin{};
   return loaded;
@@ -120,12 +123,12 @@ void CreateMonth(Program& p) {
   Screen& s = p.screen;
   const Palette& c = s.palette;
   DrawTitleScreen(s, "Vormonat auswählen"_cp, c.blue, p.Today());
-  s.OpenWindow(8, 20, 9, 40, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
+  WindowGuard window(s, 8, 20, 9, 40, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Wollen Sie die Endwerte des ", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(4, "Vormonats laden.", c.brightWhite, c.magenta);
   s.PrintCentredInWindow(6, "[J/N]", c.brightWhite, c.magenta);
   const Answer answer = AskYesNo(s, J_OR_N);
-  s.CloseWindow();
+  window.Close();
   if (answer == Answer::No) {
     StartEditing(p);
     return;

@@ -11,6 +11,7 @@
 #include "dialogs/file_dialog.h"
 #include "editor/editor_desk.h"
 #include "changelog/change_log_file.h"
+#include "files/configuration_file.h"
 #include "files/files_desk.h"
 #include "ledger/function_key_texts.h"
 #include "ledger/ledger.h"
@@ -26,14 +27,6 @@ struct Platform {
   DosFiles& files;
   PrinterPort& printer;
   Clock& clock;
-};
-
-// The four settings kept in SALDI15.INF.
-struct Settings {
-  std::string dataDirectory;  // empty (the current directory) or a path ending in "\"
-  int16_t isColour = 0;
-  int16_t printerType = 0;
-  std::string topMarginText;
 };
 
 struct ShellState {

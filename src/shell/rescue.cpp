@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "changelog/change_log_file.h"
-#include "files/month_file.h"
 #include "changelog/edit_script.h"
 #include "ledger/month_format.h"
 #include "changelog/save_records.h"
 #include "platform/cp437.h"
 #include "platform/dos/collected_errors.h"
+#include "platform/dos/dos_paths.h"
 #include "platform/error_numbers.h"
 #include "platform/process/termination.h"
 #include "platform/terminal_text.h"

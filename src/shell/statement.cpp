@@ -8,10 +8,12 @@
 #include "files/month_file.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_file.h"
 #include "platform/text_items.h"
 #include "screen/edit_field.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"
+#include "screen/window_guard.h"
 #include "shell/errors.h"
 #include "shell/program.h"
 
@@ -294,29 +296,31 @@ void PrintStatement(Program& p) {
   p.shell.lastFileName = p.shell.chosenFileName;
   DosFiles& files = p.files();
   p.fileErrorFlag = 0;
-  int file = files.OpenForReading(p.settings.dataDirectory + p.shell.chosenFileName,
-                                  DosFiles::ReadAs::Bytes);
-  bool loaded = p.fileErrorFlag == 0 && LoadLedger(p.fileAccess(), p.ledger, file);
-  if (file != 0) files.Close(file);
+  bool loaded = false;
+  {
+    DosFile file = DosFile::ForReading(files, p.settings.dataDirectory + p.shell.chosenFileName,
+                                       DosFiles::ReadAs::Bytes);
+    loaded = p.fileErrorFlag == 0 && LoadLedger(p.fileAccess(), p.ledger, file.number());
+  }
   if (!loaded) {
     ShowFileError(p.screen);
     return;
   }
 
-  s.OpenWindow(8, 15, 5, 50, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
+  WindowGuard marginWindow(s, 8, 15, 5, 50, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintInWindow(2, 4, "Bitte geben Sie den oberen Rand ein.", c.brightWhite, c.magenta);
   s.PrintInWindow(2, 41, "   ", c.brightWhite, c.black);
   KeyCode exitKeys = keys::kEnter;
   EditField(s, 10, 57, 57, p.settings.topMarginText, c.brightWhite, c.black, exitKeys, INPUT_DIGITS,
             1);
-  s.CloseWindow();
+  marginWindow.Close();
 
-  s.OpenWindow(10, 15, 5, 50, c.yellow, c.black, FRAME_HALF_SIDES, c.shadow);
+  WindowGuard waitWindow(s, 10, 15, 5, 50, c.yellow, c.black, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Bitte warten es wird gedruckt", c.yellow, c.black);
   p.platform.console.Show(s.text);  // the job is synchronous: show the window before it runs
 
   bool printed = PrintLoadedStatement(p);
-  s.CloseWindow();
+  waitWindow.Close();
   // A failed print must never pass for a good one.
   if (!printed) ShowFileError(p.screen);
 }

@@ -138,6 +138,15 @@ TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
                                                     "FEHLT.SAL: nicht gefunden"}));
 }
 
+TEST_F(FileArgumentsTest, MonthSetGivesBackTheHandlerItReplaced) {
+  flag = 0;
+  MonthSet set = ReadMonthSet(*files, start, {"FEHLT.SAL"});
+  EXPECT_EQ(set.failures.size(), 1u);
+  EXPECT_EQ(flag, 0);  // its failures were its own
+  files->OpenForReading("FEHLT.SAL");
+  EXPECT_EQ(flag, 1);  // and the handler of the caller is back
+}
+
 TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
   auto month = [](std::string name, std::string monthName, std::string year) {
     MonthFile m{std::move(name), MonthRecord{}, {}, {}, {}};

@@ -224,14 +224,6 @@ TEST_F(MonthFileTest, FilesTheLedgerCannotHoldAreRefusedWithNothingKept) {
   EXPECT_EQ(ledger().bookingCount, MAX_BOOKINGS);
 }
 
-TEST(MonthFileNames, CutAtTheFirstDotWithinNineThenSal) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"MAI93", "MAI93.SAL"},         {"MAI93.TXT", "MAI93.SAL"},         {"A.B", "A.SAL"},
-      {"ABCDEFGH.X", "ABCDEFGH.SAL"}, {"ABCDEFGHI.X", "ABCDEFGHI.X.SAL"}, {".SAL", ".SAL"},
-  };
-  for (auto [typed, saved] : cases) EXPECT_EQ(WithExtension(typed, 9, "SAL"), saved) << typed;
-}
-
 class SaveLedgerTest : public MonthFileTest {
  protected:
   void SetUp() override {

@@ -513,6 +513,13 @@ bool DosFiles::Close(int file, const BeforePlacing& beforePlacing) {
   return true;
 }
 
+void DosFiles::Abandon(int file) {
+  auto it = impl_->files.find(file);
+  if (it == impl_->files.end()) return;
+  if (it->second.writing) Impl::Abandon(it->second);
+  impl_->files.erase(it);
+}
+
 void DosFiles::CloseAll() {
   for (auto& [number, f] : impl_->files) {
     if (f.writing) Impl::Abandon(f);
@@ -577,20 +584,4 @@ std::optional<fs::path> DosFiles::HostPathOf(std::string_view dosPath) const {
   if (impl_->Resolve(dosPath, r, true) != 0) return std::nullopt;
   if (r.isRoot) return r.folder;
   return r.folder / r.host;
-}
-
-DriveMap BuildDriveMap(const std::vector<DriveSetting>& environment,
-                       const std::vector<DriveSetting>& options) {
-  DriveMap map;
-  bool any = false;
-  for (const auto* settings : {&environment, &options}) {
-    for (const auto& [letter, dir] : *settings) {
-      char d = static_cast<char>(UpperDos(static_cast<unsigned char>(letter)));
-      if (d < 'A' || d > 'G') continue;
-      map[d] = dir;
-      any = true;
-    }
-  }
-  if (!any) map['C'] = fs::path("/");
-  return map;
 }

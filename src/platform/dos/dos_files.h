@@ -124,6 +124,9 @@ class DosFiles {
   // an error number fails the Close like a failed write, and the old file stays as it was.
   using BeforePlacing = std::function<int(const std::filesystem::path& realTarget)>;
   bool Close(int file, const BeforePlacing& beforePlacing);
+  // Closes a file without placing it: a file being written is dropped and its old version
+  // stays; reports nothing, also for a number that is not open.
+  void Abandon(int file);
   void CloseAll();       // abandons files being written: their old versions stay
   bool AtEnd(int file);  // true at the end of what the readers see (see ReadAs)
   // A whole line: everything up to CR (the LF after it skipped) or the end; a lone LF is part

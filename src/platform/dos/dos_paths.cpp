@@ -1,0 +1,15 @@
+#include "platform/dos/dos_paths.h"
+
+std::string WithExtension(const std::string& name, int cutWithin, const std::string& extension) {
+  const size_t dot = name.find('.');
+  std::string base =
+      dot != std::string::npos && dot < static_cast<size_t>(cutWithin) ? name.substr(0, dot) : name;
+  if (extension.empty() || extension[0] != '.') base += '.';
+  return base + extension;
+}
+
+std::string PathInDirectory(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory.back() == '\\' || directory.back() == ':')
+    return directory + name;
+  return directory + "\\" + name;
+}
