@@ -163,7 +163,7 @@ void ReplayRecord(const LogLine& line, Replay& r) {
 // hash of the line before. The first break ends the check: nothing after it can be trusted, but
 // the lines are still counted and the last one kept for the chain head. Each record that holds
 // is replayed as it comes.
-bool CheckChain(LogLines& lines, Replay& replay, MonthAudit& audit) {
+bool CheckChain(LogLines& lines, Replay& replay, MonthAudit& audit, bool& cutAfterChain) {
   std::vector<AuditFinding>& findings = audit.findings;
   std::string previous;
   std::string line;
@@ -178,6 +178,7 @@ bool CheckChain(LogLines& lines, Replay& replay, MonthAudit& audit) {
     if (cutShort) {
       findings.push_back({true, Entry(number) + "Zeile unvollständig (Kette unterbrochen)"});
       holds = false;
+      cutAfterChain = true;
       continue;
     }
     CheckedLine checked = CheckLine(last, previous);
@@ -213,6 +214,22 @@ bool CheckChain(LogLines& lines, Replay& replay, MonthAudit& audit) {
     }
   }
   return holds;
+}
+
+// A log that ends in a line cut short after a chain that holds: an append stopped part-way.
+// When the file is the state the log had before that save, the save was interrupted: its
+// records came only partly into the log, and none of them into the file.
+void NameCutSave(const Replay& r, MonthAudit& audit) {
+  int after = 0;
+  if (r.stopped || !r.exists) return;
+  if (r.pending && audit.fileHash == r.baseHash) after = r.baseAt;
+  if (!r.pending && r.lastSaved != 0 && audit.fileHash == r.savedHash) after = r.lastSaved;
+  if (after == 0) return;
+  audit.findings.push_back({true, "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
+                                      std::to_string(after) + ", die Einträge " +
+                                      std::to_string(after + 1) + " bis " +
+                                      std::to_string(audit.lastNumber) +
+                                      " kamen nicht mehr in die Datei"});
 }
 
 // The lines of a log held in memory.
@@ -330,7 +347,8 @@ MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string f
   }
   audit.hasLog = true;
   Replay replay;
-  const bool holds = CheckChain(*log, replay, audit);
+  bool cutAfterChain = false;
+  const bool holds = CheckChain(*log, replay, audit, cutAfterChain);
   if (audit.lastNumber == 0 && !log->Failed()) {
     audit.findings.push_back({true, "das Änderungsprotokoll ist leer"});
   } else if (log->Failed()) {
@@ -339,6 +357,8 @@ MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string f
     audit.lockedAt = replay.lockedAt;
     for (AuditFinding& f : replay.findings) audit.findings.push_back(std::move(f));
     CompareWithDisk(replay, audit);
+  } else if (cutAfterChain) {
+    NameCutSave(replay, audit);
   }
   audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
   CheckBookings(ledger, options, audit.findings);
