@@ -167,7 +167,7 @@ void BM_SaveOntoALogOf(benchmark::State& state) {
   }
   state.counters["log bytes read/save"] =
       benchmark::Counter(static_cast<double>(readTotal), benchmark::Counter::kAvgIterations);
-  state.counters["log MiB"] =
+  state.counters["log MiB after"] =
       static_cast<double>(fs::file_size(m.folder.root / "KLEIN.LOG")) / (1 << 20);
 }
 BENCHMARK(BM_SaveOntoALogOf)->Arg(1 << 10)->Arg(100 << 20)->Unit(benchmark::kMicrosecond);
