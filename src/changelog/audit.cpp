@@ -225,11 +225,10 @@ void NameCutSave(const Replay& r, MonthAudit& audit) {
   if (r.pending && audit.fileHash == r.baseHash) after = r.baseAt;
   if (!r.pending && r.lastSaved != 0 && audit.fileHash == r.savedHash) after = r.lastSaved;
   if (after == 0) return;
-  audit.findings.push_back({true, "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
-                                      std::to_string(after) + ", die Einträge " +
-                                      std::to_string(after + 1) + " bis " +
-                                      std::to_string(audit.lastNumber) +
-                                      " kamen nicht mehr in die Datei"});
+  audit.findings.push_back(
+      {true, "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
+                 std::to_string(after) + ", die Einträge " + std::to_string(after + 1) + " bis " +
+                 std::to_string(audit.lastNumber) + " kamen nicht mehr in die Datei"});
 }
 
 // The lines of a log held in memory.
