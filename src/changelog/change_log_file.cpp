@@ -35,12 +35,6 @@ bool ChangedSince(const MonthOrigin& origin) {
   return Sha256Hex(bytes) != origin.sha256;
 }
 
-std::optional<std::string> ReadChangeLog(const fs::path& realMonthFile) {
-  std::string bytes;
-  if (host_files::ReadPlainFile(ChangeLogPathOf(realMonthFile), bytes) != 0) return std::nullopt;
-  return bytes;
-}
-
 int LogFileLines::Open(const fs::path& logPath) {
   piece_.clear();
   at_ = 0;

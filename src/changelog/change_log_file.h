@@ -32,10 +32,6 @@ std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile
 // The host file a DOS path names, its links followed; nullopt when it does not resolve.
 std::optional<std::filesystem::path> RealFileOf(const DosFiles& files, std::string_view dosPath);
 
-// The log's bytes; nullopt when there is none (or it cannot be read). Bounded like a month
-// file: for tools and tests, not for a log of any size.
-std::optional<std::string> ReadChangeLog(const std::filesystem::path& realMonthFile);
-
 // The lines of a log file read from the file a piece at a time: memory for one line and one
 // piece, whatever the size of the log.
 class LogFileLines : public LogLines {
