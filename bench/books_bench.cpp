@@ -18,10 +18,10 @@
 #include "books/datev_export.h"
 #include "books/datev_settings.h"
 #include "books/journal_export.h"
-#include "ledger/month_names.h"
 #include "books/summary.h"
 #include "files/month_file.h"
 #include "ledger/month_format.h"
+#include "ledger/month_names.h"
 #include "process_runs.h"
 
 namespace fs = std::filesystem;

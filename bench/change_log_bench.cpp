@@ -1,17 +1,21 @@
 // The change log's cost: a save of a 999-booking month with its log appended against the same
-// save without one, and --verify over twelve 999-booking months after ten saves each.
+// save without one, a save onto a log of 1 KiB and of 100 MiB (the bytes of the log it reads),
+// and --verify over twelve 999-booking months after ten saves each.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "books/verify_command.h"
+#include "changelog/append_session.h"
 #include "changelog/change_log_file.h"
-#include "ledger/month_format.h"
 #include "changelog/save_records.h"
+#include "ledger/month_format.h"
 #include "platform/dos/dos_files.h"
 
 namespace fs = std::filesystem;
@@ -65,12 +69,17 @@ void Save(benchmark::State& state, bool withLog) {
     const std::string bytes = MonthFileBytes(month);
     const int file = files.CreateForWriting("VOLL.SAL", DosFiles::OldVersion::KeepAsBak);
     files.Write(file, bytes);
-    const bool closed =
-        withLog ? files.Close(file,
-                              [&](const fs::path& real) {
-                                return AppendSaveToLog(real, month, bytes, "VOLL.SAL", false);
-                              })
-                : files.Close(file);
+    bool closed = false;
+    if (withLog) {
+      DosFiles::Finished finished = files.Finish(file);
+      const std::string hash = Sha256Hex(bytes);
+      const fs::path real = finished.RealTarget();
+      closed = finished.Ready() && PlaceWithRecords(files, finished, [&](const LogTail& tail) {
+                 return RecordsOfSave(tail, real, month, hash, "VOLL.SAL", false);
+               });
+    } else {
+      closed = files.Close(file);
+    }
     if (!closed) {
       state.SkipWithError("the month was not saved");
       break;
@@ -92,6 +101,77 @@ void BM_SaveFullMonthWithLog(benchmark::State& state) {
 BENCHMARK(BM_SaveFullMonthWithoutLog)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveFullMonthWithLog)->Unit(benchmark::kMicrosecond);
 
+// A small month and its log, saved once; then, to reach logSize, the same state saved again
+// and again (each a valid line of the chain). Made once per size and kept for the run.
+struct LoggedMonth {
+  Folder folder;
+  Ledger month;
+};
+Ledger SmallMonth() {
+  Ledger l = FullMonth();
+  l.bookingCount = 3;
+  return l;
+}
+LoggedMonth& LoggedMonthOf(std::uintmax_t logSize) {
+  static std::map<std::uintmax_t, std::unique_ptr<LoggedMonth>> made;
+  std::unique_ptr<LoggedMonth>& m = made[logSize];
+  if (m) return *m;
+  m = std::make_unique<LoggedMonth>();
+  m->month = SmallMonth();
+  const std::string bytes = MonthFileBytes(m->month);
+  std::ofstream(m->folder.root / "KLEIN.SAL", std::ios::binary) << bytes;
+  LogTail tail;
+  std::ofstream log(m->folder.root / "KLEIN.LOG", std::ios::binary);
+  std::uintmax_t written = 0;
+  std::vector<ChangeRecord> records =
+      SaveRecords(tail, std::nullopt, "", m->month, "KLEIN.SAL", Sha256Hex(bytes));
+  const std::vector<ChangeRecord> again = {SavedRecord(m->month, "KLEIN.SAL", Sha256Hex(bytes))};
+  do {
+    const std::string lines = ChainedLines(tail, records, "1994-05-31T18:00:00+02:00", "anna");
+    log << lines;
+    written += lines.size();
+    records = again;
+  } while (written < logSize);
+  return *m;
+}
+
+// One save of a changed booking onto a log of the given size, as the program makes it.
+void BM_SaveOntoALogOf(benchmark::State& state) {
+  LoggedMonth& m = LoggedMonthOf(static_cast<std::uintmax_t>(state.range(0)));
+  DosFiles files(m.folder.Drives());
+  files.StartIn(m.folder.root);
+  std::uint64_t readTotal = 0;
+  int n = 0;
+  for (auto _ : state) {
+    m.month.amounts[2] += (++n % 2 == 0) ? 1 : -1;
+    RecomputeBalances(m.month, 2);
+    const std::string bytes = MonthFileBytes(m.month);
+    const int file = files.CreateForWriting("KLEIN.SAL", DosFiles::OldVersion::KeepAsBak);
+    files.Write(file, bytes);
+    DosFiles::Finished finished = files.Finish(file);
+    const std::string hash = Sha256Hex(bytes);
+    const fs::path real = finished.RealTarget();
+    std::uint64_t read = 0;
+    const bool saved = finished.Ready() &&
+                       PlaceWithRecords(
+                           files, finished,
+                           [&](const LogTail& tail) {
+                             return RecordsOfSave(tail, real, m.month, hash, "KLEIN.SAL", false);
+                           },
+                           nullptr, &read);
+    if (!saved) {
+      state.SkipWithError("the month was not saved");
+      break;
+    }
+    readTotal += read;
+  }
+  state.counters["log bytes read/save"] =
+      benchmark::Counter(static_cast<double>(readTotal), benchmark::Counter::kAvgIterations);
+  state.counters["log MiB after"] =
+      static_cast<double>(fs::file_size(m.folder.root / "KLEIN.LOG")) / (1 << 20);
+}
+BENCHMARK(BM_SaveOntoALogOf)->Arg(1 << 10)->Arg(100 << 20)->Unit(benchmark::kMicrosecond);
+
 // Twelve full months, each saved ten times with a few changes between the saves.
 void BM_VerifyTwelveFullMonths(benchmark::State& state) {
   Folder folder;
@@ -108,7 +188,8 @@ void BM_VerifyTwelveFullMonths(benchmark::State& state) {
       RecomputeBalances(month, 10 + save * 50);
       const std::string newBytes = MonthFileBytes(month);
       log += ChainedLines(
-          tail, SaveRecords(tail, disk, disk ? Sha256Hex(bytes) : "", month, name, newBytes),
+          tail,
+          SaveRecords(tail, disk, disk ? Sha256Hex(bytes) : "", month, name, Sha256Hex(newBytes)),
           "1994-05-31T18:00:00+02:00", "anna");
       disk = month;
       bytes = newBytes;

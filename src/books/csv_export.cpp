@@ -1,7 +1,7 @@
 #include "books/csv_export.h"
 
-#include "ledger/month_names.h"
 #include "books/output_text.h"
+#include "ledger/month_names.h"
 
 namespace {
 

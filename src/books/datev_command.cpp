@@ -4,7 +4,9 @@
 
 #include "books/datev_settings.h"
 #include "books/verify_command.h"
+#include "changelog/change_log_file.h"
 #include "files/settings_file.h"
+#include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"
 
 namespace {
@@ -33,19 +35,24 @@ std::string WhySettingsFail(SettingsFileProblem problem) {
 }  // namespace
 
 MonthLockState LockStateOf(const MonthFile& month) {
-  // Festgeschrieben only while the month is locked in its change log and file and log still
-  // agree; a lock that no longer holds is named with the first finding that breaks it.
-  const MonthAudit audit = AuditMonth(month, AuditOptions{});
-  if (audit.lockedAt == 0) return MonthLockState{};
-  if (audit.locked) return MonthLockState{MonthLock::Locked, {}};
-  MonthLockState broken{MonthLock::LockedBroken, "die Prüfung fand einen Fehler"};
-  for (const AuditFinding& f : audit.findings) {
-    if (f.ofLog) {
-      broken.finding = f.text;
+  // Festgeschrieben while the tail of the month's log holds its lock and the file is the state
+  // it locked; read from the log's end only. A log whose tail cannot be read holds no lock the
+  // batch could claim.
+  std::filesystem::path real = month.host;
+  if (real.empty() || host_files::FollowLinks(real) != 0) return MonthLockState{};
+  std::string lockedHash;
+  switch (LockStateOfLog(real, &lockedHash)) {
+    case LockState::NoLog:
+    case LockState::Open:
+      return MonthLockState{};
+    case LockState::Unreadable:
+      return MonthLockState{MonthLock::LockedBroken,
+                            "das Ende des Änderungsprotokolls ist nicht lesbar"};
+    case LockState::Locked:
       break;
-    }
   }
-  return broken;
+  if (!month.sha256.empty() && month.sha256 == lockedHash) return {MonthLock::Locked, {}};
+  return MonthLockState{MonthLock::LockedBroken, "die Datei hat nicht den festgeschriebenen Stand"};
 }
 
 int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "books/journal_export.h"
-#include "ledger/month_names.h"
 #include "books/output_text.h"
 #include "books/windows1252.h"
+#include "ledger/month_names.h"
 #include "platform/cp437.h"
 #include "platform/terminal_text.h"
 

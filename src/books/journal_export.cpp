@@ -3,8 +3,8 @@
 #include <map>
 #include <optional>
 
-#include "ledger/month_names.h"
 #include "books/output_text.h"
+#include "ledger/month_names.h"
 #include "platform/cp437.h"
 #include "platform/terminal_text.h"
 

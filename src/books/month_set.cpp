@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "books/file_arguments.h"
-#include "ledger/month_names.h"
-#include "files/month_file.h"
 #include "changelog/change_log_records.h"
+#include "files/month_file.h"
+#include "ledger/month_names.h"
 
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments, MonthHash hash) {

@@ -1,25 +1,12 @@
 // --verify: the months and their logs read from the drives, the audit written out.
-#include "books/month_set.h"
 #include "books/verify_command.h"
+
+#include "books/month_set.h"
 #include "changelog/change_log_file.h"
 #include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-enum class HostRead { Read, Missing, Refused };
-
-// The bytes of a plain host file, read without waiting and within the program's bound.
-HostRead ReadHostBytes(const fs::path& path, std::string& bytes) {
-  const int error = host_files::ReadPlainFile(path, bytes);
-  if (error == 0) return HostRead::Read;
-  if (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) return HostRead::Missing;
-  return HostRead::Refused;
-}
-
-}  // namespace
 
 MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::string_view argument,
                       const AuditOptions& options) {
@@ -43,13 +30,12 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
     failed.reason = failed.name + ": nicht lesbar";
     return failed;
   }
-  std::string logBytes;
   const fs::path logPath = ChangeLogPathOf(real);
-  const HostRead log = ReadHostBytes(logPath, logBytes);
-  if (log != HostRead::Refused) {
-    MonthAudit audit = AuditMonthHash(
-        failed.name, LedgerOfRecord(month.record), month.sha256,
-        log == HostRead::Read ? std::optional<std::string>(logBytes) : std::nullopt, options);
+  LogFileLines lines;
+  const int error = lines.Open(logPath);
+  if (error == 0 || error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) {
+    MonthAudit audit = AuditMonthLines(failed.name, LedgerOfRecord(month.record), month.sha256,
+                                       error == 0 ? &lines : nullptr, options);
     audit.realFile = real;
     return audit;
   }

@@ -63,21 +63,6 @@ void CheckBookings(const Ledger& l, const AuditOptions& options,
   }
 }
 
-std::vector<std::string_view> LinesOf(std::string_view text, bool& cutShort) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) {
-      cutShort = true;
-      lines.push_back(text);
-      break;
-    }
-    lines.push_back(text.substr(0, end));
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 struct Replay {
   Ledger month;
   bool exists = false;    // a month is there (not deleted by the last records)
@@ -175,46 +160,93 @@ void ReplayRecord(const LogLine& line, Replay& r) {
 }
 
 // The chain: every line a record, hashing to what it says, numbered in order and naming the
-// hash of the line before. The first break ends the check: nothing after it can be trusted.
-// Each record that holds is replayed as it comes.
-bool CheckChain(const std::vector<std::string_view>& lines, bool cutShort, Replay& replay,
-                std::vector<AuditFinding>& findings) {
+// hash of the line before. The first break ends the check: nothing after it can be trusted, but
+// the lines are still counted and the last one kept for the chain head. Each record that holds
+// is replayed as it comes.
+bool CheckChain(LogLines& lines, Replay& replay, MonthAudit& audit, bool& cutAfterChain) {
+  std::vector<AuditFinding>& findings = audit.findings;
   std::string previous;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const int number = static_cast<int>(k) + 1;
-    if (cutShort && k + 1 == lines.size()) {
+  std::string line;
+  std::string last;
+  bool cutShort = false;
+  bool holds = true;
+  int number = 0;
+  while (lines.Next(line, cutShort)) {
+    ++number;
+    std::swap(last, line);
+    if (!holds) continue;
+    if (cutShort) {
       findings.push_back({true, Entry(number) + "Zeile unvollständig (Kette unterbrochen)"});
-      return false;
+      holds = false;
+      cutAfterChain = true;
+      continue;
     }
-    CheckedLine checked = CheckLine(lines[k], previous);
+    CheckedLine checked = CheckLine(last, previous);
     const std::optional<LineHashes>& hashes = checked.hashes;
-    std::optional<LogLine>& line = checked.line;
-    if (!hashes || !line) {
+    std::optional<LogLine>& read = checked.line;
+    if (!hashes || !read) {
       findings.push_back(
           {true, Entry(number) + "keine lesbare Protokollzeile (Kette unterbrochen)"});
-      return false;
-    }
-    if (hashes->computed != hashes->stated) {
+      holds = false;
+    } else if (hashes->computed != hashes->stated) {
       findings.push_back(
           {true, Entry(number) + "Zeile verändert, ihr Hash stimmt nicht (Kette unterbrochen)"});
-      return false;
-    }
-    if (line->number != number) {
-      findings.push_back({true, Entry(number) + "trägt die Nummer " + std::to_string(line->number) +
+      holds = false;
+    } else if (read->number != number) {
+      findings.push_back({true, Entry(number) + "trägt die Nummer " + std::to_string(read->number) +
                                     ": eine Zeile fehlt oder ist vertauscht (Kette unterbrochen)"});
-      return false;
-    }
-    if (line->previous != previous) {
+      holds = false;
+    } else if (read->previous != previous) {
       findings.push_back({true, Entry(number) +
                                     "verweist nicht auf den Hash der Zeile davor: eine Zeile "
                                     "fehlt oder ist vertauscht (Kette unterbrochen)"});
-      return false;
+      holds = false;
+    } else {
+      previous = read->hash;
+      if (!replay.stopped) ReplayRecord(*read, replay);
     }
-    previous = line->hash;
-    if (!replay.stopped) ReplayRecord(*line, replay);
   }
-  return true;
+  audit.lastNumber = number;
+  if (number > 0) {
+    if (auto hashes = HashesOfLine(last)) {
+      audit.lastHash = hashes->stated;
+      audit.chainHead = hashes->stated.substr(0, CHAIN_HEAD_DIGITS);
+    }
+  }
+  return holds;
 }
+
+// A log that ends in a line cut short after a chain that holds: an append stopped part-way.
+// When the file is the state the log had before that save, the save was interrupted: its
+// records came only partly into the log, and none of them into the file.
+void NameCutSave(const Replay& r, MonthAudit& audit) {
+  int after = 0;
+  if (r.stopped || !r.exists) return;
+  if (r.pending && audit.fileHash == r.baseHash) after = r.baseAt;
+  if (!r.pending && r.lastSaved != 0 && audit.fileHash == r.savedHash) after = r.lastSaved;
+  if (after == 0) return;
+  audit.findings.push_back(
+      {true, "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
+                 std::to_string(after) + ", die Einträge " + std::to_string(after + 1) + " bis " +
+                 std::to_string(audit.lastNumber) + " kamen nicht mehr in die Datei"});
+}
+
+// The lines of a log held in memory.
+class LinesOfBytes : public LogLines {
+ public:
+  explicit LinesOfBytes(std::string_view text) : rest_(text) {}
+  bool Next(std::string& line, bool& cutShort) override {
+    if (rest_.empty()) return false;
+    const std::size_t end = rest_.find('\n');
+    cutShort = end == std::string_view::npos;
+    line.assign(rest_.substr(0, end));
+    rest_.remove_prefix(cutShort ? rest_.size() : end + 1);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
 
 // The file on disk, whose bookings read as ledger, against the state the log ends with.
 void CompareWithDisk(const Replay& r, const Ledger& ledger, MonthAudit& audit) {
@@ -303,11 +335,19 @@ MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_v
 
 MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fileHash,
                           const std::optional<std::string>& logBytes, const AuditOptions& options) {
+  if (!logBytes)
+    return AuditMonthLines(std::move(name), ledger, std::move(fileHash), nullptr, options);
+  LinesOfBytes lines(*logBytes);
+  return AuditMonthLines(std::move(name), ledger, std::move(fileHash), &lines, options);
+}
+
+MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string fileHash,
+                           LogLines* log, const AuditOptions& options) {
   MonthAudit audit;
   audit.name = std::move(name);
   audit.readable = true;
   audit.fileHash = std::move(fileHash);
-  if (!logBytes) {
+  if (!log) {
     audit.findings.push_back({true, "kein Änderungsprotokoll (" +
                                         ChangeLogPathOf(audit.name).filename().string() +
                                         " fehlt)"});
@@ -315,21 +355,19 @@ MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fi
     return audit;
   }
   audit.hasLog = true;
-  bool cutShort = false;
-  const std::vector<std::string_view> lines = LinesOf(*logBytes, cutShort);
-  if (!lines.empty()) {
-    if (auto hashes = HashesOfLine(lines.back())) {
-      audit.lastHash = hashes->stated;
-      audit.chainHead = hashes->stated.substr(0, CHAIN_HEAD_DIGITS);
-    }
-  }
-  audit.lastNumber = static_cast<int>(lines.size());
-  if (lines.empty()) {
+  Replay replay;
+  bool cutAfterChain = false;
+  const bool holds = CheckChain(*log, replay, audit, cutAfterChain);
+  if (audit.lastNumber == 0 && !log->Failed()) {
     audit.findings.push_back({true, "das Änderungsprotokoll ist leer"});
-  } else if (Replay replay; CheckChain(lines, cutShort, replay, audit.findings)) {
+  } else if (log->Failed()) {
+    audit.findings.push_back({true, "das Änderungsprotokoll ließ sich nicht zu Ende lesen"});
+  } else if (holds) {
     audit.lockedAt = replay.lockedAt;
     for (AuditFinding& f : replay.findings) audit.findings.push_back(std::move(f));
     CompareWithDisk(replay, ledger, audit);
+  } else if (cutAfterChain) {
+    NameCutSave(replay, audit);
   }
   audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
   CheckBookings(ledger, options, audit.findings);

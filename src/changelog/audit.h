@@ -49,6 +49,20 @@ std::string LogStateText(LogState state);
 // log (nullopt when there is none).
 MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_view monthBytes,
                            const std::optional<std::string>& logBytes, const AuditOptions& options);
+// The lines of a log as the audit reads them, one at a time.
+class LogLines {
+ public:
+  virtual ~LogLines() = default;
+  // The next line without its line end; cutShort when it has none (the log's last). false at
+  // the end or when reading failed.
+  virtual bool Next(std::string& line, bool& cutShort) = 0;
+  virtual bool Failed() const { return false; }
+};
+
 // The same with the SHA-256 of the month file's bytes in place of the bytes.
 MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fileHash,
                           const std::optional<std::string>& logBytes, const AuditOptions& options);
+// The same with the log's lines read one at a time (nullptr when there is no log): a log of any
+// size in one pass.
+MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string fileHash,
+                           LogLines* log, const AuditOptions& options);

@@ -1,7 +1,8 @@
 #include "changelog/change_log_file.h"
 
-#include "ledger/month_format.h"
+#include "changelog/append_session.h"
 #include "changelog/save_records.h"
+#include "ledger/month_format.h"
 #include "platform/clock.h"
 #include "platform/dos/host_files.h"
 
@@ -34,50 +35,84 @@ bool ChangedSince(const MonthOrigin& origin) {
   return Sha256Hex(bytes) != origin.sha256;
 }
 
-std::optional<std::string> ReadChangeLog(const fs::path& realMonthFile) {
-  std::string bytes;
-  if (host_files::ReadPlainFile(ChangeLogPathOf(realMonthFile), bytes) != 0) return std::nullopt;
-  return bytes;
+int LogFileLines::Open(const fs::path& logPath) {
+  piece_.clear();
+  at_ = 0;
+  offset_ = 0;
+  failed_ = false;
+  return file_.OpenForReading(logPath);
+}
+
+bool LogFileLines::Next(std::string& line, bool& cutShort) {
+  constexpr std::size_t PIECE = 65536;
+  line.clear();
+  for (;;) {
+    const std::size_t end = piece_.find('\n', at_);
+    if (end != std::string::npos) {
+      line.append(piece_, at_, end - at_);
+      at_ = end + 1;
+      cutShort = false;
+      return true;
+    }
+    line.append(piece_, at_, std::string::npos);
+    at_ = 0;
+    if (file_.ReadAt(offset_, PIECE, piece_) != 0) {
+      failed_ = true;
+      return false;
+    }
+    offset_ += piece_.size();
+    if (piece_.empty()) {
+      cutShort = true;
+      return !line.empty();
+    }
+  }
+}
+
+namespace {
+
+fs::path LogOf(const fs::path& realFile) {
+  std::string extension = realFile.extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return extension == ".LOG" ? realFile : ChangeLogPathOf(realFile);
+}
+
+}  // namespace
+
+LockState LockStateOfLog(const fs::path& realFile, std::string* lockedHash) {
+  const fs::path log = LogOf(realFile);
+  host_files::LogFile file;
+  const int error = file.OpenForReading(log);
+  if (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) return LockState::NoLog;
+  LogTail tail;
+  if (error != 0 || ReadTail(file, tail) != 0 || !tail.readable) return LockState::Unreadable;
+  if (!tail.locked) return LockState::Open;
+  if (lockedHash) *lockedHash = tail.lockedHash;
+  return LockState::Locked;
 }
 
 bool IsLockedMonth(const fs::path& realFile) {
-  std::string extension = realFile.extension().string();
-  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  std::string bytes;
-  const fs::path log = extension == ".LOG" ? realFile : ChangeLogPathOf(realFile);
-  if (host_files::ReadPlainFile(log, bytes) != 0) return false;
-  return TailOfLog(bytes).locked;
+  const LockState state = LockStateOfLog(realFile);
+  return state == LockState::Locked || state == LockState::Unreadable;
 }
 
-int AppendSaveToLog(const fs::path& realTarget, const Ledger& now, std::string_view newBytes,
-                    std::string_view fileName, bool takeOver) {
-  // The month as it is on disk now, read before the log is locked: the rename comes after.
+std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail, const fs::path& realTarget,
+                                        const Ledger& now, std::string_view newHash,
+                                        std::string_view fileName, bool takeOver) {
   std::optional<Ledger> disk;
   std::string diskBytes;
   if (host_files::ReadPlainFile(realTarget, diskBytes) == 0)
     disk = ParseMonthFile(diskBytes).ledger;
   const std::string diskHash = disk ? Sha256Hex(diskBytes) : std::string();
-  const std::string time = LocalTimestamp();
-  const std::string user = LoginName();
-  return host_files::AppendUnderLock(ChangeLogPathOf(realTarget), [&](const std::string& content) {
-    LogTail tail = TailOfLog(content);
-    LogTail base = tail;
-    if (takeOver) base.savedHash.clear();
-    return ChainedLines(tail, SaveRecords(base, disk, diskHash, now, fileName, newBytes), time,
-                        user);
-  });
+  LogTail base = tail;
+  if (takeOver) base.savedHash.clear();
+  return SaveRecords(base, disk, diskHash, now, fileName, newHash);
 }
 
 int AppendToLog(const fs::path& realMonthFile, const std::vector<ChangeRecord>& records,
                 LogTail* after) {
-  const std::string time = LocalTimestamp();
-  const std::string user = LoginName();
-  LogTail tail;
-  const int error =
-      host_files::AppendUnderLock(ChangeLogPathOf(realMonthFile), [&](const std::string& content) {
-        tail = TailOfLog(content);
-        return ChainedLines(tail, records, time, user);
-      });
-  if (error == 0 && after) *after = tail;
+  AppendSession session;
+  int error = session.Open(realMonthFile);
+  if (!error) error = session.Append(records);
+  if (error == 0 && after) *after = session.Tail();
   return error;
 }

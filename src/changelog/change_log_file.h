@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "changelog/audit.h"
 #include "changelog/change_log_records.h"
-#include "ledger/ledger.h"
 #include "changelog/save_records.h"
+#include "ledger/ledger.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/log_file.h"
 
 // The month file a month in the editor came from, as it was on disk when it was opened or
 // last saved: a save over it asks first when the file has changed since.
@@ -30,22 +32,49 @@ std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile
 // The host file a DOS path names, its links followed; nullopt when it does not resolve.
 std::optional<std::filesystem::path> RealFileOf(const DosFiles& files, std::string_view dosPath);
 
-// The log's bytes; nullopt when there is none (or it cannot be read).
-std::optional<std::string> ReadChangeLog(const std::filesystem::path& realMonthFile);
+// The lines of a log file read from the file a piece at a time: memory for one line and one
+// piece, whatever the size of the log.
+class LogFileLines : public LogLines {
+ public:
+  // 0, or the error number of a log that cannot be opened as a plain file.
+  int Open(const std::filesystem::path& logPath);
+  bool Next(std::string& line, bool& cutShort) override;
+  bool Failed() const override { return failed_; }
+  std::uint64_t BytesRead() const { return offset_; }
 
-// Whether the log of a month file holds a "festgeschrieben": such a month is never changed,
-// replaced or deleted by the program. A log file itself counts as the month it belongs to.
+ private:
+  host_files::LogFile file_;
+  std::string piece_;
+  std::size_t at_ = 0;
+  std::uint64_t offset_ = 0;  // of the end of piece_ in the file
+  bool failed_ = false;
+};
+
+// What the tail of a month's log says of its lock, read from the end of the log only.
+enum class LockState {
+  NoLog,       // nothing to lock
+  Open,        // a log whose tail holds no lock
+  Locked,      // a "festgeschrieben" at its end
+  Unreadable,  // a log that cannot be opened or whose tail cannot be read: taken as locked
+};
+// realFile: a month file, or a log file itself (then the month it belongs to). lockedHash,
+// when given, gets the file hash the lock names.
+LockState LockStateOfLog(const std::filesystem::path& realFile, std::string* lockedHash = nullptr);
+// Whether a month file is never to be changed, replaced or deleted by the program: locked in
+// its log, or a log whose tail cannot be read.
 bool IsLockedMonth(const std::filesystem::path& realFile);
 
-// Appends the records of a save of now, whose file bytes are newBytes, to the log of the month
-// file realTarget before the new file takes its name. takeOver: what is on disk goes into the
-// log as "uebernommen" first even when the log's last save describes it (another copy of the
-// program saved it). 0 or the error number of the log.
-int AppendSaveToLog(const std::filesystem::path& realTarget, const Ledger& now,
-                    std::string_view newBytes, std::string_view fileName, bool takeOver);
+// The records of a save of now, whose new bytes hash to newHash, after the log's tail: the
+// file realTarget still holds the month it replaces (read here, under the log's lock). takeOver:
+// what is on disk goes into the log as "uebernommen" first even when the log's last save
+// describes it (another copy of the program saved it).
+std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail,
+                                        const std::filesystem::path& realTarget, const Ledger& now,
+                                        std::string_view newHash, std::string_view fileName,
+                                        bool takeOver);
 
-// Appends one record to the log of the month file realMonthFile (a lock, a deletion, the
-// first records of a rescue file). 0 or the error number; on success *after, when given,
-// describes the log as the append left it.
+// Appends records to the log of the month file realMonthFile under its lock (a deletion, the
+// records of a lock). 0 or the error number; on success *after, when given, describes the log
+// as the append left it.
 int AppendToLog(const std::filesystem::path& realMonthFile,
                 const std::vector<ChangeRecord>& records, LogTail* after = nullptr);

@@ -10,6 +10,7 @@ namespace {
 void Follow(LogTail& tail, const ChangeRecord& r) {
   if (r.kind == RecordKind::Locked) {
     tail.locked = true;
+    tail.lockedHash = r.sha256;
     if (r.sha256 != tail.savedHash) tail.savedHash.clear();
   } else {
     tail.savedHash = r.kind == RecordKind::Saved ? r.sha256 : std::string();
@@ -18,35 +19,52 @@ void Follow(LogTail& tail, const ChangeRecord& r) {
 
 }  // namespace
 
-LogTail TailOfLog(std::string_view logBytes) {
-  // Only the last lines are read as records: a save must not cost more as its log grows. A
-  // lock anywhere is found by its kind's word.
+std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
   LogTail tail;
-  tail.endsInLine = logBytes.empty() || logBytes.back() == '\n';
-  tail.locked = logBytes.find("\"art\":\"festgeschrieben\"") != std::string_view::npos;
-  std::vector<std::string_view> last;  // up to the last two lines, the last one first
-  std::string_view rest = logBytes;
-  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
-  while (!rest.empty() && last.size() < 2) {
+  tail.endsInLine = end.empty() || end.back() == '\n';
+  // The last lines, the last one first: a line cut short, then up to two complete ones. Each
+  // starts after a line end, or at the start of the whole log.
+  const std::size_t wanted = tail.endsInLine ? 2 : 3;
+  std::vector<std::string_view> last;
+  std::string_view rest = end;
+  if (tail.endsInLine && !rest.empty()) rest.remove_suffix(1);
+  while (!rest.empty() && last.size() < wanted) {
     const std::size_t start = rest.rfind('\n');
+    if (start == std::string_view::npos && !whole) return std::nullopt;
     last.push_back(start == std::string_view::npos ? rest : rest.substr(start + 1));
     rest = start == std::string_view::npos ? std::string_view() : rest.substr(0, start);
   }
+  if (last.size() < wanted && !whole) return std::nullopt;  // the lines before are not in end
   if (last.empty()) return tail;
   const std::optional<LineHashes> hashes = HashesOfLine(last[0]);
   tail.lastHash = hashes ? hashes->stated : std::string();
-  const std::optional<LogLine> read = ParseRecordLine(last[0]);
+  const std::size_t complete = tail.endsInLine ? 0 : 1;  // the last complete line
+  if (!tail.endsInLine) {
+    tail.locked = last[0].find("\"art\":\"festgeschrieben\"") != std::string_view::npos;
+    // A line cut short stays a line of its own: the next number comes after it.
+    tail.lastNumber = 1;
+  }
+  if (last.size() <= complete) return tail;
+  const std::optional<LogLine> read = ParseRecordLine(last[complete]);
   if (!read) {
-    // An unreadable last line: number on after the lines there are.
-    tail.lastNumber = static_cast<int>(std::count(logBytes.begin(), logBytes.end(), '\n')) +
-                      (tail.endsInLine ? 0 : 1);
+    tail.readable = false;
+    tail.locked = true;
     return tail;
   }
-  tail.lastNumber = read->number;
-  if (read->record.kind == RecordKind::Saved) tail.savedHash = read->record.sha256;
-  if (read->record.kind == RecordKind::Locked && last.size() == 2) {
+  tail.lastNumber = read->number + static_cast<int>(complete);
+  const std::optional<LogLine> before =
+      last.size() > complete + 1 ? ParseRecordLine(last[complete + 1]) : std::nullopt;
+  if (read->record.kind == RecordKind::Saved) {
+    tail.savedHash = read->record.sha256;
+    if (before && before->record.kind == RecordKind::Locked) {
+      tail.locked = true;
+      tail.lockedHash = before->record.sha256;
+    }
+  }
+  if (read->record.kind == RecordKind::Locked) {
+    tail.locked = true;
+    tail.lockedHash = read->record.sha256;
     // A lock of the state last saved keeps it the state to go on from.
-    const std::optional<LogLine> before = ParseRecordLine(last[1]);
     if (before && before->record.kind == RecordKind::Saved &&
         before->record.sha256 == read->record.sha256)
       tail.savedHash = read->record.sha256;
@@ -54,9 +72,13 @@ LogTail TailOfLog(std::string_view logBytes) {
   return tail;
 }
 
+LogTail TailOfLog(std::string_view logBytes) {
+  return *TailOfLogEnd(logBytes, true);
+}
+
 std::vector<ChangeRecord> SaveRecords(const LogTail& tail, const std::optional<Ledger>& disk,
                                       std::string_view diskHash, const Ledger& now,
-                                      std::string_view fileName, std::string_view newBytes) {
+                                      std::string_view fileName, std::string_view newHash) {
   std::vector<ChangeRecord> records;
   Ledger base;
   if (disk && !tail.savedHash.empty() && diskHash == tail.savedHash) {
@@ -71,15 +93,15 @@ std::vector<ChangeRecord> SaveRecords(const LogTail& tail, const std::optional<L
     ApplyRecord(base, records.back());
   }
   for (ChangeRecord& r : EditScript(base, now)) records.push_back(std::move(r));
-  records.push_back(SavedRecord(now, fileName, newBytes));
+  records.push_back(SavedRecord(now, fileName, newHash));
   return records;
 }
 
-ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::string_view newBytes) {
+ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::string_view newHash) {
   ChangeRecord saved;
   saved.kind = RecordKind::Saved;
   saved.fileName = std::string(fileName);
-  saved.sha256 = Sha256Hex(newBytes);
+  saved.sha256 = std::string(newHash);
   saved.bookingCount = now.bookingCount;
   saved.closingBalance = now.balances[static_cast<std::size_t>(now.bookingCount)];
   return saved;

@@ -1,5 +1,7 @@
 #include "dialogs/save_dialog.h"
 
+#include "changelog/append_session.h"
+#include "changelog/change_log_records.h"
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
 #include "changelog/change_log_records.h"
@@ -13,43 +15,35 @@ namespace {
 // A typed name is cut at a "." among its first nine characters ("MAI93.TXT" -> "MAI93.SAL").
 constexpr int NAME_CUT_WITHIN = 9;
 
-// Line by line, so that a failure part-way is caught at the line it hit.
-bool WriteLines(FileAccess io, int file, std::string_view bytes) {
-  io.fileErrorFlag = 0;
-  while (!bytes.empty()) {
-    const size_t crlf = bytes.find("\r\n");
-    const size_t length = crlf == std::string_view::npos ? bytes.size() : crlf + 2;
-    io.files.Write(file, bytes.substr(0, length));
-    if (io.fileErrorFlag != 0) return false;
-    bytes.remove_prefix(length);
-  }
-  return true;
-}
-
-// Creates, writes and closes path; beforePlacing runs as the close puts the file in place.
-bool WriteAndClose(const FilesDesk& desk, const std::string& path, std::string_view bytes,
-                   DosFiles::OldVersion old, const DosFiles::BeforePlacing& beforePlacing) {
+// Creates and writes path in one write, then finishes it (synced, the old version kept); a
+// failure is shown. The file does not take its name yet: its placing is the caller's.
+DosFiles::Finished WriteAndFinish(const FilesDesk& desk, const std::string& path,
+                                  std::string_view bytes, DosFiles::OldVersion old) {
   DosFiles& files = desk.files;
   int16_t& fileErrorFlag = desk.fileErrorFlag;
   fileErrorFlag = 0;
   const int file = files.CreateForWriting(path, old);
   if (fileErrorFlag != 0) {
     ShowFileError(desk.screen);
-    return false;
+    return {};
   }
-  if (!WriteLines(desk.Access(), file, bytes)) {
-    // Closing a file whose write failed abandons it: the old version stays in place.
-    files.Close(file);
-    ShowFileError(desk.screen);
-    return false;
-  }
-  fileErrorFlag = 0;
-  files.Close(file, beforePlacing);
+  files.Write(file, bytes);
+  // Finishing a file whose write failed abandons it: the old version stays in place.
+  DosFiles::Finished finished = files.Finish(file);
   if (fileErrorFlag != 0) {
     ShowFileError(desk.screen);
-    return false;
+    return {};
   }
-  return true;
+  return finished;
+}
+
+// The file placed; a failure is shown.
+bool PlaceShowing(const FilesDesk& desk, DosFiles::Finished& finished) {
+  desk.fileErrorFlag = 0;
+  desk.files.Place(finished);
+  if (desk.fileErrorFlag == 0) return true;
+  ShowFileError(desk.screen);
+  return false;
 }
 
 enum class MonthWrite { Saved, Unchanged, AskAgain, BackToPrompt };
@@ -69,7 +63,8 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
   switch (files.KindOf(path)) {
     case DosFiles::PathKind::PlainFile: {
       const std::optional<std::filesystem::path> real = RealFileOf(files, path);
-      if (real && IsLockedMonth(*real)) {
+      // A log that cannot be read is left to the save itself: it fails with its file error.
+      if (real && LockStateOfLog(*real) == LockState::Locked) {
         RefuseLocked(desk.screen, name);
         // Nothing typed into the locked month: nothing is lost when its viewing ends here.
         const bool unchanged = origin.realFile == *real && MonthOnDisk(*real) == ledger;
@@ -90,18 +85,22 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
       break;
   }
   const std::string bytes = MonthFileBytes(ledger);
+  const std::string hash = Sha256Hex(bytes);
   // The month a save replaces stays at hand as NAME.BAK: one keystroke must not lose it. The
   // log has the save's records before the new file takes the name.
-  std::filesystem::path placed;
-  const bool written =
-      WriteAndClose(desk, path, bytes, DosFiles::OldVersion::KeepAsBak,
-                    [&](const std::filesystem::path& realTarget) {
-                      placed = realTarget;
-                      return AppendSaveToLog(realTarget, ledger, bytes, name, takeOver);
-                    });
-  if (!written) return MonthWrite::AskAgain;
+  DosFiles::Finished finished = WriteAndFinish(desk, path, bytes, DosFiles::OldVersion::KeepAsBak);
+  if (!finished.Ready()) return MonthWrite::AskAgain;
+  const std::filesystem::path placed = finished.RealTarget();
+  desk.fileErrorFlag = 0;
+  PlaceWithRecords(files, finished, [&](const LogTail& tail) {
+    return RecordsOfSave(tail, placed, ledger, hash, name, takeOver);
+  });
+  if (desk.fileErrorFlag != 0) {
+    ShowFileError(desk.screen);
+    return MonthWrite::AskAgain;
+  }
   // The file now holds exactly the bytes written: they give its origin without reading it.
-  origin = MonthOrigin{placed, Sha256Hex(bytes)};
+  origin = MonthOrigin{placed, hash};
   return MonthWrite::Saved;
 }
 
@@ -154,5 +153,6 @@ bool WriteFileAsking(const FilesDesk& desk, const std::string& path, std::string
       break;
   }
 
-  return WriteAndClose(desk, path, bytes, old, {});
+  DosFiles::Finished finished = WriteAndFinish(desk, path, bytes, old);
+  return finished.Ready() && PlaceShowing(desk, finished);
 }

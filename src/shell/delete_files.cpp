@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "changelog/change_log_file.h"
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
-#include "changelog/change_log_file.h"
 #include "platform/cp437.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"
@@ -49,7 +49,7 @@ void DeleteFiles(Program& p) {
     if (p.fileErrorFlag != 0) {
       ShowFileError(p.screen);
     } else if (answer == Answer::Yes && real && !std::filesystem::exists(*real) &&
-               ReadChangeLog(*real) && ChangeLogPathOf(*real) != *real) {
+               LockStateOfLog(*real) != LockState::NoLog && ChangeLogPathOf(*real) != *real) {
       // The month is gone, its log stays and says so.
       ChangeRecord gone;
       gone.kind = RecordKind::FileDeleted;

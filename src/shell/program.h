@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "changelog/change_log_file.h"
 #include "dialogs/file_dialog.h"
 #include "editor/editor_desk.h"
 #include "changelog/change_log_file.h"

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "changelog/append_session.h"
 #include "changelog/change_log_file.h"
 #include "changelog/edit_script.h"
-#include "ledger/month_format.h"
 #include "changelog/save_records.h"
+#include "files/month_file.h"
+#include "ledger/month_format.h"
 #include "platform/cp437.h"
 #include "platform/dos/collected_errors.h"
 #include "platform/dos/dos_paths.h"
@@ -92,6 +94,7 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
   // reason to stop: here each one only moves the rescue on.
   CollectedErrors errors(files);
   const std::string bytes = MonthFileBytes(ledger);
+  const std::string hash = Sha256Hex(bytes);
   // Its log begins with where the month comes from and what it held.
   ChangeRecord rescued = WholeMonthRecord(RecordKind::Rescued, ledger);
   rescued.fileName = origin;
@@ -103,11 +106,13 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
       const int file = files.CreateNewForWriting(path);
       if (errors.last == 0) {
         files.Write(file, bytes);
-        auto log = [&](const std::filesystem::path& realTarget) {
-          return AppendToLog(realTarget, {rescued, SavedRecord(ledger, name, bytes)});
-        };
-        // Closing after a failed write abandons the file (and writes no log).
-        files.Close(file, log);
+        // Finishing after a failed write abandons the file (and writes no log).
+        DosFiles::Finished finished = files.Finish(file);
+        if (errors.last == 0) {
+          PlaceWithRecords(files, finished, [&](const LogTail&) {
+            return std::vector<ChangeRecord>{rescued, SavedRecord(ledger, name, hash)};
+          });
+        }
         if (errors.last == 0) {
           result.written = true;
           result.dosPath = path;

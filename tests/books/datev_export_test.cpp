@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "ledger/month_names.h"
 #include "books/summary.h"
 #include "books_fixture.h"
+#include "ledger/month_names.h"
 #include "platform/cp437.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "books/verify_command.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,9 +7,10 @@
 #include <random>
 #include <sstream>
 
+#include "books/verify_command.h"
 #include "changelog/edit_script.h"
-#include "ledger/month_format.h"
 #include "changelog/save_records.h"
+#include "ledger/month_format.h"
 
 namespace {
 
@@ -47,9 +46,10 @@ struct LoggedMonth {
 
   void Save(const Ledger& now) {
     const std::string newBytes = MonthFileBytes(now);
-    log += ChainedLines(
-        tail, SaveRecords(tail, disk, disk ? Sha256Hex(bytes) : "", now, "MAI94.SAL", newBytes),
-        TIME, "anna");
+    log += ChainedLines(tail,
+                        SaveRecords(tail, disk, disk ? Sha256Hex(bytes) : "", now, "MAI94.SAL",
+                                    Sha256Hex(newBytes)),
+                        TIME, "anna");
     disk = now;
     bytes = newBytes;
   }
@@ -229,7 +229,7 @@ TEST(Verify, ReplayThatDoesNotGiveTheSavedStateIsNamed) {
   LogTail tail;
   Ledger l = May();
   std::vector<ChangeRecord> records =
-      SaveRecords(tail, std::nullopt, "", l, "MAI94.SAL", MonthFileBytes(l));
+      SaveRecords(tail, std::nullopt, "", l, "MAI94.SAL", Sha256Hex(MonthFileBytes(l)));
   Book(l, 7, 2, "nicht protokolliert");
   records.back().sha256 = Sha256Hex(MonthFileBytes(l));
   const std::string log = ChainedLines(tail, records, TIME, "anna");

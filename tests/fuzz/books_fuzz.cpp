@@ -24,10 +24,10 @@
 #include "books/csv_export.h"
 #include "books/datev_export.h"
 #include "books/journal_export.h"
-#include "ledger/month_names.h"
 #include "books/summary.h"
 #include "books/windows1252.h"
 #include "ledger/month_format.h"
+#include "ledger/month_names.h"
 #include "platform/cp437.h"
 #include "platform/terminal_text.h"
 

@@ -8,8 +8,8 @@
 
 #include "books/verify_command.h"
 #include "changelog/change_log_records.h"
-#include "ledger/month_format.h"
 #include "changelog/save_records.h"
+#include "ledger/month_format.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // with that error number, once. Header-only, so that benchmarks and fuzz targets can use it.
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 #include "platform/dos/dos_files.h"
@@ -14,12 +15,18 @@ struct FileFaults : FileFaultSeam {
   int remove = 0;  // Delete
 
   int OnCreate() override { return std::exchange(create, 0); }
-  int OnWrite() override {
+  // writesBeforeFault counts lines (each up to its CR LF): the fault comes as the next line
+  // begins, whether the lines go out one by one or together.
+  int OnWrite(std::string_view& bytes) override {
     if (write == 0) return 0;
-    if (writesBeforeFault > 0) {
+    std::size_t part = 0;
+    while (writesBeforeFault > 0 && part < bytes.size()) {
+      const std::size_t crlf = bytes.find("\r\n", part);
+      part = crlf == std::string_view::npos ? bytes.size() : crlf + 2;
       --writesBeforeFault;
-      return 0;
     }
+    if (part == bytes.size() && part > 0) return 0;  // all of it goes out: a later write fails
+    bytes = bytes.substr(0, part);
     return std::exchange(write, 0);
   }
   int OnClose() override { return std::exchange(close, 0); }

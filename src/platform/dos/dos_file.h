@@ -46,9 +46,9 @@ class DosFile {
 
   // DosFiles::Close: a file being written takes its name only now. The handle holds no file
   // afterwards, whatever the outcome.
-  bool Commit(const DosFiles::BeforePlacing& beforePlacing = {}) {
+  bool Commit() {
     if (number_ == 0) return false;
-    return files_->Close(std::exchange(number_, 0), beforePlacing);
+    return files_->Close(std::exchange(number_, 0));
   }
 
   // What the end of the scope does, now: a file being read is closed, one being written is

@@ -454,63 +454,58 @@ bool DosFiles::Write(int file, std::string_view bytes) {
   Impl::OpenFile* f = impl_->Find(file);
   if (!f || !f->writing) return impl_->Failed(ERR_BAD_FILE_NUMBER);
   if (f->failure) return false;  // reported when it happened; the file is lost anyway
-  if (int e = impl_->faults ? impl_->faults->OnWrite() : 0) {
-    f->failure = e;
-    impl_->Report(f->failure);
-    return false;
-  }
-  while (!bytes.empty()) {
+  // A fault may let a part go out first, as a disk that fills up does.
+  const int fault = impl_->faults ? impl_->faults->OnWrite(bytes) : 0;
+  while (!bytes.empty() && !f->failure) {
     ssize_t n = ::write(f->fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      f->failure = n == 0 ? ERR_DISK_FULL : ErrorNumberOf(errno);
-      impl_->Report(f->failure);
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n <= 0) f->failure = n == 0 ? ERR_DISK_FULL : ErrorNumberOf(errno);
+    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  if (!f->failure) f->failure = fault;
+  if (f->failure) impl_->Report(f->failure);
+  return f->failure == 0;
 }
 
 bool DosFiles::Close(int file) {
-  return Close(file, {});
+  auto it = impl_->files.find(file);
+  const bool reading = it != impl_->files.end() && !it->second.writing;
+  if (reading) impl_->files.erase(it);
+  Finished finished = reading ? Finished() : Finish(file);
+  return reading || (finished.Ready() && Place(finished));
 }
 
-bool DosFiles::Close(int file, const BeforePlacing& beforePlacing) {
+DosFiles::Finished DosFiles::Finish(int file) {
   auto it = impl_->files.find(file);
-  if (it == impl_->files.end()) return impl_->Failed(ERR_BAD_FILE_NUMBER);
+  if (it == impl_->files.end() || !it->second.writing) {
+    impl_->Report(ERR_BAD_FILE_NUMBER);
+    return {};
+  }
   Impl::OpenFile f = std::move(it->second);
   impl_->files.erase(it);
-  if (!f.writing) return true;
-
-  if (f.failure) {  // reported when the write failed
-    Impl::Abandon(f);
-    return false;
-  }
-  int failure = impl_->faults ? impl_->faults->OnClose() : 0;
-  if (!failure && ::fsync(f.fd) != 0) failure = ErrorNumberOf(errno);
-  if (!failure) {
-    int fd = std::exchange(f.fd, -1);
-    if (::close(fd) != 0) failure = ErrorNumberOf(errno);
-  }
-  if (!failure && !f.backup.empty()) failure = KeepBackup(f.target, f.backup);
-  if (!failure && beforePlacing) failure = beforePlacing(f.target);
-  if (!failure) {
-    failure = f.keepExisting ? PlaceWithoutReplacing(f.temp, f.target) : Place(f.temp, f.target);
-  }
+  int failure = f.failure ? f.failure : impl_->faults ? impl_->faults->OnClose() : 0;
+  if (!failure) failure = FinishWritten(std::exchange(f.fd, -1), f.target, f.backup);
   if (failure) {
     Impl::Abandon(f);
-    impl_->Report(failure);
-    return false;
+    if (!f.failure) impl_->Report(failure);  // a failed write was reported when it happened
+    return {};
   }
-  temporary_files::Unregister(std::exchange(f.tempSlot, -1));
-  // The rename itself is made durable by syncing the folder.
-  int dfd = ::open(f.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  return Finished(std::exchange(f.temp, {}), std::exchange(f.tempSlot, -1), f.target,
+                  f.keepExisting);
+}
+
+bool DosFiles::Place(Finished& finished) {
+  const int failure = finished.Ready()
+                          ? PlaceFinished(finished.temp_, finished.target_, finished.keepExisting_)
+                          : ERR_BAD_FILE_NUMBER;
+  if (failure == 0) finished.temp_.clear();  // it has the name now: nothing to remove
+  Abandon(finished, failure);
+  return failure == 0;
+}
+
+void DosFiles::Abandon(Finished& finished, int errorNumber) {
+  finished.Drop();
+  if (errorNumber != 0) impl_->Report(errorNumber);
 }
 
 void DosFiles::Abandon(int file) {

@@ -47,7 +47,9 @@ class FileFaultSeam {
  public:
   virtual ~FileFaultSeam() = default;
   virtual int OnCreate() = 0;
-  virtual int OnWrite() = 0;
+  // bytes: what the write is to put out; a failing seam may shorten it to the part that goes
+  // out before the failure.
+  virtual int OnWrite(std::string_view& bytes) = 0;
   virtual int OnClose() = 0;
   virtual int OnDelete() = 0;
 };
@@ -118,12 +120,34 @@ class DosFiles {
   // the file in place only while the name is still free (58 again, nothing replaced).
   int CreateNewForWriting(std::string_view dosPath);
   bool Write(int file, std::string_view bytes);
-  bool Close(int file);
-  // Called by Close once a new content is complete and synced (and the old version kept),
-  // before it takes the name: the real target's host path (links followed). 0 lets it go on;
-  // an error number fails the Close like a failed write, and the old file stays as it was.
-  using BeforePlacing = std::function<int(const std::filesystem::path& realTarget)>;
-  bool Close(int file, const BeforePlacing& beforePlacing);
+  bool Close(int file);  // Finish, then Place
+  // A file written to its end, synced and its old version kept, that has not taken its name
+  // yet: Place puts it there; Abandon, or the end of the handle, leaves the old file in place.
+  class Finished {
+   public:
+    Finished() = default;
+    Finished(Finished&& other) noexcept { *this = std::move(other); }
+    Finished& operator=(Finished&& other) noexcept;
+    ~Finished() { Drop(); }
+    bool Ready() const { return !temp_.empty(); }
+    // The real target's host path (links followed).
+    const std::filesystem::path& RealTarget() const { return target_; }
+
+   private:
+    friend class DosFiles;
+    Finished(std::filesystem::path temp, int slot, std::filesystem::path target, bool keepExisting);
+    void Drop();
+    std::filesystem::path temp_, target_;
+    int slot_ = -1;
+    bool keepExisting_ = false;
+  };
+  // The first step of closing a file being written; not Ready when it failed (reported, and
+  // the file abandoned, as Close does).
+  Finished Finish(int file);
+  // Puts a finished file under its name; false when it failed (reported; old file in place).
+  bool Place(Finished& finished);
+  // Leaves the old file in place and reports errorNumber (none for 0).
+  void Abandon(Finished& finished, int errorNumber);
   // Closes a file without placing it: a file being written is dropped and its old version
   // stays; reports nothing, also for a number that is not open.
   void Abandon(int file);

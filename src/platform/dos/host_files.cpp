@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "platform/dos/leftover_files.h"
 #include "platform/process/temporary_files.h"
@@ -198,42 +196,22 @@ int PlaceWithoutReplacing(const fs::path& temp, const fs::path& target) {
   return 0;
 }
 
-namespace {
-
-// Another copy of the program holds the lock only while it appends a few lines.
-constexpr int LOCK_TRIES = 300;
-constexpr auto LOCK_PAUSE = std::chrono::milliseconds(10);
-
-int LockWithin(int fd) {
-  for (int i = 0; i < LOCK_TRIES; ++i) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno != EWOULDBLOCK && errno != EINTR) return ErrorNumberOf(errno);
-    std::this_thread::sleep_for(LOCK_PAUSE);
-  }
-  return ERR_ACCESS;
+int FinishWritten(int fd, const fs::path& target, const fs::path& backup) {
+  int failure = ::fsync(fd) != 0 ? ErrorNumberOf(errno) : 0;
+  if (::close(fd) != 0 && !failure) failure = ErrorNumberOf(errno);
+  if (!failure && !backup.empty()) failure = KeepBackup(target, backup);
+  return failure;
 }
 
-}  // namespace
-
-int AppendUnderLock(const fs::path& path,
-                    const std::function<std::string(const std::string& content)>& make) {
-  int fd =
-      ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (fd < 0) return errno == ENXIO ? ERR_NOT_A_PLAIN_FILE : ErrorNumberOf(errno);
-  struct stat st {};
-  int failure = PlainFileFailure(fd, st);
-  if (!failure) failure = LockWithin(fd);
-  // Read under the lock: another copy may have appended meanwhile.
-  std::string content;
-  if (!failure) failure = ReadPlainFrom(fd, content);
-  if (!failure) {
-    const std::string bytes = make(content);
-    failure = WriteAll(fd, bytes.data(), bytes.size());
-    if (!failure && ::fsync(fd) != 0) failure = ErrorNumberOf(errno);
-    if (failure && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0) ::fsync(fd);
+int PlaceFinished(const fs::path& temp, const fs::path& target, bool keepExisting) {
+  if (int failure = keepExisting ? PlaceWithoutReplacing(temp, target) : Place(temp, target))
+    return failure;
+  int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
-  ::close(fd);  // releases the lock
-  return failure;
+  return 0;
 }
 
 }  // namespace host_files

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/error_numbers.h"
@@ -44,11 +43,12 @@ int Place(const std::filesystem::path& temp, const std::filesystem::path& target
 // The same, but only while nothing has the name: 58 when something does.
 int PlaceWithoutReplacing(const std::filesystem::path& temp, const std::filesystem::path& target);
 
-// Appends to a log file, created when missing, under an exclusive lock (flock) held from the
-// read to the sync: make gets the content as it is under the lock and returns what to append.
-// A folder, pipe or device in its place is refused without waiting; a failed write takes back
-// what it had added, so the file stays as it was.
-int AppendUnderLock(const std::filesystem::path& path,
-                    const std::function<std::string(const std::string& content)>& make);
+// Completes a file written through fd (synced, then closed; the descriptor is gone either
+// way) and keeps the file it replaces as backup (none when backup is empty).
+int FinishWritten(int fd, const std::filesystem::path& target, const std::filesystem::path& backup);
+// Puts a finished temporary file under its name (only while the name is free when
+// keepExisting) and syncs the folder, so that the rename holds.
+int PlaceFinished(const std::filesystem::path& temp, const std::filesystem::path& target,
+                  bool keepExisting);
 
 }  // namespace host_files

@@ -1,0 +1,76 @@
+#include "changelog/append_session.h"
+
+#include <algorithm>
+
+#include "changelog/change_log_file.h"
+#include "platform/clock.h"
+#include "platform/error_numbers.h"
+
+int ReadTail(host_files::LogFile& log, LogTail& tail, std::uint64_t* bytesRead) {
+  // Most records are short; a whole month in one line is some 100 KiB.
+  constexpr std::size_t FIRST_READ = 4096;
+  const std::uint64_t size = log.Size();
+  std::size_t want = FIRST_READ;
+  std::uint64_t read = 0;
+  std::string end;
+  for (;;) {
+    const std::uint64_t from = size > want ? size - want : 0;
+    if (int e = log.ReadAt(from, static_cast<std::size_t>(size - from), end)) return e;
+    read += end.size();
+    if (end.size() != size - from) return ERR_DEVICE_IO;  // cut back by someone else meanwhile
+    if (std::optional<LogTail> found = TailOfLogEnd(end, from == 0)) {
+      tail = std::move(*found);
+      if (bytesRead) *bytesRead = read;
+      return 0;
+    }
+    want *= 4;
+  }
+}
+
+int AppendSession::Open(const std::filesystem::path& realMonthFile, host_files::LogFaultSeam* seam,
+                        bool create) {
+  bytesRead_ = 0;
+  int failure = file_.OpenLocked(ChangeLogPathOf(realMonthFile), create, seam);
+  if (!failure) failure = ReadTail(file_, tail_, &bytesRead_);
+  if (failure) file_.Release();
+  sizeBefore_ = file_.Size();
+  before_ = tail_;
+  return failure;
+}
+
+int AppendSession::Append(const std::vector<ChangeRecord>& records) {
+  if (!file_.IsOpen()) return ERR_BAD_FILE_NUMBER;
+  LogTail after = tail_;
+  const std::string lines = ChainedLines(after, records, LocalTimestamp(), LoginName());
+  sizeBefore_ = file_.Size();
+  before_ = tail_;
+  if (int e = file_.Append(lines)) return e;
+  tail_ = std::move(after);
+  return 0;
+}
+
+int AppendSession::TakeBack() {
+  if (!file_.IsOpen()) return ERR_BAD_FILE_NUMBER;
+  if (int e = file_.CutBack(sizeBefore_)) return e;
+  tail_ = before_;
+  return 0;
+}
+
+bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const RecordsAfter& records,
+                      host_files::LogFaultSeam* seam, std::uint64_t* tailBytes) {
+  AppendSession session;
+  int failure = session.Open(finished.RealTarget(), seam);
+  if (tailBytes) *tailBytes = session.BytesRead();
+  if (!failure && (session.Tail().locked || !session.Tail().readable)) failure = ERR_ACCESS;
+  if (!failure) failure = session.Append(records(session.Tail()));
+  if (failure) {
+    files.Abandon(finished, failure);
+    return false;
+  }
+  if (!files.Place(finished)) {
+    // The file did not take its name: its records go too.
+    session.TakeBack();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,53 @@
+// A session on a month's change log: its lock taken, its tail read from the end of the file
+// (never the whole log: a save costs the same with a log of any size), records appended and
+// synced, and taken back should what they describe not come about. The lock goes with the
+// session.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "changelog/change_log_records.h"
+#include "changelog/save_records.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/log_file.h"
+
+// Reads the tail of an open log from its end, a little more each time until the lines it needs
+// are in. bytesRead, when given, is told how many bytes that took. 0 or the error number.
+int ReadTail(host_files::LogFile& log, LogTail& tail, std::uint64_t* bytesRead = nullptr);
+
+class AppendSession {
+ public:
+  // Opens the log beside realMonthFile (created when missing when create), takes its lock and
+  // reads its tail. 0 or the error number; a session that failed to open holds nothing.
+  int Open(const std::filesystem::path& realMonthFile, host_files::LogFaultSeam* seam = nullptr,
+           bool create = true);
+  const LogTail& Tail() const { return tail_; }
+  std::uint64_t BytesRead() const { return bytesRead_; }
+  // Appends records chained after the tail, synced; the tail then describes the log with them.
+  // On failure the log is as it was. 0 or the error number.
+  int Append(const std::vector<ChangeRecord>& records);
+  // Takes back what Append added. 0 or the error number.
+  int TakeBack();
+  void Release() { file_.Release(); }
+
+ private:
+  host_files::LogFile file_;
+  LogTail tail_;
+  LogTail before_;
+  std::uint64_t sizeBefore_ = 0;
+  std::uint64_t bytesRead_ = 0;
+};
+
+// The records a save appends, from the log's tail as the session found it.
+using RecordsAfter = std::function<std::vector<ChangeRecord>(const LogTail& tail)>;
+
+// Puts a finished month file in place with the records of its save in its log: the log's lock
+// taken, the records made from its tail, appended and synced, the file placed, the lock let go.
+// A month locked meanwhile, or a tail that cannot be read, is refused (75). On any failure the
+// old file stays in place and the log as it was, and the error is reported through files.
+// tailBytes, when given, is told how many bytes of the log the tail took to read.
+bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const RecordsAfter& records,
+                      host_files::LogFaultSeam* seam = nullptr, std::uint64_t* tailBytes = nullptr);
