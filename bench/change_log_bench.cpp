@@ -13,6 +13,7 @@
 #include "ledger/month_format.h"
 #include "ledger/save_records.h"
 #include "platform/dos/dos_files.h"
+#include "support/months.h"
 
 namespace fs = std::filesystem;
 
@@ -34,20 +35,13 @@ struct Folder {
 };
 
 Ledger FullMonth(int shift = 0) {
-  Ledger l;
-  l.accountName = "Kasse";
-  l.firstPage = 1;
-  l.monthName = "Mai";
-  l.year = "1994";
-  l.openingBalance() = 100000;
+  std::vector<Entry> entries;
   for (int i = 1; i <= MAX_BOOKINGS; ++i) {
-    l.amounts[i] = (i % 7 == 0 ? -1 : 1) * (100 + i + shift);
-    l.days[i] = static_cast<int16_t>(i * 31 / (MAX_BOOKINGS + 1) + 1);
-    l.texts[i] = "Buchung Nummer " + std::to_string(i);
+    entries.push_back({(i % 7 == 0 ? -1 : 1) * (100 + i + shift),
+                       static_cast<int16_t>(i * 31 / (MAX_BOOKINGS + 1) + 1),
+                       "Buchung Nummer " + std::to_string(i)});
   }
-  l.bookingCount = MAX_BOOKINGS;
-  RecomputeBalances(l, 1);
-  return l;
+  return MonthOf({"Kasse", 1, "Mai", "1994", 100000}, entries);
 }
 
 // One save as the program makes it: write, sync, (the log), keep the .BAK, rename. Each
@@ -60,7 +54,7 @@ void Save(benchmark::State& state, bool withLog) {
   std::ofstream(folder.root / "VOLL.SAL", std::ios::binary) << MonthFileBytes(month);
   int n = 0;
   for (auto _ : state) {
-    month.amounts[500] += (++n % 2 == 0) ? 1 : -1;
+    month.booking(500).amount += (++n % 2 == 0) ? 1 : -1;
     RecomputeBalances(month, 500);
     const std::string bytes = MonthFileBytes(month);
     const int file = files.CreateForWriting("VOLL.SAL", DosFiles::OldVersion::KeepAsBak);
@@ -104,7 +98,7 @@ void BM_VerifyTwelveFullMonths(benchmark::State& state) {
     std::string bytes;
     Ledger month = FullMonth(m);
     for (int save = 0; save < 10; ++save) {
-      month.amounts[10 + save * 50] += 3;
+      month.booking(10 + save * 50).amount += 3;
       RecomputeBalances(month, 10 + save * 50);
       const std::string newBytes = MonthFileBytes(month);
       log += ChainedLines(

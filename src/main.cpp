@@ -284,7 +284,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
   }
   files.Close(configuration);
   ReadConfiguration(p);
-  p.ledger = LedgerOfRecord(month.months.front().record);
+  p.ledger = std::move(month.months.front().ledger);
 
   try {
     if (!PrintLoadedStatement(p)) {

@@ -40,15 +40,14 @@ struct Previous {
 
 }  // namespace
 
-MonthTotals TotalsOf(const MonthRecord& l) {
+MonthTotals TotalsOf(const Ledger& l) {
   MonthTotals t;
-  t.opening = l.openingBalance();
-  t.closing = l.openingBalance();
-  for (int i = 1; i <= l.bookingCount; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
-    if (l.amounts[slot] > 0) t.income += l.amounts[slot];
-    if (l.amounts[slot] < 0) t.expense -= l.amounts[slot];
-    t.closing = l.balances[slot];
+  t.opening = l.openingBalance;
+  t.closing = l.openingBalance;
+  for (const Booking& b : l.bookings) {
+    if (b.amount > 0) t.income += b.amount;
+    if (b.amount < 0) t.expense -= b.amount;
+    t.closing = b.balance;
   }
   return t;
 }
@@ -59,17 +58,18 @@ std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
   std::map<std::string, Previous> previous;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const MonthRecord& l = month.record;
+    const Ledger& l = month.ledger;
     const std::string name = EscapeControls(month.name);
-    for (int i = 1; i <= l.bookingCount; ++i) {
-      const auto slot = static_cast<std::size_t>(i);
-      const int64_t expected = int64_t{l.balances[slot - 1]} + l.amounts[slot];
-      if (expected == l.balances[slot]) continue;
+    for (int i = 1; i <= l.bookingCount(); ++i) {
+      const Booking& b = l.booking(i);
+      const int32_t before = l.balanceAfter(i - 1);
+      const int64_t expected = int64_t{before} + b.amount;
+      if (expected == b.balance) continue;
       findings.push_back({true, name + ", Buchung " + std::to_string(i) + ": Bestand " +
-                                    Money(l.balances[slot]) + " gespeichert, " +
+                                    Money(b.balance) + " gespeichert, " +
                                     (i == 1 ? "Anfangsbestand " : "Bestand davor ") +
-                                    Money(l.balances[slot - 1]) + " plus Betrag " +
-                                    Money(l.amounts[slot]) + " ergibt " + Money(expected)});
+                                    Money(before) + " plus Betrag " + Money(b.amount) + " ergibt " +
+                                    Money(expected)});
     }
     std::optional<int> index = MonthIndex(l);
     if (!index) {
@@ -90,8 +90,8 @@ std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
           missing += " fehlt";
         findings.push_back({false, "Lücke: " + missing + " (zwischen " +
                                        EscapeControls(p.file->name) + " und " + name + ")"});
-      } else if (p.closing != l.openingBalance()) {
-        findings.push_back({true, name + ": Anfangsbestand " + Money(l.openingBalance()) +
+      } else if (p.closing != l.openingBalance) {
+        findings.push_back({true, name + ": Anfangsbestand " + Money(l.openingBalance) +
                                       " ist nicht der Endbestand " + Money(p.closing) + " von " +
                                       EscapeControls(p.file->name)});
       }
@@ -110,13 +110,13 @@ bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
   int64_t income = 0, expense = 0, bookings = 0;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const MonthRecord& l = month.record;
+    const Ledger& l = month.ledger;
     MonthTotals t = TotalsOf(l);
     income += t.income;
     expense += t.expense;
-    bookings += l.bookingCount;
+    bookings += l.bookingCount();
     rows.push_back({EscapeControls(month.name), cp437::ToUtf8(l.monthName), cp437::ToUtf8(l.year),
-                    std::to_string(l.bookingCount), Money(t.opening), Money(t.income),
+                    std::to_string(l.bookingCount()), Money(t.opening), Money(t.income),
                     Money(t.expense), Money(t.closing), month.logState});
   }
   rows.push_back(

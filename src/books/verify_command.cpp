@@ -36,7 +36,7 @@ MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::stri
 MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   MonthAudit failed;
   failed.name = month.name;
-  // The month's hash is that of the bytes its record was read from: the file is not read a
+  // The month's hash is that of the bytes its ledger was read from: the file is not read a
   // second time, so a change in between cannot mix two states in one audit.
   fs::path real = month.host;
   if (month.sha256.empty() || real.empty() || host_files::FollowLinks(real) != 0) {
@@ -48,7 +48,7 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   const HostRead log = ReadHostBytes(logPath, logBytes);
   if (log != HostRead::Refused) {
     MonthAudit audit = AuditMonthHash(
-        failed.name, LedgerOfRecord(month.record), month.sha256,
+        failed.name, month.ledger, month.sha256,
         log == HostRead::Read ? std::optional<std::string>(logBytes) : std::nullopt, options);
     audit.realFile = real;
     return audit;

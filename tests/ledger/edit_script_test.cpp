@@ -5,29 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/months.h"
+
 namespace {
 
-struct Entry {
-  int32_t amount;
-  int16_t day;
-  std::string text;
-};
-
 Ledger Month(int32_t opening, const std::vector<Entry>& entries) {
-  Ledger l;
-  l.accountName = "Kasse";
-  l.firstPage = 1;
-  l.monthName = "Mai";
-  l.year = "1994";
-  l.openingBalance() = opening;
-  for (const Entry& e : entries) {
-    const int n = ++l.bookingCount;
-    l.amounts[n] = e.amount;
-    l.days[n] = e.day;
-    l.texts[n] = e.text;
-  }
-  RecomputeBalances(l, 1);
-  return l;
+  return MonthOf({"Kasse", 1, "Mai", "1994", opening}, entries);
 }
 
 // "gebucht@3" for each record: its kind and position.
@@ -149,9 +132,9 @@ TEST(EditScript, StoredBalancesThatDoNotAddUpAreKeptExactly) {
   // A month as another program wrote it: balance 2 is off. Changing booking 4 recomputes from
   // there, as the editor does, and the replay must leave balance 2 as stored.
   Ledger saved = Month(1000, FIVE);
-  saved.balances[2] = 12345;
+  saved.booking(2).balance = 12345;
   Ledger now = saved;
-  now.amounts[4] = -45;
+  now.booking(4).amount = -45;
   RecomputeBalances(now, 4);
   EXPECT_EQ(Shape(EditScript(saved, now)), (std::vector<std::string>{"geaendert@4"}));
   EXPECT_EQ(Replayed(saved, EditScript(saved, now)), now);
@@ -182,15 +165,15 @@ TEST(ApplyRecord, RefusesWhatDoesNotFitTheMonth) {
   refused("inserted beyond the end");
   r.kind = RecordKind::Deleted;
   r.position = 2;
-  r.booking = LoggedBooking{-20, 0, 2, "nicht b"};
+  r.booking = Booking{-20, 0, 2, "nicht b"};
   refused("deleted booking is another one");
   r.kind = RecordKind::Changed;
-  r.oldBooking = LoggedBooking{-21, 0, 2, "b"};
+  r.oldBooking = Booking{-21, 0, 2, "b"};
   refused("old booking differs");
   r.position = 0;
   refused("position 0");
   r.kind = RecordKind::HeaderEdit;
-  r.oldHeader = HeaderOf(month);
+  r.oldHeader = month.header();
   r.oldHeader.year = "1995";
   refused("old header differs");
 
@@ -204,7 +187,7 @@ TEST(ApplyRecord, RefusesWhatDoesNotFitTheMonth) {
 TEST(ApplyRecord, WholeMonthRecordsReplaceWhatWasThere) {
   Ledger month = Month(1000, FIVE);
   Ledger other = Month(-50, {{5, 9, "z"}});
-  other.balances[1] = 999;  // kept as found
+  other.booking(1).balance = 999;  // kept as found
   ASSERT_TRUE(ApplyRecord(month, WholeMonthRecord(RecordKind::TakenOver, other)));
   EXPECT_EQ(month, other);
   ASSERT_TRUE(ApplyRecord(month, WholeMonthRecord(RecordKind::Created, Month(7, FIVE))));
