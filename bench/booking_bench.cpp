@@ -26,7 +26,7 @@ void EnterFirstOf998(benchmark::State& state) {
   const EditorDesk desk = p.editorDesk(host);
 
   Ledger& l = p.ledger;
-  std::vector<Entry> entries;
+  std::vector<EnteredBooking> entries;
   for (int i = 1; i <= 998; ++i) entries.push_back({i % 2 ? 12345 : -12000, 1, "Buchung"});
   MonthHeader header = l.header();
   header.openingBalance = 0;

@@ -37,7 +37,7 @@ std::vector<MonthFile> Year(int bookings) {
   std::vector<MonthFile> year;
   int32_t balance = 123456;
   for (int m = 1; m <= MONTHS; ++m) {
-    std::vector<Entry> entries;
+    std::vector<EnteredBooking> entries;
     for (int i = 1; i <= bookings; ++i) {
       std::string text = "Buchung " + std::to_string(i) + "; Text";
       text.resize(TEXT_LENGTH, '.');

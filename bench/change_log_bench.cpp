@@ -35,7 +35,7 @@ struct Folder {
 };
 
 Ledger FullMonth(int shift = 0) {
-  std::vector<Entry> entries;
+  std::vector<EnteredBooking> entries;
   for (int i = 1; i <= MAX_BOOKINGS; ++i) {
     entries.push_back({(i % 7 == 0 ? -1 : 1) * (100 + i + shift),
                        static_cast<int16_t>(i * 31 / (MAX_BOOKINGS + 1) + 1),

@@ -31,7 +31,7 @@ namespace {
 
 // Bookings that swing around zero within the balance limit, texts of full length.
 void FillFullMonth(Ledger& l) {
-  std::vector<Entry> entries;
+  std::vector<EnteredBooking> entries;
   for (int i = 1; i <= MAX_BOOKINGS; ++i) {
     std::string text = "Buchungstext Nummer " + std::to_string(i) + "......";
     text.resize(TEXT_LENGTH, '.');

@@ -11,7 +11,7 @@
 
 // A month whose stored balances follow from the amounts (change them afterwards to break one).
 inline MonthFile Month(std::string name, std::string_view monthName, std::string year,
-                       int32_t opening, const std::vector<Entry>& lines,
+                       int32_t opening, const std::vector<EnteredBooking>& lines,
                        std::string account = "Haushalt") {
   return MonthFile{
       std::move(name),

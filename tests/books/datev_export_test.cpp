@@ -62,7 +62,7 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-MonthFile Jan(const std::vector<Entry>& lines, int32_t opening = 10000) {
+MonthFile Jan(const std::vector<EnteredBooking>& lines, int32_t opening = 10000) {
   return Month("JAN25.SAL", "Januar", "2025", opening, lines);
 }
 
@@ -275,7 +275,7 @@ TEST(DatevExportTest, DebitLessCreditOfEachMonthIsItsClosingLessOpening) {
   std::vector<MonthFile> months;
   int32_t opening = 123456;
   for (int m = 1; m <= 12; ++m) {
-    std::vector<Entry> lines;
+    std::vector<EnteredBooking> lines;
     for (int i = 0; i < 40; ++i) {
       lines.push_back({(i * 7919 + m * 104729) % 200001 - 100000, static_cast<int16_t>(i % 28 + 1),
                        i % 3 ? "Porto" : "Verkauf"});

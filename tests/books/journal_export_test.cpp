@@ -35,7 +35,7 @@ TEST(JournalExportTest, DaysNeverGoBackAndImpossibleDaysTakeTheDayBefore) {
       {2, {}, {}},
   };
   for (const auto& c : cases) {
-    std::vector<Entry> lines;
+    std::vector<EnteredBooking> lines;
     for (int16_t d : c.days) lines.push_back({1, d, ""});
     MonthFile m = Month("M.SAL", "Mai", "1994", 0, lines);
     std::vector<int> days = JournalDays(m.ledger, 1994, c.month);

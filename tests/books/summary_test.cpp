@@ -95,7 +95,7 @@ TEST(SummaryTest, TotalsOfAYearOfLargeMonthsNeedSixtyFourBits) {
   for (std::string_view name :
        {"Januar"_cp, "Februar"_cp, "März"_cp, "April"_cp, "Mai"_cp, "Juni"_cp, "Juli"_cp,
         "August"_cp, "September"_cp, "Oktober"_cp, "November"_cp, "Dezember"_cp}) {
-    std::vector<Entry> lines;
+    std::vector<EnteredBooking> lines;
     for (int i = 0; i < 998; ++i) lines.push_back({i % 2 ? -BALANCE_LIMIT : BALANCE_LIMIT, 1, ""});
     months.push_back(Month(std::string(name), name, "2000", 0, lines));
   }

@@ -50,7 +50,7 @@ TEST(DeleteBooking, AnswerDecides) {
 }
 
 TEST(DeleteBooking, RefusedWhenLaterBalanceWouldFallBelowLimit) {
-  const std::vector<Entry> month = {
+  const std::vector<EnteredBooking> month = {
       {60000000, 1, "Gewinn"}, {-60000000, 2, "A"}, {-50000000, 3, "B"}};
   {
     BookingDesk d;

@@ -26,7 +26,7 @@ class BookingDesk {
   Ledger& ledger() { return t.p().ledger; }
   EditorState& editor() { return t.p().editor; }
 
-  void Month(int32_t opening, const std::vector<Entry>& lines) {
+  void Month(int32_t opening, const std::vector<EnteredBooking>& lines) {
     MonthHeader header = ledger().header();
     header.openingBalance = opening;
     ledger() = MonthOf(std::move(header), lines);

@@ -86,7 +86,7 @@ TEST(EnterBooking, DayOnFirstBookingMustBeOneToThirtyOne) {
 struct RefusalCase {
   const char* name;
   int32_t opening;
-  std::vector<Entry> month;
+  std::vector<EnteredBooking> month;
   int booking, row;
   int16_t command;
   const char* amountKeys;
@@ -282,7 +282,7 @@ TEST(EnterBooking, AltFOpensFunctionKeyMenuAndComesBackToTheText) {
 
 TEST(EnterBooking, Booking999OpensTheLeavingPrompt) {
   auto fullMonthBut999 = [](BookingDesk& d) {
-    d.Month(0, std::vector<Entry>(998, Entry{1, 1, "x"}));
+    d.Month(0, std::vector<EnteredBooking>(998, EnteredBooking{1, 1, "x"}));
     d.CursorOn(999, 15, CMD_INCOME);
     d.Type("100\r\r\r");
   };

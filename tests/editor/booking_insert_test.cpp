@@ -71,7 +71,7 @@ TEST(InsertBooking, SilentlyRefusedOnEmptyLineAndInFullMonth) {
   for (const Case& c : {Case{"empty line", 3, 4, 14}, Case{"full month", 999, 500, 13}}) {
     SCOPED_TRACE(c.name);
     BookingDesk d;
-    d.Month(0, std::vector<Entry>(static_cast<std::size_t>(c.bookings), {1, 1, "x"}));
+    d.Month(0, std::vector<EnteredBooking>(static_cast<std::size_t>(c.bookings), {1, 1, "x"}));
     d.CursorOn(c.cursor, c.row, CMD_INSERT);
     const std::string lineBefore = d.Line(c.row);
     Reaction reaction{};

@@ -16,7 +16,7 @@ struct Editing {
   // A month of count bookings of 1.00 each with the cursor on booking `current` in `row`.
   void Month(int count, int current, int row) {
     Ledger& l = t.p().ledger;
-    std::vector<Entry> entries;
+    std::vector<EnteredBooking> entries;
     for (int n = 1; n <= count; ++n) entries.push_back({100, 1, "T" + std::to_string(n)});
     MonthHeader header = l.header();
     header.firstPage = 1;

@@ -9,7 +9,7 @@
 
 namespace {
 
-Ledger Month(int32_t opening, const std::vector<Entry>& entries) {
+Ledger Month(int32_t opening, const std::vector<EnteredBooking>& entries) {
   return MonthOf({"Kasse", 1, "Mai", "1994", opening}, entries);
 }
 
@@ -29,7 +29,7 @@ Ledger Replayed(Ledger month, const std::vector<ChangeRecord>& records) {
   return month;
 }
 
-const std::vector<Entry> FIVE = {
+const std::vector<EnteredBooking> FIVE = {
     {100, 1, "a"}, {-20, 2, "b"}, {300, 3, "c"}, {-40, 4, "d"}, {500, 5, "e"}};
 
 struct Case {
@@ -104,12 +104,12 @@ TEST(EditScript, FewestRecordsThatReplayToTheNewMonth) {
 }
 
 TEST(EditScript, NineHundredNinetyNineBookings) {
-  std::vector<Entry> full;
+  std::vector<EnteredBooking> full;
   for (int i = 1; i <= MAX_BOOKINGS; ++i)
     full.push_back({i, static_cast<int16_t>(i % 28 + 1), "Buchung " + std::to_string(i)});
   const Ledger saved = Month(0, full);
 
-  std::vector<Entry> edited = full;
+  std::vector<EnteredBooking> edited = full;
   edited.erase(edited.begin() + 900);  // booking 901 goes
   edited[499].amount = -5;             // booking 500 changes
   edited.insert(edited.begin() + 10, {77, 11, "dazwischen"});
@@ -120,8 +120,8 @@ TEST(EditScript, NineHundredNinetyNineBookings) {
   EXPECT_EQ(Replayed(saved, records), now);
 
   // Every booking different: one change each, no more.
-  std::vector<Entry> other = full;
-  for (Entry& e : other) e.text += "!";
+  std::vector<EnteredBooking> other = full;
+  for (EnteredBooking& e : other) e.text += "!";
   const std::vector<ChangeRecord> all = EditScript(saved, Month(0, other));
   EXPECT_EQ(all.size(), static_cast<std::size_t>(MAX_BOOKINGS));
   EXPECT_EQ(Replayed(saved, all), Month(0, other));
@@ -177,7 +177,7 @@ TEST(ApplyRecord, RefusesWhatDoesNotFitTheMonth) {
   r.oldHeader.year = "1995";
   refused("old header differs");
 
-  std::vector<Entry> full(MAX_BOOKINGS, Entry{1, 1, "x"});
+  std::vector<EnteredBooking> full(MAX_BOOKINGS, EnteredBooking{1, 1, "x"});
   Ledger fullMonth = Month(0, full);
   r.kind = RecordKind::Booked;
   r.position = MAX_BOOKINGS + 1;

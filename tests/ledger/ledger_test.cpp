@@ -8,7 +8,7 @@ namespace {
 
 // A month with the given amounts and balances recomputed from the opening balance.
 Ledger MakeLedger(int32_t opening, std::initializer_list<int32_t> amounts) {
-  std::vector<Entry> entries;
+  std::vector<EnteredBooking> entries;
   for (int32_t a : amounts) {
     const int n = static_cast<int>(entries.size()) + 1;
     entries.push_back({a, static_cast<int16_t>(n), "B" + std::to_string(n)});

@@ -54,7 +54,7 @@ struct BookingFixture {
 
 // Haushalt, first page 3, Mai 1993, opening balance 9.00; balances run on from it.
 void LoadMonth(Program& p, const std::vector<BookingFixture>& bookings, int opening = 900) {
-  std::vector<Entry> entries;
+  std::vector<EnteredBooking> entries;
   for (const auto& b : bookings) entries.push_back({b.amount, static_cast<int16_t>(b.day), b.text});
   p.ledger = MonthOf({"Haushalt", 3, "Mai", "1993", opening}, entries);
 }
@@ -200,7 +200,7 @@ TEST(StatementBytes, TotalsBeyond32BitsArePrintedInFull) {
   MonthHeader header = l.header();
   header.firstPage = 1;
   header.openingBalance = -99999999;
-  std::vector<Entry> entries;
+  std::vector<EnteredBooking> entries;
   for (int i = 1; i <= MAX_BOOKINGS; ++i)
     entries.push_back({i % 2 ? 2 * 99999999 : -2 * 99999999 + 1, 0, ""});
   l = MonthOf(std::move(header), entries);

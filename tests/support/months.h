@@ -9,18 +9,19 @@
 #include "ledger/ledger.h"
 
 // One booking as the user enters it; its balance follows from the ones before.
-struct Entry {
+struct EnteredBooking {
   int32_t amount = 0;
   int16_t day = 0;
   std::string text;  // code page 437
 };
 
 // A month with this header whose balances run from the opening balance through the amounts.
-inline Ledger MonthOf(MonthHeader header, const std::vector<Entry>& entries) {
+inline Ledger MonthOf(MonthHeader header, const std::vector<EnteredBooking>& entries) {
   Ledger month;
   month.header() = std::move(header);
   month.bookings.reserve(entries.size());
-  for (const Entry& e : entries) month.bookings.push_back(Booking{e.amount, 0, e.day, e.text});
+  for (const EnteredBooking& e : entries)
+    month.bookings.push_back(Booking{e.amount, 0, e.day, e.text});
   RecomputeBalances(month, 1);
   return month;
 }

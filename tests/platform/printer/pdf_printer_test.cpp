@@ -98,7 +98,7 @@ std::string PrintedText(std::string job) {
 }
 
 void LoadMonth(Ledger& l, int count) {
-  std::vector<Entry> entries;
+  std::vector<EnteredBooking> entries;
   for (int i = 1; i <= count; ++i) {
     entries.push_back({(i % 2 ? 1234 : -50) * i, static_cast<int16_t>(i % 28 + 1),
                        std::string("Brötchen Nr. "_cp) + std::to_string(i)});
