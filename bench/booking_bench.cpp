@@ -30,7 +30,7 @@ void EnterFirstOf998(benchmark::State& state) {
   for (int i = 1; i <= 998; ++i) entries.push_back({i % 2 ? 12345 : -12000, 1, "Buchung"});
   MonthHeader header = l.header();
   header.openingBalance = 0;
-  l = MonthOf(std::move(header), entries);
+  l = MonthOf(std::move(header), std::move(entries));
 
   // Amount, Enter, Enter on the day, two letters and Enter: 8 keys.
   const KeyCode keys[] = {"1", "2", "3", "\r", "\r", "a", "b", "\r"};

@@ -46,7 +46,7 @@ std::vector<MonthFile> Year(int bookings) {
     }
     Ledger l = MonthOf(
         {"Girokonto Haushalt", static_cast<int16_t>(m), std::string(MonthName(m)), "1994", balance},
-        entries);
+        std::move(entries));
     balance = l.balanceAfter(l.bookingCount());
     year.push_back(MonthFile{"M" + std::to_string(m) + ".SAL", std::move(l), {}, {}, {}});
   }

@@ -41,7 +41,7 @@ Ledger FullMonth(int shift = 0) {
                        static_cast<int16_t>(i * 31 / (MAX_BOOKINGS + 1) + 1),
                        "Buchung Nummer " + std::to_string(i)});
   }
-  return MonthOf({"Kasse", 1, "Mai", "1994", 100000}, entries);
+  return MonthOf({"Kasse", 1, "Mai", "1994", 100000}, std::move(entries));
 }
 
 // One save as the program makes it: write, sync, (the log), keep the .BAK, rename. Each

@@ -38,7 +38,7 @@ void FillFullMonth(Ledger& l) {
     entries.push_back(
         {(i % 3 ? -1 : 2) * (1000 + 37 * i), static_cast<int16_t>(i % 31 + 1), std::move(text)});
   }
-  l = MonthOf({"Girokonto Haushalt", 1, "Dezember", "1993", 123456}, entries);
+  l = MonthOf({"Girokonto Haushalt", 1, "Dezember", "1993", 123456}, std::move(entries));
 }
 
 void BM_StatementBytes(benchmark::State& state) {

@@ -16,12 +16,13 @@ struct EnteredBooking {
 };
 
 // A month with this header whose balances run from the opening balance through the amounts.
-inline Ledger MonthOf(MonthHeader header, const std::vector<EnteredBooking>& entries) {
+// The entries are taken over: their texts are moved, not copied.
+inline Ledger MonthOf(MonthHeader header, std::vector<EnteredBooking> entries) {
   Ledger month;
   month.header() = std::move(header);
   month.bookings.reserve(entries.size());
-  for (const EnteredBooking& e : entries)
-    month.bookings.push_back(Booking{e.amount, 0, e.day, e.text});
+  for (EnteredBooking& e : entries)
+    month.bookings.push_back(Booking{e.amount, 0, e.day, std::move(e.text)});
   RecomputeBalances(month, 1);
   return month;
 }
