@@ -7,6 +7,7 @@
 #include "screen/layouts.h"
 #include "shell/month_flows.h"
 #include "shell/program.h"
+#include "support/months.h"
 #include "support/program_on_drive.h"
 
 namespace {
@@ -25,14 +26,11 @@ void EnterFirstOf998(benchmark::State& state) {
   const EditorDesk desk = p.editorDesk(host);
 
   Ledger& l = p.ledger;
-  ClearBookings(l);
-  l.bookingCount = 998;
-  for (std::size_t i = 1; i <= 998; ++i) {
-    l.amounts[i] = i % 2 ? 12345 : -12000;
-    l.days[i] = 1;
-    l.texts[i] = "Buchung";
-  }
-  RecomputeBalances(l, 1);
+  std::vector<EnteredBooking> entries;
+  for (int i = 1; i <= 998; ++i) entries.push_back({i % 2 ? 12345 : -12000, 1, "Buchung"});
+  MonthHeader header = l.header();
+  header.openingBalance = 0;
+  l = MonthOf(std::move(header), std::move(entries));
 
   // Amount, Enter, Enter on the day, two letters and Enter: 8 keys.
   const KeyCode keys[] = {"1", "2", "3", "\r", "\r", "a", "b", "\r"};
@@ -42,8 +40,8 @@ void EnterFirstOf998(benchmark::State& state) {
     p.editor.cursorRow = 11;
     for (const KeyCode& k : keys) console.script.push_back(k);
     RunEditorCommand(desk, CMD_INCOME);
-    if (!console.script.empty() || l.amounts[1] != 123 ||
-        l.balances[998] != l.balances[997] - 12000) {
+    if (!console.script.empty() || l.booking(1).amount != 123 ||
+        l.booking(998).balance != l.booking(997).balance - 12000) {
       state.SkipWithError("the entry did not go through");
       break;
     }

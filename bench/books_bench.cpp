@@ -23,6 +23,7 @@
 #include "ledger/month_format.h"
 #include "ledger/month_names.h"
 #include "process_runs.h"
+#include "support/months.h"
 
 namespace fs = std::filesystem;
 
@@ -36,23 +37,18 @@ std::vector<MonthFile> Year(int bookings) {
   std::vector<MonthFile> year;
   int32_t balance = 123456;
   for (int m = 1; m <= MONTHS; ++m) {
-    Ledger l;
-    l.accountName = "Girokonto Haushalt";
-    l.firstPage = static_cast<int16_t>(m);
-    l.monthName = std::string(MonthName(m));
-    l.year = "1994";
-    l.openingBalance() = balance;
+    std::vector<EnteredBooking> entries;
     for (int i = 1; i <= bookings; ++i) {
-      l.amounts[i] = (i % 3 ? -1 : 2) * (1000 + 37 * i);
-      l.balances[i] = l.balances[i - 1] + l.amounts[i];
-      l.days[i] = static_cast<int16_t>(i * 28 / bookings + 1);
-      l.texts[i] = "Buchung " + std::to_string(i) + "; Text";
-      l.texts[i].resize(TEXT_LENGTH, '.');
+      std::string text = "Buchung " + std::to_string(i) + "; Text";
+      text.resize(TEXT_LENGTH, '.');
+      entries.push_back({(i % 3 ? -1 : 2) * (1000 + 37 * i),
+                         static_cast<int16_t>(i * 28 / bookings + 1), std::move(text)});
     }
-    l.bookingCount = static_cast<int16_t>(bookings);
-    balance = l.balances[bookings];
-    year.push_back(
-        MonthFile{"M" + std::to_string(m) + ".SAL", RecordOfLedger(std::move(l)), {}, {}, {}});
+    Ledger l = MonthOf(
+        {"Girokonto Haushalt", static_cast<int16_t>(m), std::string(MonthName(m)), "1994", balance},
+        std::move(entries));
+    balance = l.balanceAfter(l.bookingCount());
+    year.push_back(MonthFile{"M" + std::to_string(m) + ".SAL", std::move(l), {}, {}, {}});
   }
   return year;
 }
@@ -108,8 +104,7 @@ void Process(benchmark::State& state, const std::vector<std::string>& command) {
   std::ofstream(dir / "DATEV.INI") << "Beraternummer = 29098\nMandantennummer = 55003\n"
                                       "Kontenrahmen = SKR03\nEinnahmen = 8400\nAusgaben = 4980\n";
   for (const MonthFile& month : Year(MAX_BOOKINGS)) {
-    std::ofstream(dir / month.name, std::ios::binary)
-        << MonthFileBytes(LedgerOfRecord(month.record));
+    std::ofstream(dir / month.name, std::ios::binary) << MonthFileBytes(month.ledger);
     run.args.push_back(month.name);
   }
   // The shell's *.SAL order, which is not the months' order.

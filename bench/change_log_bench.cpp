@@ -17,6 +17,7 @@
 #include "changelog/save_records.h"
 #include "ledger/month_format.h"
 #include "platform/dos/dos_files.h"
+#include "support/months.h"
 
 namespace fs = std::filesystem;
 
@@ -38,20 +39,13 @@ struct Folder {
 };
 
 Ledger FullMonth(int shift = 0) {
-  Ledger l;
-  l.accountName = "Kasse";
-  l.firstPage = 1;
-  l.monthName = "Mai";
-  l.year = "1994";
-  l.openingBalance() = 100000;
+  std::vector<EnteredBooking> entries;
   for (int i = 1; i <= MAX_BOOKINGS; ++i) {
-    l.amounts[i] = (i % 7 == 0 ? -1 : 1) * (100 + i + shift);
-    l.days[i] = static_cast<int16_t>(i * 31 / (MAX_BOOKINGS + 1) + 1);
-    l.texts[i] = "Buchung Nummer " + std::to_string(i);
+    entries.push_back({(i % 7 == 0 ? -1 : 1) * (100 + i + shift),
+                       static_cast<int16_t>(i * 31 / (MAX_BOOKINGS + 1) + 1),
+                       "Buchung Nummer " + std::to_string(i)});
   }
-  l.bookingCount = MAX_BOOKINGS;
-  RecomputeBalances(l, 1);
-  return l;
+  return MonthOf({"Kasse", 1, "Mai", "1994", 100000}, std::move(entries));
 }
 
 // One save as the program makes it: write, sync, (the log), keep the .BAK, rename. Each
@@ -64,7 +58,7 @@ void Save(benchmark::State& state, bool withLog) {
   std::ofstream(folder.root / "VOLL.SAL", std::ios::binary) << MonthFileBytes(month);
   int n = 0;
   for (auto _ : state) {
-    month.amounts[500] += (++n % 2 == 0) ? 1 : -1;
+    month.booking(500).amount += (++n % 2 == 0) ? 1 : -1;
     RecomputeBalances(month, 500);
     const std::string bytes = MonthFileBytes(month);
     const int file = files.CreateForWriting("VOLL.SAL", DosFiles::OldVersion::KeepAsBak);
@@ -109,7 +103,7 @@ struct LoggedMonth {
 };
 Ledger SmallMonth() {
   Ledger l = FullMonth();
-  l.bookingCount = 3;
+  l.bookings.resize(3);
   return l;
 }
 LoggedMonth& LoggedMonthOf(std::uintmax_t logSize) {
@@ -143,7 +137,7 @@ void BM_SaveOntoALogOf(benchmark::State& state) {
   std::uint64_t readTotal = 0;
   int n = 0;
   for (auto _ : state) {
-    m.month.amounts[2] += (++n % 2 == 0) ? 1 : -1;
+    m.month.booking(2).amount += (++n % 2 == 0) ? 1 : -1;
     RecomputeBalances(m.month, 2);
     const std::string bytes = MonthFileBytes(m.month);
     const int file = files.CreateForWriting("KLEIN.SAL", DosFiles::OldVersion::KeepAsBak);
@@ -184,7 +178,7 @@ void BM_VerifyTwelveFullMonths(benchmark::State& state) {
     std::string bytes;
     Ledger month = FullMonth(m);
     for (int save = 0; save < 10; ++save) {
-      month.amounts[10 + save * 50] += 3;
+      month.booking(10 + save * 50).amount += 3;
       RecomputeBalances(month, 10 + save * 50);
       const std::string newBytes = MonthFileBytes(month);
       log += ChainedLines(

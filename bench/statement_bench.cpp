@@ -22,6 +22,7 @@
 #include "shell/statement.h"
 #include "support/capture_printer.h"
 #include "support/fixed_clock.h"
+#include "support/months.h"
 #include "support/program_on_drive.h"
 
 namespace fs = std::filesystem;
@@ -30,19 +31,14 @@ namespace {
 
 // Bookings that swing around zero within the balance limit, texts of full length.
 void FillFullMonth(Ledger& l) {
-  l.accountName = "Girokonto Haushalt";
-  l.firstPage = 1;
-  l.monthName = "Dezember";
-  l.year = "1993";
-  l.openingBalance() = 123456;
+  std::vector<EnteredBooking> entries;
   for (int i = 1; i <= MAX_BOOKINGS; ++i) {
-    l.amounts[i] = (i % 3 ? -1 : 2) * (1000 + 37 * i);
-    l.balances[i] = l.balances[i - 1] + l.amounts[i];
-    l.days[i] = static_cast<int16_t>(i % 31 + 1);
-    l.texts[i] = "Buchungstext Nummer " + std::to_string(i) + "......";
-    l.texts[i].resize(TEXT_LENGTH, '.');
+    std::string text = "Buchungstext Nummer " + std::to_string(i) + "......";
+    text.resize(TEXT_LENGTH, '.');
+    entries.push_back(
+        {(i % 3 ? -1 : 2) * (1000 + 37 * i), static_cast<int16_t>(i % 31 + 1), std::move(text)});
   }
-  l.bookingCount = MAX_BOOKINGS;
+  l = MonthOf({"Girokonto Haushalt", 1, "Dezember", "1993", 123456}, std::move(entries));
 }
 
 void BM_StatementBytes(benchmark::State& state) {

@@ -64,7 +64,7 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
     PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
   }
-  p.ledger = LedgerOfRecord(month.months.front().record);
+  p.ledger = std::move(month.months.front().ledger);
 
   try {
     if (!PrintLoadedStatement(p)) {

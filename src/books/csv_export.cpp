@@ -65,7 +65,7 @@ void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months, CsvCells 
   std::string head, scratch, guarded;
   for (std::size_t index : ChronologicalOrder(months)) {
     const MonthFile& month = months[index];
-    const MonthRecord& l = month.record;
+    const Ledger& l = month.ledger;
     auto monthNumber = MonthNumber(l.monthName);
     auto year = YearNumber(l.year);
     // The same for every row of the month.
@@ -78,24 +78,24 @@ void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months, CsvCells 
     head += ';';
     AppendTextField(head, l.year, cells, scratch, guarded);
     head += ';';
-    for (int i = 1; i <= l.bookingCount; ++i) {
-      const auto slot = static_cast<std::size_t>(i);
-      const int32_t amount = l.amounts[slot];
+    for (int i = 1; i <= l.bookingCount(); ++i) {
+      const Booking& b = l.booking(i);
+      const int32_t amount = b.amount;
       text += head;
       text += std::to_string(i);
       text += ';';
-      text += std::to_string(l.days[slot]);
+      text += std::to_string(b.day);
       text += ';';
       if (monthNumber && year && *year >= FIRST_DATED_YEAR)
-        text += GermanDate(*year, *monthNumber, l.days[slot]);
+        text += GermanDate(*year, *monthNumber, b.day);
       text += ';';
       if (amount > 0) AppendAmount(text, amount, ',');
       text += ';';
       if (amount < 0) AppendAmount(text, -int64_t{amount}, ',');
       text += ';';
-      AppendAmount(text, l.balances[slot], ',');
+      AppendAmount(text, b.balance, ',');
       text += ';';
-      AppendTextField(text, l.texts[slot], cells, scratch, guarded);
+      AppendTextField(text, b.text, cells, scratch, guarded);
       text += "\r\n";
       if (text.size() >= FLUSH_AT) {
         out << text;

@@ -190,10 +190,10 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   std::vector<Dated> dated;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& m = months[position];
-    std::optional<int> index = MonthIndex(m.record);
+    std::optional<int> index = MonthIndex(m.ledger);
     if (!index) {
-      errors.push_back(EscapeControls(m.name) + ": Monat \"" + cp437::ToUtf8(m.record.monthName) +
-                       "\" Jahr \"" + cp437::ToUtf8(m.record.year) +
+      errors.push_back(EscapeControls(m.name) + ": Monat \"" + cp437::ToUtf8(m.ledger.monthName) +
+                       "\" Jahr \"" + cp437::ToUtf8(m.ledger.year) +
                        "\" nicht erkennbar, ohne Datum keine Buchung");
       continue;
     }
@@ -207,12 +207,12 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   }
   if (dated.empty()) return batch;
 
-  const std::string account = JournalAccount(dated.front().month->record.accountName);
+  const std::string account = JournalAccount(dated.front().month->ledger.accountName);
   for (const Dated& d : dated) {
-    if (JournalAccount(d.month->record.accountName) != account) {
+    if (JournalAccount(d.month->ledger.accountName) != account) {
       errors.push_back(EscapeControls(d.month->name) + ": Konto \"" +
-                       cp437::ToUtf8(d.month->record.accountName) + "\", nicht \"" +
-                       cp437::ToUtf8(dated.front().month->record.accountName) + "\" wie " +
+                       cp437::ToUtf8(d.month->ledger.accountName) + "\", nicht \"" +
+                       cp437::ToUtf8(dated.front().month->ledger.accountName) + "\" wie " +
                        EscapeControls(dated.front().month->name) +
                        "; ein Stapel enthält die Monate eines Kontos");
     }
@@ -255,7 +255,7 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   const int fiscalIndex = fiscalStart(firstIndex);
   std::string range = MonthSlashYear(firstIndex);
   if (lastIndex != firstIndex) range += "-" + MonthSlashYear(lastIndex);
-  std::string accountName = Collapsed(dated.front().month->record.accountName);
+  std::string accountName = Collapsed(dated.front().month->ledger.accountName);
   if (accountName.size() + 1 + range.size() > MAX_DESCRIPTION) {
     accountName.resize(MAX_DESCRIPTION - 1 - range.size());
     accountName = Collapsed(accountName);
@@ -269,7 +269,7 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
 
   std::string& out = batch.bytes;
   std::size_t bookings = 0;
-  for (const Dated& d : dated) bookings += static_cast<std::size_t>(d.month->record.bookingCount);
+  for (const Dated& d : dated) bookings += static_cast<std::size_t>(d.month->ledger.bookingCount());
   out.reserve(4096 + LINE_RESERVE * bookings);
   char createdAt[32];
   std::snprintf(createdAt, sizeof createdAt, "%04d%02d%02d%02d%02d%02d%03d", created.date.year,
@@ -304,23 +304,23 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   const std::string empties(BATCH_FIELDS - 14, ';');
   std::string text;
   for (const Dated& d : dated) {
-    const MonthRecord& l = d.month->record;
+    const Ledger& l = d.month->ledger;
     const std::string name = EscapeControls(d.month->name);
     const int year = d.index / 12, month = d.index % 12 + 1;
     const int lastDay = DaysInMonth(year, month);
     if (&d == &dated.front()) {
-      batch.notes.push_back(name + ": der Anfangsbestand " + AmountText(l.openingBalance(), ',') +
+      batch.notes.push_back(name + ": der Anfangsbestand " + AmountText(l.openingBalance, ',') +
                             " ist keine Buchung und steht nicht im Stapel; der Steuerberater "
                             "übernimmt ihn aus dem Saldovortrag");
     }
     int latestDay = 0;
-    for (int i = 1; i <= l.bookingCount; ++i) {
-      const auto slot = static_cast<std::size_t>(i);
-      const int32_t amount = l.amounts[slot];
+    for (int i = 1; i <= l.bookingCount(); ++i) {
+      const Booking& b = l.booking(i);
+      const int32_t amount = b.amount;
       // Built only for a message: most bookings need none.
       auto where = [&] { return name + ", Buchung " + std::to_string(i); };
-      const std::string& bookingText = l.texts[slot];
-      int day = l.days[slot];
+      const std::string& bookingText = b.text;
+      int day = b.day;
       if (day >= 1 && day <= lastDay) {
         latestDay = std::max(latestDay, day);
       } else {

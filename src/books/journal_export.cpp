@@ -87,12 +87,12 @@ std::string JournalAccount(std::string_view accountName) {
   return name;
 }
 
-std::vector<int> JournalDays(const MonthRecord& record, int year, int month) {
-  std::vector<int> days(static_cast<std::size_t>(record.bookingCount) + 1, 1);
-  const int last = DaysInMonth(year, month);
+std::vector<int> JournalDays(const Ledger& month, int year, int monthNumber) {
+  std::vector<int> days(static_cast<std::size_t>(month.bookingCount()) + 1, 1);
+  const int last = DaysInMonth(year, monthNumber);
   int current = 1;
-  for (int i = 1; i <= record.bookingCount; ++i) {
-    int day = record.days[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= month.bookingCount(); ++i) {
+    const int day = month.booking(i).day;
     if (day >= current && day <= last) current = day;
     days[static_cast<std::size_t>(i)] = current;
   }
@@ -109,7 +109,7 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
   std::string bookingText, scratch;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const MonthRecord& l = month.record;
+    const Ledger& l = month.ledger;
     std::optional<int> index = MonthIndex(l);
     if (!index) {
       skipped.push_back(month.name + ": Monat \"" + cp437::ToUtf8(l.monthName) + "\" Jahr \"" +
@@ -124,7 +124,7 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
       continue;
     }
     const std::string account = JournalAccount(l.accountName);
-    const int64_t opening = l.openingBalance();
+    const int64_t opening = l.openingBalance;
     text += "\n; " + EscapeControls(month.name) + ": ";
     AppendUtf8(text, l.accountName, Controls::AsGlyphs);
     text += ", " + MonthAndYear(*index) + ", Seite " + std::to_string(l.firstPage) + "\n";
@@ -147,19 +147,20 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
       text += openingLine + "  ; " + missing + "\n";
       AppendPosting(text, account, difference, &opening);
       AppendPosting(text, EQUITY, -difference);
-    } else if (l.bookingCount == 0) {
+    } else if (l.bookingCount() == 0) {
       // Otherwise the first booking's assertion checks the carry-over.
       text += openingLine + "\n";
       AppendPosting(text, account, 0, &opening);
     }
 
     const std::vector<int> days = JournalDays(l, year, monthNumber);
-    for (int i = 1; i <= l.bookingCount; ++i) {
+    for (int i = 1; i <= l.bookingCount(); ++i) {
       const auto slot = static_cast<std::size_t>(i);
-      const int64_t amount = l.amounts[slot];
-      const int64_t balance = l.balances[slot];
+      const Booking& b = l.booking(i);
+      const int64_t amount = b.amount;
+      const int64_t balance = b.balance;
       bookingText.clear();
-      AppendUtf8(bookingText, l.texts[slot], Controls::AsGlyphs);
+      AppendUtf8(bookingText, b.text, Controls::AsGlyphs);
       bool changed = false;
       const std::string_view description = Description(bookingText, scratch, changed);
       text += '\n';
@@ -169,7 +170,7 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
         text += ' ';
         text += description;
       }
-      if (l.days[slot] != days[slot]) text += "  ; Tag: " + std::to_string(l.days[slot]);
+      if (b.day != days[slot]) text += "  ; Tag: " + std::to_string(b.day);
       text += '\n';
       if (changed) text += "    ; Text: \"" + bookingText + "\"\n";
       AppendPosting(text, account, amount, &balance);
@@ -179,8 +180,7 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
         text.clear();
       }
     }
-    const int64_t closing =
-        l.bookingCount > 0 ? l.balances[static_cast<std::size_t>(l.bookingCount)] : opening;
+    const int64_t closing = l.balanceAfter(l.bookingCount());
     chains[account] = Chain{*index, closing};
   }
   out << text;

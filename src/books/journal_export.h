@@ -24,4 +24,4 @@ std::string JournalAccount(std::string_view accountName);
 // Journal day of each booking 1..bookingCount: the latest real day so far in the month; a day
 // that goes backwards, day 0 or one past the month's end keeps the day before; the 1st before
 // any real day. Index 0 is unused.
-std::vector<int> JournalDays(const MonthRecord& record, int year, int month);
+std::vector<int> JournalDays(const Ledger& month, int year, int monthNumber);

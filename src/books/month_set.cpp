@@ -23,7 +23,7 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
   } scope{files, files.SetErrorHandler([&fileErrorFlag](int) { fileErrorFlag = 1; })};
   FileAccess io{files, fileErrorFlag};
   std::map<std::string, std::string> firstNames;  // by the file's canonical host path
-  Ledger ledger;  // one at a time: each month keeps only the bookings it holds
+  Ledger ledger;                                  // read into, then moved into its MonthFile
   for (const std::string& argument : arguments) {
     OpenedFile opened = OpenFileArgument(io, startDirectory, argument);
     if (opened.file == 0) {
@@ -50,7 +50,7 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
       continue;
     }
     set.months.push_back(MonthFile{argument,
-                                   RecordOfLedger(std::move(ledger)),
+                                   std::move(ledger),
                                    {},
                                    std::move(opened.host),
                                    hash == MonthHash::With ? Sha256Hex(bytes) : std::string()});
@@ -58,9 +58,9 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
   return set;
 }
 
-std::optional<int> MonthIndex(const MonthRecord& record) {
-  auto month = MonthNumber(record.monthName);
-  auto year = YearNumber(record.year);
+std::optional<int> MonthIndex(const Ledger& ledger) {
+  auto month = MonthNumber(ledger.monthName);
+  auto year = YearNumber(ledger.year);
   if (!month || !year) return std::nullopt;
   return *year * 12 + *month - 1;
 }
@@ -69,7 +69,7 @@ std::vector<std::size_t> ChronologicalOrder(const std::vector<MonthFile>& months
   std::vector<std::pair<int, std::size_t>> keyed;
   keyed.reserve(months.size());
   for (std::size_t i = 0; i < months.size(); ++i) {
-    keyed.emplace_back(MonthIndex(months[i].record).value_or(INT32_MAX), i);
+    keyed.emplace_back(MonthIndex(months[i].ledger).value_or(INT32_MAX), i);
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,4 +1,4 @@
-// The month files a command works on: each read whole, kept as its compact record.
+// The month files a command works on: each read whole, kept with only the bookings it holds.
 #pragma once
 
 #include <filesystem>
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "books/month_record.h"
+#include "ledger/ledger.h"
 #include "platform/dos/dos_files.h"
 
 struct MonthFile {
   std::string name;  // as given on the command line
-  MonthRecord record;
+  Ledger ledger;
   std::string logState;        // what its change log says, for the summary ("in Ordnung", ...)
   std::filesystem::path host;  // the host file it was read from, when known
-  std::string sha256;          // of the bytes the record was read from, when asked for
+  std::string sha256;          // of the bytes the ledger was read from, when asked for
 };
 
 // Whether each month's bytes are hashed as they are read: the change-log audit needs the hash;
@@ -37,7 +37,7 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
 
 // Where a month stands in time: year * 12 + month - 1; nullopt when the header's month name
 // or year cannot be told.
-std::optional<int> MonthIndex(const MonthRecord& month);
+std::optional<int> MonthIndex(const Ledger& month);
 // The positions of the months by year and month; months that cannot be told keep their order
 // at the end.
 std::vector<std::size_t> ChronologicalOrder(const std::vector<MonthFile>& months);

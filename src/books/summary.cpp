@@ -38,39 +38,40 @@ struct Previous {
   const MonthFile* file = nullptr;
 };
 
-}  // namespace
-
-MonthTotals TotalsOf(const MonthRecord& l) {
-  MonthTotals t;
-  t.opening = l.openingBalance();
-  t.closing = l.openingBalance();
-  for (int i = 1; i <= l.bookingCount; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
-    if (l.amounts[slot] > 0) t.income += l.amounts[slot];
-    if (l.amounts[slot] < 0) t.expense -= l.amounts[slot];
-    t.closing = l.balances[slot];
-  }
-  return t;
+// Kept out of the loop over the bookings, which almost never needs it.
+Finding BrokenBalance(const std::string& name, int n, int32_t before, const Booking& b) {
+  const int64_t expected = int64_t{before} + b.amount;
+  return {true, name + ", Buchung " + std::to_string(n) + ": Bestand " + Money(b.balance) +
+                    " gespeichert, " + (n == 1 ? "Anfangsbestand " : "Bestand davor ") +
+                    Money(before) + " plus Betrag " + Money(b.amount) + " ergibt " +
+                    Money(expected)};
 }
 
-std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
+// The checks of CheckMonths; with totals, also each month's totals by its position in months,
+// taken in the same one pass over its bookings.
+std::vector<Finding> CheckMonthsTotalling(const std::vector<MonthFile>& months,
+                                          std::vector<MonthTotals>* totals) {
   std::vector<Finding> findings;
+  if (totals != nullptr) totals->assign(months.size(), MonthTotals{});
   // By account, as the journal names it: names that differ only in blanks are one account.
   std::map<std::string, Previous> previous;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const MonthRecord& l = month.record;
+    const Ledger& l = month.ledger;
     const std::string name = EscapeControls(month.name);
-    for (int i = 1; i <= l.bookingCount; ++i) {
-      const auto slot = static_cast<std::size_t>(i);
-      const int64_t expected = int64_t{l.balances[slot - 1]} + l.amounts[slot];
-      if (expected == l.balances[slot]) continue;
-      findings.push_back({true, name + ", Buchung " + std::to_string(i) + ": Bestand " +
-                                    Money(l.balances[slot]) + " gespeichert, " +
-                                    (i == 1 ? "Anfangsbestand " : "Bestand davor ") +
-                                    Money(l.balances[slot - 1]) + " plus Betrag " +
-                                    Money(l.amounts[slot]) + " ergibt " + Money(expected)});
+    MonthTotals t;
+    t.opening = l.openingBalance;
+    t.closing = l.balanceAfter(l.bookingCount());
+    int32_t stored = l.openingBalance;
+    for (int i = 1; i <= l.bookingCount(); ++i) {
+      const Booking& b = l.booking(i);
+      t.income += std::max(b.amount, 0);
+      t.expense -= std::min(b.amount, 0);
+      const int64_t expected = int64_t{stored} + b.amount;
+      if (expected != b.balance) findings.push_back(BrokenBalance(name, i, stored, b));
+      stored = b.balance;
     }
+    if (totals != nullptr) (*totals)[position] = t;
     std::optional<int> index = MonthIndex(l);
     if (!index) {
       findings.push_back({false, name + ": Monat \"" + cp437::ToUtf8(l.monthName) + "\" Jahr \"" +
@@ -90,15 +91,32 @@ std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
           missing += " fehlt";
         findings.push_back({false, "Lücke: " + missing + " (zwischen " +
                                        EscapeControls(p.file->name) + " und " + name + ")"});
-      } else if (p.closing != l.openingBalance()) {
-        findings.push_back({true, name + ": Anfangsbestand " + Money(l.openingBalance()) +
+      } else if (p.closing != l.openingBalance) {
+        findings.push_back({true, name + ": Anfangsbestand " + Money(l.openingBalance) +
                                       " ist nicht der Endbestand " + Money(p.closing) + " von " +
                                       EscapeControls(p.file->name)});
       }
     }
-    previous[account] = Previous{*index, TotalsOf(l).closing, &month};
+    previous[account] = Previous{*index, t.closing, &month};
   }
   return findings;
+}
+
+}  // namespace
+
+MonthTotals TotalsOf(const Ledger& l) {
+  MonthTotals t;
+  t.opening = l.openingBalance;
+  t.closing = l.balanceAfter(l.bookingCount());
+  for (const Booking& b : l.bookings) {
+    t.income += std::max(b.amount, 0);
+    t.expense -= std::min(b.amount, 0);
+  }
+  return t;
+}
+
+std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months) {
+  return CheckMonthsTotalling(months, nullptr);
 }
 
 bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
@@ -106,17 +124,19 @@ bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
       {"Datei", false},    {"Monat", false},         {"Jahr", false},
       {"Buchungen", true}, {"Anfangsbestand", true}, {"Einnahmen", true},
       {"Ausgaben", true},  {"Endbestand", true},     {"Protokoll", false}};
+  std::vector<MonthTotals> totals;
+  const std::vector<Finding> findings = CheckMonthsTotalling(months, &totals);
   std::vector<std::vector<std::string>> rows;
   int64_t income = 0, expense = 0, bookings = 0;
   for (std::size_t position : ChronologicalOrder(months)) {
     const MonthFile& month = months[position];
-    const MonthRecord& l = month.record;
-    MonthTotals t = TotalsOf(l);
+    const Ledger& l = month.ledger;
+    const MonthTotals& t = totals[position];
     income += t.income;
     expense += t.expense;
-    bookings += l.bookingCount;
+    bookings += l.bookingCount();
     rows.push_back({EscapeControls(month.name), cp437::ToUtf8(l.monthName), cp437::ToUtf8(l.year),
-                    std::to_string(l.bookingCount), Money(t.opening), Money(t.income),
+                    std::to_string(l.bookingCount()), Money(t.opening), Money(t.income),
                     Money(t.expense), Money(t.closing), month.logState});
   }
   rows.push_back(
@@ -148,7 +168,6 @@ bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
   out << rule << "\n";
   line(rows.back());
 
-  std::vector<Finding> findings = CheckMonths(months);
   int failures = 0;
   out << "\n";
   for (const Finding& f : findings) {

@@ -16,7 +16,7 @@ struct MonthTotals {
   int64_t closing = 0;  // the last stored balance, the opening one without bookings
 };
 
-MonthTotals TotalsOf(const MonthRecord& month);
+MonthTotals TotalsOf(const Ledger& month);
 
 struct Finding {
   bool failure = false;  // a check failed; otherwise a note (a gap, an unknown month)

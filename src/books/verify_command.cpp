@@ -23,7 +23,7 @@ MonthAudit AuditMonth(DosFiles& files, const fs::path& startDirectory, std::stri
 MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   MonthAudit failed;
   failed.name = month.name;
-  // The month's hash is that of the bytes its record was read from: the file is not read a
+  // The month's hash is that of the bytes its ledger was read from: the file is not read a
   // second time, so a change in between cannot mix two states in one audit.
   fs::path real = month.host;
   if (month.sha256.empty() || real.empty() || host_files::FollowLinks(real) != 0) {
@@ -34,7 +34,7 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   LogFileLines lines;
   const int error = lines.Open(logPath);
   if (error == 0 || error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) {
-    MonthAudit audit = AuditMonthLines(failed.name, LedgerOfRecord(month.record), month.sha256,
+    MonthAudit audit = AuditMonthLines(failed.name, month.ledger, month.sha256,
                                        error == 0 ? &lines : nullptr, options);
     audit.realFile = real;
     return audit;

@@ -38,14 +38,14 @@ void CheckBookings(const Ledger& l, const AuditOptions& options,
   const std::optional<int> year = YearNumber(l.year);
   const int lastDay = month && year ? DaysInMonth(*year, *month) : 31;
   int previousDay = 0;
-  for (int i = 1; i <= l.bookingCount; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
+  for (int i = 1; i <= l.bookingCount(); ++i) {
+    const Booking& b = l.booking(i);
     const std::string booking = "Buchung " + std::to_string(i) + ": ";
-    if (!options.allowNegative && l.balances[slot] < 0) {
-      findings.push_back({false, booking + "Bestand " + Money(l.balances[slot]) +
-                                     " unter null (Kassenfehlbetrag)"});
+    if (!options.allowNegative && b.balance < 0) {
+      findings.push_back(
+          {false, booking + "Bestand " + Money(b.balance) + " unter null (Kassenfehlbetrag)"});
     }
-    const int day = l.days[slot];
+    const int day = b.day;
     if (day < 1 || day > lastDay) {
       std::string when =
           month && year ? " im " + cp437::ToUtf8(MonthName(*month)) + " " + std::to_string(*year)
@@ -126,8 +126,8 @@ void ReplayRecord(const LogLine& line, Replay& r) {
       break;
     case RecordKind::Saved: {
       const std::string hash = Sha256Hex(MonthFileBytes(r.month));
-      int64_t closing = r.month.balances[static_cast<std::size_t>(r.month.bookingCount)];
-      if (hash != rec.sha256 || rec.bookingCount != r.month.bookingCount ||
+      int64_t closing = r.month.balanceAfter(r.month.bookingCount());
+      if (hash != rec.sha256 || rec.bookingCount != r.month.bookingCount() ||
           rec.closingBalance != closing) {
         r.findings.push_back({true, Entry(k) + "der gespeicherte Stand folgt nicht aus "
                                                "den Änderungen davor"});

@@ -122,7 +122,7 @@ bool ReadHeader(const Value& member, const Fields& f, MonthHeader& h) {
          ReadText(f[JAHR], h.year) && ReadInt(f[ANFANGSBESTAND], h.openingBalance);
 }
 
-bool ReadBookingFields(const Fields& f, LoggedBooking& b) {
+bool ReadBookingFields(const Fields& f, Booking& b) {
   return ReadInt(f[BETRAG], b.amount) && ReadInt(f[BESTAND], b.balance) && ReadInt(f[TAG], b.day) &&
          ReadText(f[TEXT], b.text);
 }
@@ -223,7 +223,7 @@ class RecordReader {
     const Context ended = context_.back();
     context_.pop_back();
     if (ended == Context::Element && elementsAreBookings_ && elements_ <= MAX_BOOKINGS) {
-      LoggedBooking b;
+      Booking b;
       if (ReadBookingFields(element_, b)) {
         bookings_.push_back(std::move(b));
       } else {
@@ -361,11 +361,11 @@ class RecordReader {
   bool Header(int member, MonthHeader& h) const {
     return ReadHeader(top_[static_cast<std::size_t>(member)], ObjectOf(member), h);
   }
-  bool Booking(int member, LoggedBooking& b) const {
+  bool OneBooking(int member, ::Booking& b) const {
     return top_[static_cast<std::size_t>(member)].shape == Shape::Object &&
            ReadBookingFields(ObjectOf(member), b);
   }
-  bool Bookings(std::vector<LoggedBooking>& out) {
+  bool Bookings(std::vector<::Booking>& out) {
     if (top_[BUCHUNGEN].shape != Shape::Array || elements_ > MAX_BOOKINGS || !elementsAreBookings_)
       return false;
     out = std::move(bookings_);
@@ -384,10 +384,10 @@ class RecordReader {
       case RecordKind::Booked:
       case RecordKind::Inserted:
       case RecordKind::Deleted:
-        return ReadInt(top_[POS], r.position) && Booking(BUCHUNG, r.booking);
+        return ReadInt(top_[POS], r.position) && OneBooking(BUCHUNG, r.booking);
       case RecordKind::Changed:
-        return ReadInt(top_[POS], r.position) && Booking(ALT, r.oldBooking) &&
-               Booking(NEU, r.booking);
+        return ReadInt(top_[POS], r.position) && OneBooking(ALT, r.oldBooking) &&
+               OneBooking(NEU, r.booking);
       case RecordKind::HeaderEdit:
         return Header(ALT, r.oldHeader) && Header(NEU, r.header);
       case RecordKind::Saved:
@@ -412,7 +412,7 @@ class RecordReader {
   std::array<Fields, 4> objects_;  // "kopf", "buchung", "alt", "neu"
   Fields* nested_ = nullptr;
   Fields element_;  // the element of "buchungen" being read
-  std::vector<LoggedBooking> bookings_;
+  std::vector<::Booking> bookings_;
   std::size_t elements_ = 0;
   bool elementsAreBookings_ = true;
 };

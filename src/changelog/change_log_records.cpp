@@ -60,7 +60,7 @@ OrderedJson HeaderJson(const MonthHeader& h) {
   return j;
 }
 
-OrderedJson BookingJson(const LoggedBooking& b) {
+OrderedJson BookingJson(const Booking& b) {
   OrderedJson j;
   j["betrag"] = b.amount;
   j["bestand"] = b.balance;
@@ -69,9 +69,9 @@ OrderedJson BookingJson(const LoggedBooking& b) {
   return j;
 }
 
-OrderedJson BookingsJson(const std::vector<LoggedBooking>& bookings) {
+OrderedJson BookingsJson(const std::vector<Booking>& bookings) {
   OrderedJson list = OrderedJson::array();
-  for (const LoggedBooking& b : bookings) list.push_back(BookingJson(b));
+  for (const Booking& b : bookings) list.push_back(BookingJson(b));
   return list;
 }
 
@@ -262,29 +262,4 @@ CheckedLine CheckLine(std::string_view line, std::string_view previous) {
   json += '}';
   out.line = ReadRecordObject(json, members);
   return out;
-}
-
-MonthHeader HeaderOf(const Ledger& l) {
-  return MonthHeader{l.accountName, l.firstPage, l.monthName, l.year, l.openingBalance()};
-}
-
-void SetHeader(Ledger& l, const MonthHeader& h) {
-  l.accountName = h.accountName;
-  l.firstPage = h.firstPage;
-  l.monthName = h.monthName;
-  l.year = h.year;
-  l.openingBalance() = h.openingBalance;
-}
-
-LoggedBooking BookingOf(const Ledger& l, int n) {
-  const auto i = static_cast<std::size_t>(n);
-  return LoggedBooking{l.amounts[i], l.balances[i], l.days[i], l.texts[i]};
-}
-
-void SetBooking(Ledger& l, int n, const LoggedBooking& b) {
-  const auto i = static_cast<std::size_t>(n);
-  l.amounts[i] = b.amount;
-  l.balances[i] = b.balance;
-  l.days[i] = b.day;
-  l.texts[i] = b.text;
 }

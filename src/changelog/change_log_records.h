@@ -12,25 +12,6 @@
 
 #include "ledger/ledger.h"
 
-// The five header fields of a month.
-struct MonthHeader {
-  std::string accountName;
-  int16_t firstPage = 0;
-  std::string monthName;
-  std::string year;
-  int32_t openingBalance = 0;
-  bool operator==(const MonthHeader&) const = default;
-};
-
-// One booking as the log holds it, texts in code page 437 like the ledger's.
-struct LoggedBooking {
-  int32_t amount = 0;
-  int32_t balance = 0;
-  int16_t day = 0;
-  std::string text;
-  bool operator==(const LoggedBooking&) const = default;
-};
-
 enum class RecordKind {
   Created,      // "angelegt": a new month's header
   TakenOver,    // "uebernommen": the whole month as found on disk
@@ -51,12 +32,12 @@ std::string_view KindWord(RecordKind kind);
 // What a line says beyond its number, time, user and chain. Only the fields of its kind count.
 struct ChangeRecord {
   RecordKind kind = RecordKind::Saved;
-  int position = 0;                     // Booked, Inserted, Changed, Deleted
-  LoggedBooking booking;                // Booked, Inserted, Deleted; the new booking of Changed
-  LoggedBooking oldBooking;             // Changed
-  MonthHeader header;                   // Created, TakenOver, Rescued; the new header of HeaderEdit
-  MonthHeader oldHeader;                // HeaderEdit
-  std::vector<LoggedBooking> bookings;  // TakenOver, Rescued
+  int position = 0;               // Booked, Inserted, Changed, Deleted
+  Booking booking;                // Booked, Inserted, Deleted; the new booking of Changed
+  Booking oldBooking;             // Changed
+  MonthHeader header;             // Created, TakenOver, Rescued; the new header of HeaderEdit
+  MonthHeader oldHeader;          // HeaderEdit
+  std::vector<Booking> bookings;  // TakenOver, Rescued
   std::string fileName;  // Saved, Locked, FileDeleted (DOS name); Rescued: the month it comes from
   std::string sha256;    // Saved, Locked
   int bookingCount = 0;  // Saved
@@ -100,9 +81,3 @@ struct CheckedLine {
   std::optional<LogLine> line;
 };
 CheckedLine CheckLine(std::string_view line, std::string_view previous);
-
-// Header and bookings of a ledger, and back.
-MonthHeader HeaderOf(const Ledger& ledger);
-void SetHeader(Ledger& ledger, const MonthHeader& header);
-LoggedBooking BookingOf(const Ledger& ledger, int n);
-void SetBooking(Ledger& ledger, int n, const LoggedBooking& booking);

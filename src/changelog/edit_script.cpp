@@ -8,15 +8,12 @@
 namespace {
 
 // Two bookings are the same entry when what the user typed agrees; balances follow.
-bool SameEntry(const Ledger& a, int i, const Ledger& b, int j) {
-  const auto x = static_cast<std::size_t>(i);
-  const auto y = static_cast<std::size_t>(j);
-  return a.amounts[x] == b.amounts[y] && a.days[x] == b.days[y] && a.texts[x] == b.texts[y];
+bool SameEntry(const Booking& a, const Booking& b) {
+  return a.amount == b.amount && a.day == b.day && a.text == b.text;
 }
 
-bool SameEntry(const Ledger& a, int i, const LoggedBooking& b) {
-  const auto x = static_cast<std::size_t>(i);
-  return a.amounts[x] == b.amount && a.days[x] == b.day && a.texts[x] == b.text;
+bool SameEntry(const Ledger& a, int i, const Ledger& b, int j) {
+  return SameEntry(a.booking(i), b.booking(j));
 }
 
 enum class Step : uint8_t { Keep, Change, Delete, Insert };
@@ -66,15 +63,15 @@ std::vector<Step> ShortestEdit(const Ledger& old, const Ledger& now, int first, 
 
 // Booking from of now placed at position of the replay: its balance is the one the replay
 // gives it there, so that each record shows the balance it leaves.
-LoggedBooking Recomputed(const Ledger& replay, int position, const Ledger& now, int from) {
-  LoggedBooking b = BookingOf(now, from);
-  const int64_t sum = int64_t{replay.balances[static_cast<std::size_t>(position - 1)]} + b.amount;
+Booking Recomputed(const Ledger& replay, int position, const Ledger& now, int from) {
+  Booking b = now.booking(from);
+  const int64_t sum = int64_t{replay.balanceAfter(position - 1)} + b.amount;
   b.balance = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
                                                        std::numeric_limits<int32_t>::max()));
   return b;
 }
 
-ChangeRecord BookingRecord(RecordKind kind, int position, const LoggedBooking& booking) {
+ChangeRecord BookingRecord(RecordKind kind, int position, const Booking& booking) {
   ChangeRecord r;
   r.kind = kind;
   r.position = position;
@@ -82,7 +79,7 @@ ChangeRecord BookingRecord(RecordKind kind, int position, const LoggedBooking& b
   return r;
 }
 
-ChangeRecord ChangeOf(int position, const LoggedBooking& before, const LoggedBooking& after) {
+ChangeRecord ChangeOf(int position, const Booking& before, const Booking& after) {
   ChangeRecord r = BookingRecord(RecordKind::Changed, position, after);
   r.oldBooking = before;
   return r;
@@ -97,17 +94,17 @@ std::vector<ChangeRecord> EditScript(const Ledger& saved, const Ledger& now) {
     ApplyRecord(replay, r);
     records.push_back(std::move(r));
   };
-  if (HeaderOf(saved) != HeaderOf(now)) {
+  if (saved.header() != now.header()) {
     ChangeRecord r;
     r.kind = RecordKind::HeaderEdit;
-    r.oldHeader = HeaderOf(saved);
-    r.header = HeaderOf(now);
+    r.oldHeader = saved.header();
+    r.header = now.header();
     add(std::move(r));
   }
 
   // Most saves touch a few bookings: the common beginning and end need no edit distance.
-  const int n = saved.bookingCount;
-  const int m = now.bookingCount;
+  const int n = saved.bookingCount();
+  const int m = now.bookingCount();
   int prefix = 0;
   while (prefix < n && prefix < m && SameEntry(saved, prefix + 1, now, prefix + 1)) ++prefix;
   int suffix = 0;
@@ -140,20 +137,19 @@ std::vector<ChangeRecord> EditScript(const Ledger& saved, const Ledger& now) {
     }
   }
   for (auto it = deletions.rbegin(); it != deletions.rend(); ++it)
-    add(BookingRecord(RecordKind::Deleted, *it, BookingOf(replay, *it)));
+    add(BookingRecord(RecordKind::Deleted, *it, replay.booking(*it)));
   for (const auto& [position, from] : changes)
-    add(ChangeOf(position, BookingOf(replay, position), Recomputed(replay, position, now, from)));
+    add(ChangeOf(position, replay.booking(position), Recomputed(replay, position, now, from)));
   for (int position : insertions) {
     const RecordKind kind =
-        position > replay.bookingCount ? RecordKind::Booked : RecordKind::Inserted;
+        position > replay.bookingCount() ? RecordKind::Booked : RecordKind::Inserted;
     add(BookingRecord(kind, position, Recomputed(replay, position, now, position)));
   }
 
   // Stored balances that do not follow from the amounts (a file written elsewhere) are kept
   // as they are: each one the recomputation does not give is a change of its own.
   for (int k = 1; k <= m; ++k) {
-    if (BookingOf(replay, k) != BookingOf(now, k))
-      add(ChangeOf(k, BookingOf(replay, k), BookingOf(now, k)));
+    if (replay.booking(k) != now.booking(k)) add(ChangeOf(k, replay.booking(k), now.booking(k)));
   }
   return records;
 }
@@ -161,52 +157,49 @@ std::vector<ChangeRecord> EditScript(const Ledger& saved, const Ledger& now) {
 ChangeRecord WholeMonthRecord(RecordKind kind, const Ledger& month) {
   ChangeRecord r;
   r.kind = kind;
-  r.header = HeaderOf(month);
-  if (kind != RecordKind::Created) {
-    for (int i = 1; i <= month.bookingCount; ++i) r.bookings.push_back(BookingOf(month, i));
-  }
+  r.header = month.header();
+  if (kind != RecordKind::Created) r.bookings = month.bookings;
   return r;
 }
 
 bool ApplyRecord(Ledger& month, const ChangeRecord& r) {
-  const int count = month.bookingCount;
+  const int count = month.bookingCount();
   switch (r.kind) {
     case RecordKind::Created:
     case RecordKind::TakenOver:
     case RecordKind::Rescued: {
       if (r.bookings.size() > MAX_BOOKINGS) return false;
-      ClearBookings(month);
-      SetHeader(month, r.header);
-      for (const LoggedBooking& b : r.bookings) SetBooking(month, ++month.bookingCount, b);
+      month.header() = r.header;
+      month.bookings = r.bookings;
       return true;
     }
     case RecordKind::Booked:
       if (r.position != count + 1 || count >= MAX_BOOKINGS) return false;
-      ++month.bookingCount;
-      SetBooking(month, r.position, r.booking);
+      month.bookings.push_back(r.booking);
       return true;
     case RecordKind::Inserted:
       if (r.position < 1 || r.position > count + 1 || count >= MAX_BOOKINGS) return false;
       InsertEmptyBooking(month, r.position);
-      SetBooking(month, r.position, r.booking);
+      month.booking(r.position) = r.booking;
       RecomputeBalances(month, r.position + 1);
       return true;
     case RecordKind::Changed:
-      if (r.position < 1 || r.position > count || !SameEntry(month, r.position, r.oldBooking))
+      if (r.position < 1 || r.position > count ||
+          !SameEntry(month.booking(r.position), r.oldBooking))
         return false;
-      SetBooking(month, r.position, r.booking);
+      month.booking(r.position) = r.booking;
       RecomputeBalances(month, r.position + 1);
       return true;
     case RecordKind::Deleted:
-      if (r.position < 1 || r.position > count || !SameEntry(month, r.position, r.booking))
+      if (r.position < 1 || r.position > count || !SameEntry(month.booking(r.position), r.booking))
         return false;
       RemoveBooking(month, r.position);
       RecomputeBalances(month, r.position);
       return true;
     case RecordKind::HeaderEdit: {
-      if (HeaderOf(month) != r.oldHeader) return false;
+      if (month.header() != r.oldHeader) return false;
       const bool moved = r.oldHeader.openingBalance != r.header.openingBalance;
-      SetHeader(month, r.header);
+      month.header() = r.header;
       if (moved) RecomputeBalances(month, 1);
       return true;
     }

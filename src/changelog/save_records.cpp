@@ -102,8 +102,8 @@ ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::stri
   saved.kind = RecordKind::Saved;
   saved.fileName = std::string(fileName);
   saved.sha256 = std::string(newHash);
-  saved.bookingCount = now.bookingCount;
-  saved.closingBalance = now.balances[static_cast<std::size_t>(now.bookingCount)];
+  saved.bookingCount = now.bookingCount();
+  saved.closingBalance = now.balanceAfter(now.bookingCount());
   return saved;
 }
 

@@ -11,7 +11,7 @@ Reaction DeleteBooking(const EditorDesk& desk, DeleteQuestion question) {
   const Palette& c = s.palette;
   Ledger& ledger = desk.ledger;
   const int n = desk.editor.currentBooking;
-  if (n > ledger.bookingCount || n < 1) return Reaction::ReadKey;
+  if (n > ledger.bookingCount() || n < 1) return Reaction::ReadKey;
 
   if (question == DeleteQuestion::Ask) {
     WindowGuard window(s, 16, 11, 4, 60, c.cyan, c.black, FRAME_HALF_SIDES, c.shadow);

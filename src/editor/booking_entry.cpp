@@ -19,7 +19,7 @@ void ShowEntryRefusal(const EditorDesk& desk, int booking, int32_t excess) {
   desk.screen.PrintAt(desk.editor.cursorRow, 2, FormatMask("#### ", booking), c.lightRed + 16,
                       c.black);
   ShowBalanceRefusal(desk, "Diese Buchung kann nicht durchgeführt werden, weil sonst"_cp,
-                     booking == desk.ledger.bookingCount
+                     booking == desk.ledger.bookingCount()
                          ? std::string_view("der Bestand")
                          : std::string_view("bei einer der nachfolgenden Buchungen der Bestand"),
                      excess);
@@ -32,7 +32,7 @@ void EnterBookingText(const EditorDesk& desk, int booking) {
   Ledger& ledger = desk.ledger;
   const int row = desk.editor.cursorRow;
   const std::string& exitKeys = desk.textExitKeys;
-  std::string& text = ledger.texts[static_cast<std::size_t>(booking)];
+  std::string& text = ledger.booking(booking).text;
   // A text from a file may be longer than the field; the field holds what can be kept.
   if (text.size() > static_cast<std::size_t>(TEXT_LENGTH)) text.resize(TEXT_LENGTH);
 
@@ -78,14 +78,13 @@ Reaction EnterBooking(const EditorDesk& desk, int16_t sign) {
   EditorState& e = desk.editor;
 
   ClearStatus(desk);
-  const bool appended = e.currentBooking > ledger.bookingCount;
-  if (appended) ++ledger.bookingCount;
+  const bool appended = e.currentBooking > ledger.bookingCount();
+  if (appended) ledger.bookings.emplace_back();
   const int n = e.currentBooking;
-  const auto slot = static_cast<std::size_t>(n);
   // New: appended here, or inserted just before (nothing in it yet). A file may hold a booking
   // of 0 with a day or a text; that one is kept when its new amount is refused.
-  const bool isNew = appended || (ledger.amounts[slot] == 0 && ledger.days[slot] == 0 &&
-                                  ledger.texts[slot].empty());
+  const Booking& b = ledger.booking(n);
+  const bool isNew = appended || (b.amount == 0 && b.day == 0 && b.text.empty());
   const int row = e.cursorRow;
   ClearTableRow(desk, row);
   s.PrintAt(row, 2, FormatMask("#### ", n), c.white, c.black);
@@ -121,10 +120,10 @@ Reaction EnterBooking(const EditorDesk& desk, int16_t sign) {
     int64_t typed = AllDigitsValue(dayInput);
     if (typed >= 32) continue;
     day = static_cast<int>(typed);
-    if (day == 0 && n > 1) day = ledger.days[slot - 1];
+    if (day == 0 && n > 1) day = ledger.booking(n - 1).day;
     if (day >= 1 && day <= 31) break;
   }
-  ledger.days[slot] = static_cast<int16_t>(day);
+  ledger.booking(n).day = static_cast<int16_t>(day);
   s.PrintAt(row, 47, FormatMask("##", day), c.white, c.black);
 
   EnterBookingText(desk, n);

@@ -8,7 +8,7 @@ Reaction InsertBooking(const EditorDesk& desk) {
   const EditorState& e = desk.editor;
   ClearStatus(desk);
   ShowStatus(desk, "Buchung einfügen"_cp);
-  if (e.currentBooking > ledger.bookingCount || ledger.bookingCount >= MAX_BOOKINGS) {
+  if (e.currentBooking > ledger.bookingCount() || ledger.bookingCount() >= MAX_BOOKINGS) {
     return Reaction::ReadKey;
   }
 

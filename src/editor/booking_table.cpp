@@ -17,7 +17,8 @@ void DrawBookingLine(const EditorDesk& desk, int row, int n) {
   const std::string noAmount(10, ' ');
 
   s.PrintAt(row, 2, FormatMask("#### ", n), fg, bg);
-  const int32_t amount = ledger.amounts[n];
+  const Booking& b = ledger.booking(n);
+  const int32_t amount = b.amount;
   if (amount < 0) {
     s.PrintAt(row, 8, noAmount, fg, bg);
     s.PrintAt(row, 20, FormatMask("######,.##", -int64_t{amount}), fg, bg);
@@ -25,13 +26,13 @@ void DrawBookingLine(const EditorDesk& desk, int row, int n) {
     s.PrintAt(row, 8, FormatMask("######,.##", amount), fg, bg);
     s.PrintAt(row, 20, noAmount, fg, bg);
   }
-  const int32_t balance = ledger.balances[n];
+  const int32_t balance = b.balance;
   s.PrintAt(row, 32, FormatMask("#######,.##", balance), balance > 0 ? fg : c.lightRed, bg);
   s.SetColours(fg, bg);
-  if (ledger.days[n] > 0) s.PrintAt(row, 47, FormatMask("##", ledger.days[n]), fg, bg);
+  if (b.day > 0) s.PrintAt(row, 47, FormatMask("##", b.day), fg, bg);
   s.PrintAt(row, TEXT_COLUMN, std::string(TEXT_LENGTH, ' '), fg, bg);
   // A longer text (from a foreign file) stops at the frame; the ledger keeps it whole.
-  s.PrintAt(row, TEXT_COLUMN, std::string_view(ledger.texts[n]).substr(0, TEXT_LENGTH), fg, bg);
+  s.PrintAt(row, TEXT_COLUMN, std::string_view(b.text).substr(0, TEXT_LENGTH), fg, bg);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ void DrawBookingLine(const EditorDesk& desk, int row, int n) {
 void ShowTableRows(const EditorDesk& desk, int topBooking) {
   int n = topBooking;
   for (int row = TABLE_FIRST_ROW; row <= TABLE_LAST_ROW; ++row) {
-    if (n >= 1 && n <= desk.ledger.bookingCount) {
+    if (n >= 1 && n <= desk.ledger.bookingCount()) {
       DrawBookingLine(desk, row, n);
       ++n;
     } else {
@@ -71,7 +72,7 @@ void ShowLineNumber(const EditorDesk& desk) {
   Screen& s = desk.screen;
   const Palette& c = s.palette;
   const EditorState& e = desk.editor;
-  const std::string number = e.currentBooking <= desk.ledger.bookingCount
+  const std::string number = e.currentBooking <= desk.ledger.bookingCount()
                                  ? FormatMask("#### ", e.currentBooking)
                                  : std::string(5, ' ');
   s.PrintAt(e.cursorRow, 2, number, c.white, c.black);

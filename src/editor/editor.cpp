@@ -117,7 +117,7 @@ int16_t ReadEditorKey(const EditorDesk& desk) {
 
 void MoveDown(const EditorDesk& desk) {
   EditorState& e = desk.editor;
-  if (e.currentBooking > desk.ledger.bookingCount || e.currentBooking >= MAX_BOOKINGS) return;
+  if (e.currentBooking > desk.ledger.bookingCount() || e.currentBooking >= MAX_BOOKINGS) return;
   ShowLineNumber(desk);
   ++e.currentBooking;
   ShowPageIndicator(desk);
@@ -154,9 +154,9 @@ void PageUp(const EditorDesk& desk) {
 
 void PageDown(const EditorDesk& desk) {
   EditorState& e = desk.editor;
-  if (e.currentBooking > desk.ledger.bookingCount) return;
+  if (e.currentBooking > desk.ledger.bookingCount()) return;
   int top = TopBooking(desk);
-  for (int step = 0; step < PAGE_STEPS && e.currentBooking < desk.ledger.bookingCount; ++step) {
+  for (int step = 0; step < PAGE_STEPS && e.currentBooking < desk.ledger.bookingCount(); ++step) {
     ++top;
     ++e.currentBooking;
   }

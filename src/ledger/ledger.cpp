@@ -4,30 +4,30 @@
 #include <limits>
 
 void ClearBookings(Ledger& ledger) {
-  ledger.amounts.fill(0);
-  ledger.balances.fill(0);
-  ledger.days.fill(0);
-  for (auto& text : ledger.texts) text.clear();
-  ledger.bookingCount = 0;
+  ledger.bookings.clear();
+  ledger.openingBalance = 0;
 }
 
 void RecomputeBalances(Ledger& ledger, int firstChanged) {
   const int first = std::max(firstChanged, 1);
-  for (int i = first; i <= ledger.bookingCount; ++i) {
+  if (first > ledger.bookingCount()) return;
+  int64_t before = ledger.balanceAfter(first - 1);
+  for (auto b = ledger.bookings.begin() + (first - 1); b != ledger.bookings.end(); ++b) {
     // Balances read from a file are taken as stored and may be anything a 32-bit field holds;
     // saturate instead of wrapping so that an overflow can never come back inside the limits.
-    const int64_t sum = int64_t{ledger.amounts[i]} + ledger.balances[i - 1];
-    ledger.balances[i] = static_cast<int32_t>(std::clamp<int64_t>(
-        sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    b->balance = static_cast<int32_t>(std::clamp<int64_t>(before + b->amount,
+                                                          std::numeric_limits<int32_t>::min(),
+                                                          std::numeric_limits<int32_t>::max()));
+    before = b->balance;
   }
 }
 
 int32_t CheckBalanceLimits(const Ledger& ledger, int firstChanged) {
   int32_t hi = -BALANCE_LIMIT;
   int32_t lo = BALANCE_LIMIT;
-  for (int i = std::max(firstChanged, 0); i <= ledger.bookingCount; ++i) {
-    hi = std::max(hi, ledger.balances[i]);
-    lo = std::min(lo, ledger.balances[i]);
+  for (int i = std::max(firstChanged, 0); i <= ledger.bookingCount(); ++i) {
+    hi = std::max(hi, ledger.balanceAfter(i));
+    lo = std::min(lo, ledger.balanceAfter(i));
   }
   int32_t excess = 0;
   // Computed in 64 bits: a stored balance near the 32-bit edge must not overflow the difference.
@@ -47,7 +47,7 @@ int16_t PageOfBooking(const Ledger& ledger, int n) {
 }
 
 int32_t TryChangeAmount(Ledger& ledger, int n, int32_t amount) {
-  int32_t& slot = ledger.amounts[static_cast<std::size_t>(n)];
+  int32_t& slot = ledger.booking(n).amount;
   const int32_t before = slot;
   slot = amount;
   RecomputeBalances(ledger, n);
@@ -61,8 +61,7 @@ int32_t TryChangeAmount(Ledger& ledger, int n, int32_t amount) {
 
 int32_t TryRemoveBooking(Ledger& ledger, int n) {
   // With its amount at 0 every later balance is what it would be without the booking.
-  const int32_t amount = ledger.amounts[static_cast<std::size_t>(n)];
-  if (amount != 0) {
+  if (ledger.booking(n).amount != 0) {
     const int32_t excess = TryChangeAmount(ledger, n, 0);
     if (excess != 0) return excess;
   }
@@ -72,33 +71,12 @@ int32_t TryRemoveBooking(Ledger& ledger, int n) {
 }
 
 void RemoveBooking(Ledger& ledger, int p) {
-  const int count = ledger.bookingCount;
-  if (p < 1 || p > count) return;
-  for (int i = p; i < count; ++i) {
-    ledger.amounts[i] = ledger.amounts[i + 1];
-    ledger.balances[i] = ledger.balances[i + 1];
-    ledger.days[i] = ledger.days[i + 1];
-    ledger.texts[i] = std::move(ledger.texts[i + 1]);
-  }
-  ledger.amounts[count] = 0;
-  ledger.balances[count] = 0;
-  ledger.days[count] = 0;
-  ledger.texts[count].clear();
-  ledger.bookingCount = static_cast<int16_t>(count - 1);
+  if (p < 1 || p > ledger.bookingCount()) return;
+  ledger.bookings.erase(ledger.bookings.begin() + (p - 1));
 }
 
 void InsertEmptyBooking(Ledger& ledger, int p) {
-  const int count = ledger.bookingCount;
+  const int count = ledger.bookingCount();
   if (count >= MAX_BOOKINGS || p < 1 || p > count + 1) return;
-  for (int i = count; i >= p; --i) {
-    ledger.amounts[i + 1] = ledger.amounts[i];
-    ledger.balances[i + 1] = ledger.balances[i];
-    ledger.days[i + 1] = ledger.days[i];
-    ledger.texts[i + 1] = std::move(ledger.texts[i]);
-  }
-  ledger.amounts[p] = 0;
-  ledger.balances[p] = 0;
-  ledger.days[p] = 0;
-  ledger.texts[p].clear();
-  ledger.bookingCount = static_cast<int16_t>(count + 1);
+  ledger.bookings.insert(ledger.bookings.begin() + (p - 1), Booking{});
 }

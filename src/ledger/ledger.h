@@ -1,9 +1,10 @@
 // One month of one account in memory, and the rules its running balances follow.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int MAX_BOOKINGS = 999;
 constexpr int32_t BALANCE_LIMIT = 99999999;  // 999,999.99 in cents
@@ -11,26 +12,44 @@ constexpr int BOOKINGS_PER_PAGE = 28;
 constexpr int TEXT_LENGTH = 27;
 constexpr int AMOUNT_DIGITS = 8;
 
-// Four parallel arrays: amounts, days and texts indexed from 1, balances from 0 with the
-// opening balance in slot 0. Slots beyond bookingCount hold 0 or empty.
-struct Ledger {
+// One booking; the balance is the one after it. Texts in code page 437.
+struct Booking {
+  int32_t amount = 0;
+  int32_t balance = 0;
+  int16_t day = 0;
+  std::string text;
+  bool operator==(const Booking&) const = default;
+};
+
+// The five header fields of a month: the Ledger's own (its base), so that the change log can
+// hold and compare a header alone.
+struct MonthHeader {
   std::string accountName;
   int16_t firstPage = 0;
   std::string monthName;
   std::string year;
-  int16_t bookingCount = 0;
-  std::array<int32_t, MAX_BOOKINGS + 1> amounts{};
-  std::array<int32_t, MAX_BOOKINGS + 1> balances{};
-  std::array<int16_t, MAX_BOOKINGS + 1> days{};
-  std::array<std::string, MAX_BOOKINGS + 1> texts{};
+  int32_t openingBalance = 0;
+  bool operator==(const MonthHeader&) const = default;
+};
 
-  int32_t& openingBalance() { return balances[0]; }
-  int32_t openingBalance() const { return balances[0]; }
+// A month: its header and only the bookings it has, so that the commands over thousands of
+// months hold no empty slots. Bookings are counted from 1 as the table shows them.
+struct Ledger : MonthHeader {
+  std::vector<Booking> bookings;
+
+  MonthHeader& header() { return *this; }
+  const MonthHeader& header() const { return *this; }
+  int16_t bookingCount() const { return static_cast<int16_t>(bookings.size()); }
+  // Booking n, 1 to bookingCount().
+  Booking& booking(int n) { return bookings[static_cast<std::size_t>(n - 1)]; }
+  const Booking& booking(int n) const { return bookings[static_cast<std::size_t>(n - 1)]; }
+  // The balance after booking n; n = 0 gives the opening balance.
+  int32_t balanceAfter(int n) const { return n == 0 ? openingBalance : booking(n).balance; }
 
   bool operator==(const Ledger&) const = default;
 };
 
-// Every slot of the four arrays 0 or empty, opening balance included; header untouched.
+// No bookings and an opening balance of 0; the rest of the header untouched.
 void ClearBookings(Ledger& ledger);
 void RecomputeBalances(Ledger& ledger, int firstChanged);
 // 0 when every balance from firstChanged on lies within the limit; otherwise the excess
@@ -45,7 +64,7 @@ int32_t TryChangeAmount(Ledger& ledger, int n, int32_t amount);
 // otherwise the excess, and the ledger is as it was. A booking of 0 moves no balance, so it
 // always goes (only balances a file left beyond the limits could fail the check).
 int32_t TryRemoveBooking(Ledger& ledger, int n);
-// Removes booking p (later ones move down, the freed last slot is cleared); bookingCount - 1.
+// Removes booking p (later ones move down); bookingCount - 1. Nothing when there is no p.
 void RemoveBooking(Ledger& ledger, int p);
 // Inserts an empty booking at p (p..bookingCount move up); bookingCount + 1. Needs room.
 void InsertEmptyBooking(Ledger& ledger, int p);

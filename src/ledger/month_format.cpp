@@ -89,30 +89,30 @@ bool ReadMonth(MonthText& in, Ledger& ledger, MonthFileError& error) {
   ledger.year = in.ReadTextItem();
   if (in.AtEnd()) return Refuse(error, in.Line(), CUT_SHORT);
   line = in.Line();
-  if (!ReadNumberInto(in, ledger.openingBalance())) return Refuse(error, line, TOO_LARGE);
+  if (!ReadNumberInto(in, ledger.openingBalance)) return Refuse(error, line, TOO_LARGE);
 
   while (!in.AtEnd()) {
     // More groups than the ledger holds: refuse rather than drop the rest on the next save.
-    if (ledger.bookingCount >= MAX_BOOKINGS) return Refuse(error, in.Line(), TOO_MANY);
-    const int n = ++ledger.bookingCount;
+    if (ledger.bookingCount() >= MAX_BOOKINGS) return Refuse(error, in.Line(), TOO_MANY);
+    Booking& b = ledger.bookings.emplace_back();
     // A group cut short by the end still counts; its missing fields keep their cleared values.
     line = in.Line();
-    if (!ReadNumberInto(in, ledger.amounts[n])) return Refuse(error, line, TOO_LARGE);
+    if (!ReadNumberInto(in, b.amount)) return Refuse(error, line, TOO_LARGE);
     if (in.AtEnd()) break;
     line = in.Line();
-    if (!ReadNumberInto(in, ledger.balances[n])) return Refuse(error, line, TOO_LARGE);
+    if (!ReadNumberInto(in, b.balance)) return Refuse(error, line, TOO_LARGE);
     if (in.AtEnd()) break;
     line = in.Line();
-    if (!ReadNumberInto(in, ledger.days[n])) return Refuse(error, line, TOO_LARGE);
+    if (!ReadNumberInto(in, b.day)) return Refuse(error, line, TOO_LARGE);
     if (in.AtEnd()) break;
-    ledger.texts[n] = in.ReadLine();
+    b.text = in.ReadLine();
   }
   return true;
 }
 
 }  // namespace
 
-// One ledger, built where the result is returned: a month is some 40 KiB, never copied here.
+// One ledger, built where the result is returned, never copied here.
 ParsedMonth ParseMonthFile(std::string_view bytes) {
   std::string text(bytes.substr(0, std::min(bytes.size(), bytes.find(CTRL_Z))));
   MonthText in(WithCrLineEnds(std::move(text)));
@@ -127,8 +127,7 @@ std::string MonthFileBytes(const Ledger& ledger) {
   constexpr std::size_t LONGEST_NUMBER_LINE = 1 + 20 + 1 + 2;  // sign place, digits, blank, CR LF
   std::size_t room = ledger.accountName.size() + ledger.monthName.size() + ledger.year.size() +
                      3 * 2 + 2 * LONGEST_NUMBER_LINE;
-  for (int i = 1; i <= ledger.bookingCount; ++i)
-    room += ledger.texts[i].size() + 2 + 3 * LONGEST_NUMBER_LINE;
+  for (const Booking& b : ledger.bookings) room += b.text.size() + 2 + 3 * LONGEST_NUMBER_LINE;
   std::string out(room, '\0');
   char* at = out.data();
   char* const end = at + room;
@@ -148,12 +147,12 @@ std::string MonthFileBytes(const Ledger& ledger) {
   number(ledger.firstPage);
   text(ledger.monthName);
   text(ledger.year);
-  number(ledger.openingBalance());
-  for (int i = 1; i <= ledger.bookingCount; ++i) {
-    number(ledger.amounts[i]);
-    number(ledger.balances[i]);
-    number(ledger.days[i]);
-    text(ledger.texts[i]);
+  number(ledger.openingBalance);
+  for (const Booking& b : ledger.bookings) {
+    number(b.amount);
+    number(b.balance);
+    number(b.day);
+    text(b.text);
   }
   out.resize(static_cast<std::size_t>(at - out.data()));
   return out;

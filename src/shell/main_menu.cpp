@@ -74,7 +74,6 @@ void PrepareMenuPass(Program& p) {
   ledger.year = std::to_string(today.year);
   ledger.accountName.clear();
   ledger.firstPage = 0;
-  ledger.bookingCount = 0;
   p.editor = EditorState{};
   EndMonthEdit(p.monthEdit);  // no month is being edited at the menu
 

@@ -81,7 +81,7 @@ void EditMonth(Program& p, bool enterHeader, bool isNew, bool locked = false) {
 }
 
 void ShowOpeningBalance(Program& p, int fg, int bg) {
-  p.screen.PrintAt(6, 63, FormatMask("#######,.## ", p.ledger.openingBalance()), fg, bg);
+  p.screen.PrintAt(6, 63, FormatMask("#######,.## ", p.ledger.openingBalance), fg, bg);
 }
 
 // Offers the field until accept() takes its text; a refused text stays in the field.
@@ -158,13 +158,12 @@ void CarryOverPreviousMonth(Program& p) {
   } else if (position > 0) {
     ledger.monthName = names[static_cast<size_t>(position + 1)];
     // The page after the last one the previous month used; a month without bookings used none.
-    const int next = PageOfBooking(ledger, ledger.bookingCount) + 1;
+    const int next = PageOfBooking(ledger, ledger.bookingCount()) + 1;
     ledger.firstPage = static_cast<int16_t>(std::min(next, int{INT16_MAX}));
   }
-  const int32_t closing = ledger.balances[static_cast<size_t>(ledger.bookingCount)];
+  const int32_t closing = ledger.balanceAfter(ledger.bookingCount());
   ClearBookings(ledger);
-  ledger.openingBalance() = closing;
-  ledger.bookingCount = 0;
+  ledger.openingBalance = closing;
   p.editor.currentBooking = 1;
   p.editor.cursorRow = TABLE_FIRST_ROW;
 }
@@ -214,7 +213,7 @@ void EnterMonthHeader(Program& p) {
                     [](const std::string& t) { return !t.empty(); });
   const auto cents = static_cast<int32_t>(
       std::min<int64_t>(LeadingDigitsValue(shell.openingBalanceText), BALANCE_LIMIT));
-  ledger.openingBalance() = negative ? -cents : cents;
+  ledger.openingBalance = negative ? -cents : cents;
   if (negative) {
     s.SetColours(c.lightRed, c.black);
     ShowOpeningBalance(p, c.lightRed, c.black);
@@ -223,7 +222,7 @@ void EnterMonthHeader(Program& p) {
     ShowOpeningBalance(p, fg, bg);
   }
 
-  ledger.bookingCount = 0;
+  ledger.bookings.clear();
   p.editor.currentBooking = 1;
   p.editor.cursorRow = TABLE_FIRST_ROW;
 }
@@ -238,19 +237,19 @@ void ShowMonthHeader(Program& p) {
   // Texts from a file may be longer than their places; they stop short of the next label.
   s.PrintAt(4, 12, std::string_view(ledger.accountName).substr(0, ACCOUNT_NAME_LENGTH), fg, bg);
   const int page =
-      ledger.bookingCount == 0 ? ledger.firstPage : PageOfBooking(ledger, ledger.bookingCount);
+      ledger.bookingCount() == 0 ? ledger.firstPage : PageOfBooking(ledger, ledger.bookingCount());
   s.PrintAt(6, 10, FormatMask("####", page), fg, bg);
   s.PrintAt(6, 23, std::string_view(ledger.monthName).substr(0, MONTH_FIELD_WIDTH), fg, bg);
   s.PrintAt(6, 40, std::string_view(ledger.year).substr(0, YEAR_FIELD_WIDTH), fg, bg);
-  if (ledger.openingBalance() > 0) {
+  if (ledger.openingBalance > 0) {
     ShowOpeningBalance(p, fg, bg);
   } else {
     ShowOpeningBalance(p, c.lightRed, c.black);
   }
 
   EditorState& e = p.editor;
-  if (ledger.bookingCount < MAX_BOOKINGS) {
-    e.currentBooking = static_cast<int16_t>(ledger.bookingCount + 1);
+  if (ledger.bookingCount() < MAX_BOOKINGS) {
+    e.currentBooking = static_cast<int16_t>(ledger.bookingCount() + 1);
     e.cursorRow = TABLE_FIRST_ROW;
   } else {
     e.currentBooking = MAX_BOOKINGS;

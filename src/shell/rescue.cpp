@@ -71,10 +71,10 @@ std::string RescueFileName(int n) {
 
 Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
   Ledger month = ledger;
-  if (currentBooking >= 1 && currentBooking <= month.bookingCount) {
-    const auto slot = static_cast<std::size_t>(currentBooking);
+  if (currentBooking >= 1 && currentBooking <= month.bookingCount()) {
+    const Booking& b = month.booking(currentBooking);
     // An empty booking moves no balance, so the others stay as they are without it.
-    if (month.amounts[slot] == 0 && month.days[slot] == 0 && month.texts[slot].empty()) {
+    if (b.amount == 0 && b.day == 0 && b.text.empty()) {
       RemoveBooking(month, currentBooking);
     }
   }

@@ -138,7 +138,7 @@ void PageHead(PrintChannel& ch, const Ledger& ledger, const StatementForm& form,
   if (firstPage) {
     ch.Tab(7);
     ch.Send("Anfangsbestand: ");
-    ch.Send(FormatMaskTrimmed("#######.##", ledger.openingBalance()));
+    ch.Send(FormatMaskTrimmed("#######.##", ledger.openingBalance));
     ch.LineEnd();
   }
 
@@ -156,13 +156,13 @@ void PageHead(PrintChannel& ch, const Ledger& ledger, const StatementForm& form,
 
 // Booking i (1-based) as one line, with a blank line before it.
 void BookingLine(PrintChannel& ch, const Ledger& ledger, int i, char bar) {
-  const auto slot = static_cast<std::size_t>(i);
-  const int64_t amount = ledger.amounts[slot];
+  const Booking& b = ledger.booking(i);
+  const int64_t amount = b.amount;
   ch.LineEnd();
   ch.Send(FormatMask("#########", i));
   ch.Tab(11);
   ch.Send(bar);
-  ch.Send(FormatMask("###", ledger.days[slot]));
+  ch.Send(FormatMask("###", b.day));
   ch.Tab(16);
   ch.Send(bar);
   if (amount > 0) ch.Send(FormatMask("######.##", amount));
@@ -171,11 +171,11 @@ void BookingLine(PrintChannel& ch, const Ledger& ledger, int i, char bar) {
   if (amount < 0) ch.Send(FormatMask("######.##", -amount));
   ch.Tab(38);
   ch.Send(bar);
-  ch.Send(FormatMask("#######.##", ledger.balances[slot]));
+  ch.Send(FormatMask("#######.##", b.balance));
   ch.Tab(50);
   ch.Send(bar);
   ch.Tab(52);
-  ch.Send(Printable(ledger.texts[slot]));
+  ch.Send(Printable(b.text));
   ch.LineEnd();
 }
 
@@ -213,7 +213,7 @@ void BuildStatement(const Program& p, const std::function<void(std::string&)>& p
   const Ledger& ledger = p.ledger;
   const StatementForm form{p.settings.printerType, RulesFor(p.settings.printerType),
                            TopMarginLines(p.settings.topMarginText)};
-  const int count = ledger.bookingCount;
+  const int count = ledger.bookingCount();
 
   // 64 bits: 999 bookings near the balance limit overflow 32-bit totals.
   int64_t incomeTotal = 0;
@@ -227,7 +227,7 @@ void BuildStatement(const Program& p, const std::function<void(std::string&)>& p
     for (int k = 0; k < BOOKINGS_PER_PAGE && lastPrinted < count; ++k) {
       const int i = ++lastPrinted;
       BookingLine(ch, ledger, i, form.rules.verticalBar);
-      const int64_t amount = ledger.amounts[static_cast<std::size_t>(i)];
+      const int64_t amount = ledger.booking(i).amount;
       if (amount > 0) {
         incomeTotal += amount;
       } else {
@@ -242,8 +242,7 @@ void BuildStatement(const Program& p, const std::function<void(std::string&)>& p
     pageDone(ch.out);
   }
 
-  const int64_t closing =
-      count > 0 ? ledger.balances[static_cast<std::size_t>(count)] : ledger.openingBalance();
+  const int64_t closing = ledger.balanceAfter(count);
   Totals(ch, form, incomeTotal, expenseTotal, closing);
   pageDone(ch.out);
 }

@@ -62,7 +62,7 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-MonthFile Jan(const std::vector<Line>& lines, int32_t opening = 10000) {
+MonthFile Jan(const std::vector<EnteredBooking>& lines, int32_t opening = 10000) {
   return Month("JAN25.SAL", "Januar", "2025", opening, lines);
 }
 
@@ -275,13 +275,13 @@ TEST(DatevExportTest, DebitLessCreditOfEachMonthIsItsClosingLessOpening) {
   std::vector<MonthFile> months;
   int32_t opening = 123456;
   for (int m = 1; m <= 12; ++m) {
-    std::vector<Line> lines;
+    std::vector<EnteredBooking> lines;
     for (int i = 0; i < 40; ++i) {
       lines.push_back({(i * 7919 + m * 104729) % 200001 - 100000, static_cast<int16_t>(i % 28 + 1),
                        i % 3 ? "Porto" : "Verkauf"});
     }
     months.push_back(Month("M" + std::to_string(m) + ".SAL", MonthName(m), "2025", opening, lines));
-    opening = TotalsOf(months.back().record).closing;
+    opening = TotalsOf(months.back().ledger).closing;
   }
   DatevBatch b = Batch(months);
   ASSERT_TRUE(b.errors.empty());
@@ -294,7 +294,7 @@ TEST(DatevExportTest, DebitLessCreditOfEachMonthIsItsClosingLessOpening) {
     byMonth[f[9].substr(2)] += f[1] == "S" ? cents : -cents;
   }
   for (int m = 1; m <= 12; ++m) {
-    MonthTotals t = TotalsOf(months[static_cast<std::size_t>(m - 1)].record);
+    MonthTotals t = TotalsOf(months[static_cast<std::size_t>(m - 1)].ledger);
     char key[3];
     std::snprintf(key, sizeof key, "%02d", m);
     EXPECT_EQ(byMonth[key], t.closing - t.opening) << m;

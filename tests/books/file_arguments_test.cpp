@@ -130,9 +130,9 @@ TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
       ReadMonthSet(*files, start, {"kaputt.sal", "mai94.sal", "FEHLT.SAL"}, MonthHash::With);
   ASSERT_EQ(set.months.size(), 1u);
   EXPECT_EQ(set.months[0].name, "mai94.sal");
-  EXPECT_EQ(set.months[0].record.bookingCount, 1);
-  EXPECT_EQ(set.months[0].record.balances[1], 650);
-  // The hash the audit and the lock go by is that of the very bytes the record came from.
+  EXPECT_EQ(set.months[0].ledger.bookingCount(), 1);
+  EXPECT_EQ(set.months[0].ledger.booking(1).balance, 650);
+  // The hash the audit and the lock go by is that of the very bytes the ledger came from.
   EXPECT_EQ(set.months[0].sha256, Sha256Hex(may));
   EXPECT_EQ(set.failures, (std::vector<std::string>{"kaputt.sal: ist keine lesbare Monatsdatei",
                                                     "FEHLT.SAL: nicht gefunden"}));
@@ -149,9 +149,9 @@ TEST_F(FileArgumentsTest, MonthSetGivesBackTheHandlerItReplaced) {
 
 TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
   auto month = [](std::string name, std::string monthName, std::string year) {
-    MonthFile m{std::move(name), MonthRecord{}, {}, {}, {}};
-    m.record.monthName = std::move(monthName);
-    m.record.year = std::move(year);
+    MonthFile m{std::move(name), Ledger{}, {}, {}, {}};
+    m.ledger.monthName = std::move(monthName);
+    m.ledger.year = std::move(year);
     return m;
   };
   std::vector<MonthFile> months;

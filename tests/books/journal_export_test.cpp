@@ -35,10 +35,10 @@ TEST(JournalExportTest, DaysNeverGoBackAndImpossibleDaysTakeTheDayBefore) {
       {2, {}, {}},
   };
   for (const auto& c : cases) {
-    std::vector<Line> lines;
+    std::vector<EnteredBooking> lines;
     for (int16_t d : c.days) lines.push_back({1, d, ""});
     MonthFile m = Month("M.SAL", "Mai", "1994", 0, lines);
-    std::vector<int> days = JournalDays(m.record, 1994, c.month);
+    std::vector<int> days = JournalDays(m.ledger, 1994, c.month);
     EXPECT_EQ(std::vector<int>(days.begin() + 1, days.end()), c.journal) << c.month;
   }
 }

@@ -45,7 +45,7 @@ TEST(SummaryTest, TableInMonthOrderWithTotals) {
 
 TEST(SummaryTest, AWrongStoredBalanceIsNamedWithFileAndBooking) {
   std::vector<MonthFile> months = ConsistentQuarter();
-  months[0].record.balances[1] = 800;  // März booking 1: 1000 - 300 would be 700
+  months[0].ledger.booking(1).balance = 800;  // März booking 1: 1000 - 300 would be 700
   std::vector<Finding> findings = CheckMonths(months);
   EXPECT_EQ(Texts(findings, true),
             (std::vector<std::string>{
@@ -60,8 +60,8 @@ TEST(SummaryTest, AWrongStoredBalanceIsNamedWithFileAndBooking) {
 
 TEST(SummaryTest, ABrokenCarryOverNamesBothMonths) {
   std::vector<MonthFile> months = ConsistentQuarter();
-  months[2].record.openingBalance() = 1001;      // February should open with January's 10.00
-  months[2].record.accountName = " Haushalt  ";  // still the same account
+  months[2].ledger.openingBalance = 1001;        // February should open with January's 10.00
+  months[2].ledger.accountName = " Haushalt  ";  // still the same account
   EXPECT_EQ(Texts(CheckMonths(months), true),
             (std::vector<std::string>{
                 "FEB94.SAL: Anfangsbestand 10.01 ist nicht der Endbestand 10.00 von JAN94.SAL",
@@ -95,7 +95,7 @@ TEST(SummaryTest, TotalsOfAYearOfLargeMonthsNeedSixtyFourBits) {
   for (std::string_view name :
        {"Januar"_cp, "Februar"_cp, "März"_cp, "April"_cp, "Mai"_cp, "Juni"_cp, "Juli"_cp,
         "August"_cp, "September"_cp, "Oktober"_cp, "November"_cp, "Dezember"_cp}) {
-    std::vector<Line> lines;
+    std::vector<EnteredBooking> lines;
     for (int i = 0; i < 998; ++i) lines.push_back({i % 2 ? -BALANCE_LIMIT : BALANCE_LIMIT, 1, ""});
     months.push_back(Month(std::string(name), name, "2000", 0, lines));
   }

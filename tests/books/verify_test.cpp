@@ -11,6 +11,7 @@
 #include "changelog/edit_script.h"
 #include "changelog/save_records.h"
 #include "ledger/month_format.h"
+#include "support/months.h"
 
 namespace {
 
@@ -20,21 +21,12 @@ using ::testing::IsEmpty;
 constexpr const char* TIME = "1994-05-31T18:00:00+02:00";
 
 Ledger May(int32_t opening = 10000) {
-  Ledger l;
-  l.accountName = "Kasse";
-  l.firstPage = 1;
-  l.monthName = "Mai";
-  l.year = "1994";
-  l.openingBalance() = opening;
-  return l;
+  return MonthOf({"Kasse", 1, "Mai", "1994", opening}, {});
 }
 
 void Book(Ledger& l, int32_t amount, int16_t day, std::string text) {
-  const int n = ++l.bookingCount;
-  l.amounts[n] = amount;
-  l.days[n] = day;
-  l.texts[n] = std::move(text);
-  RecomputeBalances(l, n);
+  l.bookings.push_back(Booking{amount, 0, day, std::move(text)});
+  RecomputeBalances(l, l.bookingCount());
 }
 
 // A month file and its log as the program leaves them: each save appends its records.
@@ -101,8 +93,8 @@ LoggedMonth ThreeSaves() {
   m.Save(l);  // gebucht, gespeichert: 5, 6
   TryChangeAmount(l, 2, -150);
   InsertEmptyBooking(l, 1);
-  l.days[1] = 1;
-  l.texts[1] = "Wechselgeld";
+  l.booking(1).day = 1;
+  l.booking(1).text = "Wechselgeld";
   RecomputeBalances(l, 1);
   m.Save(l);  // geaendert, eingefuegt, gespeichert: 7 to 9
   return m;

@@ -13,6 +13,7 @@
 #include "changelog/edit_script.h"
 #include "ledger/month_format.h"
 #include "platform/error_numbers.h"
+#include "support/months.h"
 #include "support/program_on_drive.h"
 
 namespace fs = std::filesystem;
@@ -22,20 +23,10 @@ namespace {
 using host_files::LogStep;
 
 Ledger May(int bookings) {
-  Ledger l;
-  l.accountName = "Kasse";
-  l.firstPage = 1;
-  l.monthName = "Mai";
-  l.year = "1994";
-  l.openingBalance() = 10000;
-  for (int i = 1; i <= bookings; ++i) {
-    l.amounts[i] = 100 + i;
-    l.days[i] = static_cast<int16_t>(1 + i % 28);
-    l.texts[i] = "Buchung " + std::to_string(i);
-  }
-  l.bookingCount = bookings;
-  RecomputeBalances(l, 1);
-  return l;
+  std::vector<EnteredBooking> entries;
+  for (int i = 1; i <= bookings; ++i)
+    entries.push_back({100 + i, static_cast<int16_t>(1 + i % 28), "Buchung " + std::to_string(i)});
+  return MonthOf({"Kasse", 1, "Mai", "1994", 10000}, std::move(entries));
 }
 
 std::string Read(const fs::path& path) {

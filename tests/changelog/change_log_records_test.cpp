@@ -4,31 +4,23 @@
 
 #include "changelog/edit_script.h"
 #include "platform/cp437.h"
+#include "support/months.h"
 
 namespace {
 
 constexpr const char* TIME = "1994-05-04T10:30:00+02:00";
 
 Ledger SmallMonth() {
-  Ledger l;
-  l.accountName = "Haushalt, \"Bar\"";
-  l.firstPage = 3;
-  l.monthName = "März"_cp;
-  l.year = "1993";
-  l.openingBalance() = 900;
-  l.bookingCount = 1;
-  l.amounts[1] = -250;
-  l.balances[1] = 650;
-  l.days[1] = 4;
-  l.texts[1] = std::string("Miete ") + '\x01' + '\x84';  // a control glyph and ä
-  return l;
+  // A control glyph and ä in the text.
+  return StoredMonth({"Haushalt, \"Bar\"", 3, std::string("März"_cp), "1993", 900},
+                     {{-250, 650, 4, std::string("Miete ") + '\x01' + '\x84'}});
 }
 
 TEST(ChangeLogRecords, LineHasItsFieldsInOrderAndHashesItsOwnBytes) {
   ChangeRecord r;
   r.kind = RecordKind::Booked;
   r.position = 1;
-  r.booking = LoggedBooking{-250, 650, 4, "Miete"};
+  r.booking = Booking{-250, 650, 4, "Miete"};
   const std::string line = RecordLine(1, TIME, "anna", r, "");
   const std::string body =
       "{\"nr\":1,\"zeit\":\"1994-05-04T10:30:00+02:00\",\"benutzer\":\"anna\",\"art\":\"gebucht\","
@@ -59,26 +51,26 @@ TEST(ChangeLogRecords, EveryKindReadsBackAsWritten) {
     ChangeRecord r;
     r.kind = kind;
     r.position = 1;
-    r.booking = BookingOf(month, 1);
+    r.booking = month.booking(1);
     records.push_back(r);
   }
   ChangeRecord changed;
   changed.kind = RecordKind::Changed;
   changed.position = 1;
-  changed.oldBooking = BookingOf(month, 1);
-  changed.booking = LoggedBooking{-1, 899, 31, ""};
+  changed.oldBooking = month.booking(1);
+  changed.booking = Booking{-1, 899, 31, ""};
   records.push_back(changed);
   ChangeRecord header;
   header.kind = RecordKind::HeaderEdit;
-  header.oldHeader = HeaderOf(month);
-  header.header = HeaderOf(month);
+  header.oldHeader = month.header();
+  header.header = month.header();
   header.header.year = "1994";
   records.push_back(header);
   ChangeRecord saved;
   saved.kind = RecordKind::Saved;
   saved.fileName = "MRZ93.SAL";
   saved.sha256 = Sha256Hex("x");
-  saved.bookingCount = 1;
+  saved.bookings.resize(1);
   saved.closingBalance = 650;
   records.push_back(saved);
   ChangeRecord locked;
@@ -123,7 +115,7 @@ TEST(ChangeLogRecords, TextsAreUtf8AndComeBackByteForByte) {
   auto read = ParseRecordLine(line);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->record.bookings[0].text, all);
-  EXPECT_EQ(read->record.header, HeaderOf(SmallMonth()));
+  EXPECT_EQ(read->record.header, SmallMonth().header());
 }
 
 TEST(ChangeLogRecords, LinesThatAreNoRecordAreRefused) {

@@ -5,29 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/months.h"
+
 namespace {
 
-struct Entry {
-  int32_t amount;
-  int16_t day;
-  std::string text;
-};
-
-Ledger Month(int32_t opening, const std::vector<Entry>& entries) {
-  Ledger l;
-  l.accountName = "Kasse";
-  l.firstPage = 1;
-  l.monthName = "Mai";
-  l.year = "1994";
-  l.openingBalance() = opening;
-  for (const Entry& e : entries) {
-    const int n = ++l.bookingCount;
-    l.amounts[n] = e.amount;
-    l.days[n] = e.day;
-    l.texts[n] = e.text;
-  }
-  RecomputeBalances(l, 1);
-  return l;
+Ledger Month(int32_t opening, const std::vector<EnteredBooking>& entries) {
+  return MonthOf({"Kasse", 1, "Mai", "1994", opening}, entries);
 }
 
 // "gebucht@3" for each record: its kind and position.
@@ -46,7 +29,7 @@ Ledger Replayed(Ledger month, const std::vector<ChangeRecord>& records) {
   return month;
 }
 
-const std::vector<Entry> FIVE = {
+const std::vector<EnteredBooking> FIVE = {
     {100, 1, "a"}, {-20, 2, "b"}, {300, 3, "c"}, {-40, 4, "d"}, {500, 5, "e"}};
 
 struct Case {
@@ -121,12 +104,12 @@ TEST(EditScript, FewestRecordsThatReplayToTheNewMonth) {
 }
 
 TEST(EditScript, NineHundredNinetyNineBookings) {
-  std::vector<Entry> full;
+  std::vector<EnteredBooking> full;
   for (int i = 1; i <= MAX_BOOKINGS; ++i)
     full.push_back({i, static_cast<int16_t>(i % 28 + 1), "Buchung " + std::to_string(i)});
   const Ledger saved = Month(0, full);
 
-  std::vector<Entry> edited = full;
+  std::vector<EnteredBooking> edited = full;
   edited.erase(edited.begin() + 900);  // booking 901 goes
   edited[499].amount = -5;             // booking 500 changes
   edited.insert(edited.begin() + 10, {77, 11, "dazwischen"});
@@ -137,8 +120,8 @@ TEST(EditScript, NineHundredNinetyNineBookings) {
   EXPECT_EQ(Replayed(saved, records), now);
 
   // Every booking different: one change each, no more.
-  std::vector<Entry> other = full;
-  for (Entry& e : other) e.text += "!";
+  std::vector<EnteredBooking> other = full;
+  for (EnteredBooking& e : other) e.text += "!";
   const std::vector<ChangeRecord> all = EditScript(saved, Month(0, other));
   EXPECT_EQ(all.size(), static_cast<std::size_t>(MAX_BOOKINGS));
   EXPECT_EQ(Replayed(saved, all), Month(0, other));
@@ -149,9 +132,9 @@ TEST(EditScript, StoredBalancesThatDoNotAddUpAreKeptExactly) {
   // A month as another program wrote it: balance 2 is off. Changing booking 4 recomputes from
   // there, as the editor does, and the replay must leave balance 2 as stored.
   Ledger saved = Month(1000, FIVE);
-  saved.balances[2] = 12345;
+  saved.booking(2).balance = 12345;
   Ledger now = saved;
-  now.amounts[4] = -45;
+  now.booking(4).amount = -45;
   RecomputeBalances(now, 4);
   EXPECT_EQ(Shape(EditScript(saved, now)), (std::vector<std::string>{"geaendert@4"}));
   EXPECT_EQ(Replayed(saved, EditScript(saved, now)), now);
@@ -182,19 +165,19 @@ TEST(ApplyRecord, RefusesWhatDoesNotFitTheMonth) {
   refused("inserted beyond the end");
   r.kind = RecordKind::Deleted;
   r.position = 2;
-  r.booking = LoggedBooking{-20, 0, 2, "nicht b"};
+  r.booking = Booking{-20, 0, 2, "nicht b"};
   refused("deleted booking is another one");
   r.kind = RecordKind::Changed;
-  r.oldBooking = LoggedBooking{-21, 0, 2, "b"};
+  r.oldBooking = Booking{-21, 0, 2, "b"};
   refused("old booking differs");
   r.position = 0;
   refused("position 0");
   r.kind = RecordKind::HeaderEdit;
-  r.oldHeader = HeaderOf(month);
+  r.oldHeader = month.header();
   r.oldHeader.year = "1995";
   refused("old header differs");
 
-  std::vector<Entry> full(MAX_BOOKINGS, Entry{1, 1, "x"});
+  std::vector<EnteredBooking> full(MAX_BOOKINGS, EnteredBooking{1, 1, "x"});
   Ledger fullMonth = Month(0, full);
   r.kind = RecordKind::Booked;
   r.position = MAX_BOOKINGS + 1;
@@ -204,7 +187,7 @@ TEST(ApplyRecord, RefusesWhatDoesNotFitTheMonth) {
 TEST(ApplyRecord, WholeMonthRecordsReplaceWhatWasThere) {
   Ledger month = Month(1000, FIVE);
   Ledger other = Month(-50, {{5, 9, "z"}});
-  other.balances[1] = 999;  // kept as found
+  other.booking(1).balance = 999;  // kept as found
   ASSERT_TRUE(ApplyRecord(month, WholeMonthRecord(RecordKind::TakenOver, other)));
   EXPECT_EQ(month, other);
   ASSERT_TRUE(ApplyRecord(month, WholeMonthRecord(RecordKind::Created, Month(7, FIVE))));

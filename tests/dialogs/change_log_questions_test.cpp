@@ -102,10 +102,7 @@ TEST_F(ChangeLogWindows, ALogThatCannotBeWrittenFailsTheSave) {
       ASSERT_EQ(::mkfifo((t.root / "MAI94.LOG").c_str(), 0644), 0);
     }
     Ledger month = ParseMonthFile(t.ReadHostFile("MAI94.SAL")).ledger.value();
-    month.bookingCount = 1;
-    month.amounts[1] = 100;
-    month.balances[1] = 100;
-    month.days[1] = 2;
+    month.bookings = {{100, 100, 2, ""}};
     t.console.Type("MAI94\rj");  // the name, then yes to the overwrite question
     std::string last;
     t.RunUntilScriptEnds([&] { SaveLedger(t.filesDesk(), month, last); });

@@ -39,12 +39,9 @@ TEST(DeleteBooking, AnswerDecides) {
     }
     EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{2000, -700}));
     EXPECT_EQ(d.Balances(), (std::vector<int32_t>{1000, 3000, 2300}));
-    EXPECT_EQ(d.ledger().texts[2], "Kino");
-    // The freed last slot is empty again.
-    EXPECT_EQ(d.ledger().amounts[3], 0);
-    EXPECT_EQ(d.ledger().balances[3], 0);
-    EXPECT_EQ(d.ledger().days[3], 0);
-    EXPECT_EQ(d.ledger().texts[3], "");
+    EXPECT_EQ(d.ledger().booking(2).text, "Kino");
+    // Nothing of the deleted booking stays behind the last one.
+    EXPECT_EQ(d.ledger().bookings.size(), 2u);
     // The cursor keeps its line and now stands on the booking that followed.
     EXPECT_EQ(d.editor().currentBooking, 2);
     EXPECT_EQ(d.Line(12), "   2 |          |      7.00|      23.00| 3|Kino");
@@ -53,7 +50,7 @@ TEST(DeleteBooking, AnswerDecides) {
 }
 
 TEST(DeleteBooking, RefusedWhenLaterBalanceWouldFallBelowLimit) {
-  const std::vector<BookingLine> month = {
+  const std::vector<EnteredBooking> month = {
       {60000000, 1, "Gewinn"}, {-60000000, 2, "A"}, {-50000000, 3, "B"}};
   {
     BookingDesk d;
@@ -84,10 +81,9 @@ TEST(DeleteBooking, OnlyBookingLeavesEmptyMonthWithOpeningBalance) {
   d.CursorOn(1, 11, CMD_DELETE);
   d.Type("J");
   ASSERT_TRUE(d.Completes([&] { d.Run(); }));
-  EXPECT_EQ(d.ledger().bookingCount, 0);
-  EXPECT_EQ(d.ledger().openingBalance(), 12345);
-  EXPECT_EQ(d.ledger().amounts[1], 0);
-  EXPECT_EQ(d.ledger().texts[1], "");
+  EXPECT_EQ(d.ledger().bookingCount(), 0);
+  EXPECT_EQ(d.ledger().openingBalance, 12345);
+  EXPECT_TRUE(d.ledger().bookings.empty());
   EXPECT_EQ(d.Line(11), "     |          |          |           |  |");
 }
 
@@ -96,7 +92,7 @@ TEST(DeleteBooking, NothingOnTheEmptyLine) {
   d.Month(0, {{100, 1, "A"}});
   d.CursorOn(2, 12, CMD_DELETE);
   ASSERT_TRUE(d.Completes([&] { d.Run(); }));  // no question asked
-  EXPECT_EQ(d.ledger().bookingCount, 1);
+  EXPECT_EQ(d.ledger().bookingCount(), 1);
 }
 
 TEST(DeleteBooking, SilentlyAsksNoQuestion) {
@@ -115,7 +111,7 @@ TEST(DeleteBooking, ABookingOfZeroGoesEvenBeyondTheLimits) {
     d.CursorOn(1, 11, CMD_INCOME);
     d.Type("100\r\x1b");  // the amount, then Esc in the refusal window
     ASSERT_TRUE(d.Completes([&] { d.Run(); }));
-    EXPECT_EQ(d.ledger().bookingCount, 0);
+    EXPECT_EQ(d.ledger().bookingCount(), 0);
     EXPECT_EQ(d.p().screen.windowLevel, 0);
     EXPECT_EQ(d.t.console.beeps, 1);
   }
@@ -125,7 +121,7 @@ TEST(DeleteBooking, ABookingOfZeroGoesEvenBeyondTheLimits) {
   d.Type("j");
   ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{100}));
-  EXPECT_EQ(d.ledger().texts[1], "B");
+  EXPECT_EQ(d.ledger().booking(1).text, "B");
   EXPECT_EQ(d.t.console.beeps, 0);
 }
 

@@ -9,13 +9,8 @@
 #include "editor/editor.h"
 #include "ledger/ledger.h"
 #include "screen/layouts.h"
+#include "support/months.h"
 #include "support/test_program.h"
-
-struct BookingLine {
-  int32_t amount = 0;
-  int16_t day = 0;
-  std::string text;
-};
 
 class BookingDesk {
  public:
@@ -31,17 +26,10 @@ class BookingDesk {
   Ledger& ledger() { return t.p().ledger; }
   EditorState& editor() { return t.p().editor; }
 
-  void Month(int32_t opening, const std::vector<BookingLine>& lines) {
-    Ledger& l = ledger();
-    ClearBookings(l);
-    l.openingBalance() = opening;
-    l.bookingCount = static_cast<int16_t>(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      l.amounts[i + 1] = lines[i].amount;
-      l.days[i + 1] = lines[i].day;
-      l.texts[i + 1] = lines[i].text;
-    }
-    RecomputeBalances(l, 1);
+  void Month(int32_t opening, const std::vector<EnteredBooking>& lines) {
+    MonthHeader header = ledger().header();
+    header.openingBalance = opening;
+    ledger() = MonthOf(std::move(header), lines);
   }
 
   // Puts the cursor on a booking in a screen row and draws the table around it; command is what
@@ -83,10 +71,14 @@ class BookingDesk {
 
   std::vector<int32_t> Amounts() const {
     const Ledger& l = t.program->ledger;
-    return {l.amounts.begin() + 1, l.amounts.begin() + 1 + l.bookingCount};
+    std::vector<int32_t> amounts;
+    for (const Booking& b : l.bookings) amounts.push_back(b.amount);
+    return amounts;
   }
   std::vector<int32_t> Balances() const {
     const Ledger& l = t.program->ledger;
-    return {l.balances.begin(), l.balances.begin() + 1 + l.bookingCount};
+    std::vector<int32_t> balances = {l.openingBalance};
+    for (const Booking& b : l.bookings) balances.push_back(b.balance);
+    return balances;
   }
 };

@@ -19,11 +19,11 @@ TEST(EnterBooking, AppendOnEmptyLineTakesPreviousDayAndMovesToNewLine) {
     ASSERT_TRUE(d.Completes([&] { result = d.Run(); }));
 
     EXPECT_EQ(result, EditorExit::Stay);
-    EXPECT_EQ(d.ledger().bookingCount, 4);
-    EXPECT_EQ(d.ledger().amounts[4], 5000);
-    EXPECT_EQ(d.ledger().days[4], 9);
-    EXPECT_EQ(d.ledger().texts[4], "Miete");
-    EXPECT_EQ(d.ledger().balances[4], 15500);
+    EXPECT_EQ(d.ledger().bookingCount(), 4);
+    EXPECT_EQ(d.ledger().booking(4).amount, 5000);
+    EXPECT_EQ(d.ledger().booking(4).day, 9);
+    EXPECT_EQ(d.ledger().booking(4).text, "Miete");
+    EXPECT_EQ(d.ledger().booking(4).balance, 15500);
     EXPECT_EQ(d.Line(14), "   4 |     50.00|          |     155.00| 9|Miete");
     EXPECT_EQ(d.editor().currentBooking, 5);
     EXPECT_EQ(d.editor().cursorRow, 15);
@@ -41,8 +41,8 @@ TEST(EnterBooking, ReenteringIncomeAsExpenseOffersOldDayAndText) {
 
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{-1000, -500}));
   EXPECT_EQ(d.Balances(), (std::vector<int32_t>{0, -1000, -1500}));
-  EXPECT_EQ(d.ledger().days[1], 12);
-  EXPECT_EQ(d.ledger().texts[1], "LohnX");
+  EXPECT_EQ(d.ledger().booking(1).day, 12);
+  EXPECT_EQ(d.ledger().booking(1).text, "LohnX");
   EXPECT_EQ(d.Line(11), "   1 |          |     10.00|     -10.00|12|LohnX");
   EXPECT_EQ(d.Line(12), "   2 |          |      5.00|     -15.00|13|Brot");
   EXPECT_EQ(d.editor().currentBooking, 2);
@@ -60,7 +60,7 @@ TEST(EnterBooking, AmountCannotBeLeftEmptyOrZero) {
   d.Type("5\r\r");
   ASSERT_TRUE(d.Completes([&] { d.Run(); }));
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{7}));
-  EXPECT_EQ(d.ledger().days[1], 5);
+  EXPECT_EQ(d.ledger().booking(1).day, 5);
 }
 
 TEST(EnterBooking, DayOnFirstBookingMustBeOneToThirtyOne) {
@@ -78,15 +78,15 @@ TEST(EnterBooking, DayOnFirstBookingMustBeOneToThirtyOne) {
       "31\r");
   d.Type("\r");
   ASSERT_TRUE(d.Completes([&] { d.Run(); }));
-  EXPECT_EQ(d.ledger().days[1], 31);
-  EXPECT_EQ(d.ledger().texts[1], "");
+  EXPECT_EQ(d.ledger().booking(1).day, 31);
+  EXPECT_EQ(d.ledger().booking(1).text, "");
   EXPECT_EQ(d.Line(11), "   1 |      1.00|          |       1.00|31|");
 }
 
 struct RefusalCase {
   const char* name;
   int32_t opening;
-  std::vector<BookingLine> month;
+  std::vector<EnteredBooking> month;
   int booking, row;
   int16_t command;
   const char* amountKeys;
@@ -130,7 +130,7 @@ TEST_P(EnterBookingRefusal, ShowsWindowAndRestoresTheMonth) {
   EXPECT_EQ(result, EditorExit::Stay);
   EXPECT_EQ(d.Amounts(), amounts);
   EXPECT_EQ(d.Balances(), balances);
-  EXPECT_EQ(d.ledger().amounts[static_cast<std::size_t>(c.month.size()) + 1], 0);
+  EXPECT_EQ(d.ledger().bookings.size(), c.month.size());  // nothing left of the taken-back one
   EXPECT_EQ(d.editor().currentBooking, c.booking);
   EXPECT_EQ(d.p().screen.windowLevel, 0);
   EXPECT_EQ(d.t.Row(17).find("Diese Buchung"), std::string::npos);
@@ -184,10 +184,10 @@ TEST(EnterBooking, RefusedAmountTakesAwayOnlyAnEmptyBooking) {
   d.CursorOn(1, 11, CMD_INCOME);
   d.Type("1000\r\x1b");
   ASSERT_TRUE(d.Completes([&] { d.Run(); }));
-  EXPECT_EQ(d.ledger().bookingCount, 2);
+  EXPECT_EQ(d.ledger().bookingCount(), 2);
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{0, 500}));
-  EXPECT_EQ(d.ledger().days[1], 4);
-  EXPECT_EQ(d.ledger().texts[1], "Notiz");
+  EXPECT_EQ(d.ledger().booking(1).day, 4);
+  EXPECT_EQ(d.ledger().booking(1).text, "Notiz");
   EXPECT_EQ(d.Line(11), "   1 |      0.00|          | 999,990.00| 4|Notiz");
 }
 
@@ -221,7 +221,7 @@ TEST_P(EnterBookingMacro, AppendsFunctionKeyText) {
   // With the trailing keys left over, the entry ended at the function key.
   bool completed = d.Completes([&] { d.Run(); });
   EXPECT_TRUE(completed || c.keysLeft == 0);
-  EXPECT_EQ(d.ledger().texts[1], c.text);
+  EXPECT_EQ(d.ledger().booking(1).text, c.text);
   EXPECT_EQ(d.t.console.script.size(), c.keysLeft);
   EXPECT_EQ(d.Line(11).substr(d.Line(11).rfind('|') + 1), c.text);
 }
@@ -254,7 +254,7 @@ TEST(EnterBooking, EscInTextFieldBlanksTheText) {
   d.CursorOn(1, 11, CMD_INCOME);
   d.Type("200\r\r\x1b\r");
   ASSERT_TRUE(d.Completes([&] { d.Run(); }));
-  EXPECT_EQ(d.ledger().texts[1], "");
+  EXPECT_EQ(d.ledger().booking(1).text, "");
   EXPECT_EQ(d.Line(11), "   1 |      2.00|          |       2.00| 4|");
 }
 
@@ -277,12 +277,12 @@ TEST(EnterBooking, AltFOpensFunctionKeyMenuAndComesBackToTheText) {
       "\x1b"
       "c\r");
   ASSERT_TRUE(d.Completes([&] { d.Run(); }));
-  EXPECT_EQ(d.ledger().texts[1], "Abc");
+  EXPECT_EQ(d.ledger().booking(1).text, "Abc");
 }
 
 TEST(EnterBooking, Booking999OpensTheLeavingPrompt) {
   auto fullMonthBut999 = [](BookingDesk& d) {
-    d.Month(0, std::vector<BookingLine>(998, BookingLine{1, 1, "x"}));
+    d.Month(0, std::vector<EnteredBooking>(998, EnteredBooking{1, 1, "x"}));
     d.CursorOn(999, 15, CMD_INCOME);
     d.Type("100\r\r\r");
   };
@@ -299,7 +299,7 @@ TEST(EnterBooking, Booking999OpensTheLeavingPrompt) {
     EditorExit result{};
     ASSERT_TRUE(d.Completes([&] { result = d.Run(); }));
     EXPECT_EQ(result, EditorExit::Stay);
-    EXPECT_EQ(d.ledger().bookingCount, 999);
+    EXPECT_EQ(d.ledger().bookingCount(), 999);
     EXPECT_EQ(d.editor().currentBooking, 999);
     EXPECT_EQ(d.editor().cursorRow, 15);
   }

@@ -28,12 +28,12 @@ TEST(InsertBooking, EnteredBookingRecomputesLaterBalances) {
   EditorExit result{};
   ASSERT_TRUE(d.Completes([&] { result = d.Run(); }));
   EXPECT_EQ(result, EditorExit::Stay);
-  EXPECT_EQ(d.ledger().bookingCount, 6);
+  EXPECT_EQ(d.ledger().bookingCount(), 6);
   EXPECT_EQ(d.Amounts(), (std::vector<int32_t>{100, 1000, 200, 300, 400, 500}));
   EXPECT_EQ(d.Balances(), (std::vector<int32_t>{0, 100, 1100, 1300, 1600, 2000, 2500}));
-  EXPECT_EQ(d.ledger().days[2], 1);  // the day of the booking before
-  EXPECT_EQ(d.ledger().texts[2], "Neu");
-  EXPECT_EQ(d.ledger().texts[6], "E");
+  EXPECT_EQ(d.ledger().booking(2).day, 1);  // the day of the booking before
+  EXPECT_EQ(d.ledger().booking(2).text, "Neu");
+  EXPECT_EQ(d.ledger().booking(6).text, "E");
   EXPECT_EQ(d.editor().currentBooking, 3);
 }
 
@@ -71,12 +71,12 @@ TEST(InsertBooking, SilentlyRefusedOnEmptyLineAndInFullMonth) {
   for (const Case& c : {Case{"empty line", 3, 4, 14}, Case{"full month", 999, 500, 13}}) {
     SCOPED_TRACE(c.name);
     BookingDesk d;
-    d.Month(0, std::vector<BookingLine>(static_cast<std::size_t>(c.bookings), {1, 1, "x"}));
+    d.Month(0, std::vector<EnteredBooking>(static_cast<std::size_t>(c.bookings), {1, 1, "x"}));
     d.CursorOn(c.cursor, c.row, CMD_INSERT);
     const std::string lineBefore = d.Line(c.row);
     Reaction reaction{};
     ASSERT_TRUE(d.Completes([&] { reaction = InsertBooking(d.desk()); }));  // reads no key
-    EXPECT_EQ(d.ledger().bookingCount, c.bookings);
+    EXPECT_EQ(d.ledger().bookingCount(), c.bookings);
     EXPECT_EQ(reaction, Reaction::ReadKey);
     EXPECT_EQ(d.Line(c.row), lineBefore);
     EXPECT_EQ(d.Inner(24, 1, 80), cp437::ToUtf8("Buchung einfügen"_cp));

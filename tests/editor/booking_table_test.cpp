@@ -13,11 +13,8 @@ class BookingTableTest : public ::testing::Test {
 
   void Add(int32_t amount, int16_t day, std::string_view text) {
     Ledger& l = t.p().ledger;
-    const int n = ++l.bookingCount;
-    l.amounts[n] = amount;
-    l.days[n] = day;
-    l.texts[n] = text;
-    RecomputeBalances(l, n);
+    l.bookings.push_back(Booking{amount, 0, day, std::string(text)});
+    RecomputeBalances(l, l.bookingCount());
   }
   // Columns 2 to 78 of a table row: the fields and the blank columns between them.
   std::string Line(int row) { return t.Text(row, 2, 78); }
@@ -27,10 +24,8 @@ class BookingTableTest : public ::testing::Test {
 TEST_F(BookingTableTest, LinesShowEveryColumnAndBlankRowsBeyondTheLastBooking) {
   Add(99999999, 7, "Gehalt");
   Add(-99999999, 31, "Zinsen, \"Soll\"");
-  Add(0, 0, "");
   // Separators stand in the unwritten columns; they must survive clearing.
   for (int row = 11; row <= 15; ++row) t.p().screen.PrintAt(row, 1, std::string(79, '|'), 7, 0);
-  t.p().ledger.bookingCount = 2;
   ShowTableRows(t.desk(), 1);
 
   EXPECT_EQ(Line(11),
@@ -42,7 +37,7 @@ TEST_F(BookingTableTest, LinesShowEveryColumnAndBlankRowsBeyondTheLastBooking) {
               "     |          ||          ||           ||||  |||                           ")
         << row;
 
-  t.p().ledger.bookingCount = 3;
+  Add(0, 0, "");
   ShowTableRows(t.desk(), 1);
   // An inserted, not yet entered booking: 0.00 as income; day 0 leaves the day columns alone.
   EXPECT_EQ(Line(13),
@@ -69,7 +64,7 @@ TEST_F(BookingTableTest, TextsStopAtTheFrameAndStayWhole) {
   t.p().screen.PrintAt(11, 79, "X", 7, 0);
   ShowTableRows(t.desk(), 1);
   EXPECT_EQ(t.Text(11, 52, 79), "123456789012345678901234567X");
-  EXPECT_EQ(t.p().ledger.texts[1], longText);
+  EXPECT_EQ(t.p().ledger.booking(1).text, longText);
   // A shorter text after a longer one leaves no rest behind.
   ShowTableRows(t.desk(), 2);
   EXPECT_EQ(t.Text(11, 52, 78), "kurz" + std::string(23, ' '));
@@ -77,7 +72,7 @@ TEST_F(BookingTableTest, TextsStopAtTheFrameAndStayWhole) {
 
 TEST_F(BookingTableTest, BookingNumberNineHundredNinetyNineAndTheMarker) {
   Ledger& l = t.p().ledger;
-  l.bookingCount = MAX_BOOKINGS;
+  l.bookings.resize(MAX_BOOKINGS);
   EditorState& e = t.p().editor;
   e.currentBooking = MAX_BOOKINGS;
   e.cursorRow = 15;
@@ -94,7 +89,7 @@ TEST_F(BookingTableTest, BookingNumberNineHundredNinetyNineAndTheMarker) {
   EXPECT_EQ(t.Text(15, 2, 6), " 999 ");
 
   e.currentBooking = 3;  // the empty line after two bookings
-  l.bookingCount = 2;
+  l.bookings.resize(2);
   ShowCursorMarker(t.desk());
   ShowLineNumber(t.desk());
   EXPECT_EQ(t.Text(15, 2, 6), "     ");

@@ -4,6 +4,7 @@
 
 #include "editor/booking_table.h"
 #include "platform/cp437.h"
+#include "support/months.h"
 #include "support/test_program.h"
 
 namespace {
@@ -15,14 +16,11 @@ struct Editing {
   // A month of count bookings of 1.00 each with the cursor on booking `current` in `row`.
   void Month(int count, int current, int row) {
     Ledger& l = t.p().ledger;
-    l.firstPage = 1;
-    for (int n = 1; n <= count; ++n) {
-      l.amounts[n] = 100;
-      l.days[n] = 1;
-      l.texts[n] = "T" + std::to_string(n);
-    }
-    l.bookingCount = static_cast<int16_t>(count);
-    RecomputeBalances(l, 1);
+    std::vector<EnteredBooking> entries;
+    for (int n = 1; n <= count; ++n) entries.push_back({100, 1, "T" + std::to_string(n)});
+    MonthHeader header = l.header();
+    header.firstPage = 1;
+    l = MonthOf(std::move(header), entries);
     t.p().editor.currentBooking = static_cast<int16_t>(current);
     t.p().editor.cursorRow = static_cast<int16_t>(row);
     ShowTableRows(t.desk(), TopBooking(t.desk()));

@@ -18,11 +18,8 @@ const std::string kExample =
     "Haushalt\r\n 3 \r\nMai\r\n1993\r\n 900 \r\n-250 \r\n 650 \r\n 4 \r\nMiete\r\n";
 
 void AddBooking(Ledger& ledger, int32_t amount, int16_t day, std::string_view text) {
-  const int n = ++ledger.bookingCount;
-  ledger.amounts[n] = amount;
-  ledger.days[n] = day;
-  ledger.texts[n] = text;
-  RecomputeBalances(ledger, n);
+  ledger.bookings.push_back(Booking{amount, 0, day, std::string(text)});
+  RecomputeBalances(ledger, ledger.bookingCount());
 }
 
 // The month kExample holds.
@@ -31,7 +28,7 @@ void FillExample(Ledger& l) {
   l.firstPage = 3;
   l.monthName = "Mai";
   l.year = "1993";
-  l.openingBalance() = 900;
+  l.openingBalance = 900;
   AddBooking(l, -250, 4, "Miete");
 }
 
@@ -63,12 +60,12 @@ TEST_F(MonthFileTest, ExampleMonthWritesAndReadsByteForByte) {
   EXPECT_EQ(l.firstPage, 3);
   EXPECT_EQ(l.monthName, "Mai");
   EXPECT_EQ(l.year, "1993");
-  EXPECT_EQ(l.openingBalance(), 900);
-  EXPECT_EQ(l.bookingCount, 1);
-  EXPECT_EQ(l.amounts[1], -250);
-  EXPECT_EQ(l.balances[1], 650);
-  EXPECT_EQ(l.days[1], 4);
-  EXPECT_EQ(l.texts[1], "Miete");
+  EXPECT_EQ(l.openingBalance, 900);
+  EXPECT_EQ(l.bookingCount(), 1);
+  EXPECT_EQ(l.booking(1).amount, -250);
+  EXPECT_EQ(l.booking(1).balance, 650);
+  EXPECT_EQ(l.booking(1).day, 4);
+  EXPECT_EQ(l.booking(1).text, "Miete");
 }
 
 TEST_F(MonthFileTest, TextsWithCommasQuotesAndBlanksAndExtremeNumbersSurviveARoundTrip) {
@@ -77,12 +74,12 @@ TEST_F(MonthFileTest, TextsWithCommasQuotesAndBlanksAndExtremeNumbersSurviveARou
   l.firstPage = 12;
   l.monthName = "März"_cp;
   l.year = "1994";
-  l.openingBalance() = -999;
+  l.openingBalance = -999;
   AddBooking(l, -1, 1, "a,b,\"c\"");
   AddBooking(l, 99999999, 31, "   führende Blanks"_cp);
-  l.balances[2] = 99999999;  // stored balances are kept as they are
+  l.booking(2).balance = 99999999;  // stored balances are kept as they are
   AddBooking(l, 0, 0, "");
-  l.balances[3] = INT32_MIN;
+  l.booking(3).balance = INT32_MIN;
 
   const std::string bytes = MonthFileBytes(t.p().ledger);
   EXPECT_NE(bytes.find("\r\n-999 \r\n-1 \r\n"), std::string::npos);
@@ -93,12 +90,12 @@ TEST_F(MonthFileTest, TextsWithCommasQuotesAndBlanksAndExtremeNumbersSurviveARou
   ASSERT_TRUE(LoadHostFile(t, "ROUND.SAL", bytes));
   EXPECT_EQ(l.accountName, saved.accountName);
   EXPECT_EQ(l.monthName, saved.monthName);
-  EXPECT_EQ(l.bookingCount, 3);
+  EXPECT_EQ(l.bookingCount(), 3);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(l.amounts[i], saved.amounts[i]) << i;
-    EXPECT_EQ(l.balances[i], saved.balances[i]) << i;
-    EXPECT_EQ(l.days[i], saved.days[i]) << i;
-    EXPECT_EQ(l.texts[i], saved.texts[i]) << i;
+    EXPECT_EQ(l.booking(i).amount, saved.booking(i).amount) << i;
+    EXPECT_EQ(l.booking(i).balance, saved.booking(i).balance) << i;
+    EXPECT_EQ(l.booking(i).day, saved.booking(i).day) << i;
+    EXPECT_EQ(l.booking(i).text, saved.booking(i).text) << i;
   }
   EXPECT_EQ(MonthFileBytes(t.p().ledger), bytes);
 }
@@ -111,7 +108,7 @@ TEST_F(MonthFileTest, EmptyMonthIsFiveLines) {
   l.year = "1994";
   EXPECT_EQ(MonthFileBytes(t.p().ledger), "Leer\r\n 1 \r\nJuni\r\n1994\r\n 0 \r\n");
   ASSERT_TRUE(LoadHostFile(t, "LEER.SAL", MonthFileBytes(t.p().ledger)));
-  EXPECT_EQ(l.bookingCount, 0);
+  EXPECT_EQ(l.bookingCount(), 0);
   EXPECT_EQ(l.monthName, "Juni");
 }
 
@@ -149,17 +146,20 @@ TEST_F(MonthFileTest, ReaderAcceptsTheLooserForms) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(LoadHostFile(t, "LOOSE.SAL", c.bytes));
     const Ledger& l = ledger();
-    EXPECT_EQ(l.bookingCount, c.count);
-    EXPECT_EQ(l.days[1], c.day1);
-    EXPECT_EQ(l.texts[1], c.text1);
+    EXPECT_EQ(l.bookingCount(), c.count);
+    const Booking first = l.bookingCount() >= 1 ? l.booking(1) : Booking{};
+    EXPECT_EQ(first.day, c.day1);
+    EXPECT_EQ(first.text, c.text1);
     EXPECT_EQ(l.year, c.year);
     EXPECT_EQ(l.monthName, "Mai");
   }
-  EXPECT_EQ(ledger().days[2], 0);  // the last case: cut-short group keeps cleared fields
-  EXPECT_EQ(ledger().amounts[1], -70);
+  // The last case: the cut-short group keeps cleared fields, and nothing of a longer month
+  // read before stays behind it.
+  EXPECT_EQ(ledger().bookings, (std::vector<Booking>{{-70, 0, 0, ""}}));
+  EXPECT_EQ(ledger().booking(1).amount, -70);
 
   ASSERT_TRUE(LoadHostFile(t, "EVEN.SAL", cases[5].bytes));
-  EXPECT_EQ(ledger().days[2], 4);
+  EXPECT_EQ(ledger().booking(2).day, 4);
 }
 
 // A month is parsed from the bytes on disk, and those are the bytes it hands on for its hash;
@@ -215,13 +215,12 @@ TEST_F(MonthFileTest, FilesTheLedgerCannotHoldAreRefusedWithNothingKept) {
   for (const auto& [what, bytes] : refused) {
     SCOPED_TRACE(what);
     EXPECT_FALSE(LoadHostFile(t, "BAD.SAL", bytes));
-    EXPECT_EQ(ledger().bookingCount, 0);
+    EXPECT_EQ(ledger().bookingCount(), 0);
     EXPECT_EQ(ledger().accountName, "");
-    EXPECT_EQ(ledger().amounts[1], 0);
-    EXPECT_EQ(ledger().texts[1], "");
+    EXPECT_TRUE(ledger().bookings.empty());
   }
   ASSERT_TRUE(LoadHostFile(t, "FULL.SAL", full));
-  EXPECT_EQ(ledger().bookingCount, MAX_BOOKINGS);
+  EXPECT_EQ(ledger().bookingCount(), MAX_BOOKINGS);
 }
 
 class SaveLedgerTest : public MonthFileTest {
@@ -256,7 +255,7 @@ TEST_F(SaveLedgerTest, CancelledDialogWritesNothing) {
   t.console.Press({keys::kEsc, keys::kEsc});
   EXPECT_EQ(Save(), SaveResult::Cancelled);
   EXPECT_EQ(t.console.script.size(), 0u);
-  EXPECT_EQ(ledger().bookingCount, 1);
+  EXPECT_EQ(ledger().bookingCount(), 1);
 }
 
 TEST_F(SaveLedgerTest, ExistingFileAsksAndNoBringsTheDialogBackWithTheName) {
@@ -333,7 +332,7 @@ TEST_F(SaveLedgerTest, FailuresWhileWritingKeepTheOldFileAndShowTheDialogAgain) 
     t.console.Press({keys::kEsc, keys::kEsc});
     EXPECT_EQ(Save(), SaveResult::Cancelled);
     EXPECT_EQ(t.ReadHostFile("MAI93.SAL"), "alt");
-    EXPECT_EQ(ledger().bookingCount, 1);
+    EXPECT_EQ(ledger().bookingCount(), 1);
     EXPECT_EQ(t.console.script.size(), 0u);
   }
 }

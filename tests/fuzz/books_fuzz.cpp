@@ -133,41 +133,45 @@ struct Booked {
   int booking;
 };
 
-bool Chains(const MonthRecord& l) {
-  for (int i = 1; i <= l.bookingCount; ++i) {
+bool Chains(const Ledger& l) {
+  for (int i = 1; i <= l.bookingCount(); ++i) {
     const auto s = static_cast<std::size_t>(i);
-    if (int64_t{l.balances[s - 1]} + l.amounts[s] != l.balances[s]) return false;
+    if (int64_t{l.balanceAfter(s - 1)} + l.booking(s).amount != l.booking(s).balance) return false;
   }
   return true;
 }
 
-int Broken(const MonthRecord& l) {
+int Broken(const Ledger& l) {
   int n = 0;
-  for (int i = 1; i <= l.bookingCount; ++i) {
+  for (int i = 1; i <= l.bookingCount(); ++i) {
     const auto s = static_cast<std::size_t>(i);
-    n += int64_t{l.balances[s - 1]} + l.amounts[s] != l.balances[s];
+    n += int64_t{l.balanceAfter(s - 1)} + l.booking(s).amount != l.booking(s).balance;
   }
   return n;
 }
 
 // The month after m, with m's bookings, its stored balances moved to open at m's closing.
 std::optional<MonthFile> Following(const MonthFile& m) {
-  const std::optional<int> index = MonthIndex(m.record);
+  const std::optional<int> index = MonthIndex(m.ledger);
   if (!index || *index + 1 >= 10000 * 12) return std::nullopt;
   MonthFile next = m;
   next.name =
       "=N\xC3\x84"
       "CHST;\"2\".SAL";
-  next.record.monthName = std::string(MonthName((*index + 1) % 12 + 1));
+  next.ledger.monthName = std::string(MonthName((*index + 1) % 12 + 1));
   char year[8];
   std::snprintf(year, sizeof year, "%04d", (*index + 1) / 12);
-  next.record.year = year;
-  const int64_t shift = int64_t{TotalsOf(m.record).closing} - m.record.openingBalance();
-  for (int32_t& balance : next.record.balances) {
+  next.ledger.year = year;
+  const int64_t shift = int64_t{TotalsOf(m.ledger).closing} - m.ledger.openingBalance;
+  auto move = [shift](int32_t& balance) {
     const int64_t moved = balance + shift;
-    if (moved > INT32_MAX || moved < INT32_MIN) return std::nullopt;
+    if (moved > INT32_MAX || moved < INT32_MIN) return false;
     balance = static_cast<int32_t>(moved);
-  }
+    return true;
+  };
+  if (!move(next.ledger.openingBalance)) return std::nullopt;
+  for (Booking& b : next.ledger.bookings)
+    if (!move(b.balance)) return std::nullopt;
   return next;
 }
 
@@ -207,24 +211,25 @@ void CheckCsv(const std::vector<MonthFile>& months, const std::vector<Booked>& b
     return text;
   };
   for (std::size_t r = 0; r < bookings.size(); ++r) {
-    const MonthRecord& l = bookings[r].file->record;
+    const Ledger& l = bookings[r].file->ledger;
     const int i = bookings[r].booking;
     const auto s = static_cast<std::size_t>(i);
     const auto month = MonthNumber(l.monthName);
     const auto year = YearNumber(l.year);
-    const int32_t amount = l.amounts[s];
-    const std::vector<std::string> expected = {
-        cell(bookings[r].file->name),
-        cell(KeptUtf8(l.accountName)),
-        cell(KeptUtf8(l.monthName)),
-        cell(KeptUtf8(l.year)),
-        std::to_string(i),
-        std::to_string(l.days[s]),
-        month && year && *year >= FIRST_DATED_YEAR ? GermanDate(*year, *month, l.days[s]) : "",
-        amount > 0 ? Comma(amount) : "",
-        amount < 0 ? Comma(-int64_t{amount}) : "",
-        Comma(l.balances[s]),
-        cell(KeptUtf8(l.texts[s]))};
+    const int32_t amount = l.booking(s).amount;
+    const std::vector<std::string> expected = {cell(bookings[r].file->name),
+                                               cell(KeptUtf8(l.accountName)),
+                                               cell(KeptUtf8(l.monthName)),
+                                               cell(KeptUtf8(l.year)),
+                                               std::to_string(i),
+                                               std::to_string(l.booking(s).day),
+                                               month && year && *year >= FIRST_DATED_YEAR
+                                                   ? GermanDate(*year, *month, l.booking(s).day)
+                                                   : "",
+                                               amount > 0 ? Comma(amount) : "",
+                                               amount < 0 ? Comma(-int64_t{amount}) : "",
+                                               Comma(l.booking(s).balance),
+                                               cell(KeptUtf8(l.booking(s).text))};
     if ((*records)[r + 1] != expected) Fail("CSV record differs from its booking", out);
   }
 }
@@ -292,11 +297,11 @@ std::vector<Transaction> JournalTransactions(const std::string& journal) {
 
 // The journal day of each booking: its own day while days go on and exist, otherwise the
 // one before (the 1st before any real day).
-std::vector<int> ExpectedDays(const MonthRecord& l, int year, int month) {
+std::vector<int> ExpectedDays(const Ledger& l, int year, int month) {
   std::vector<int> days(1);
   int current = 1;
-  for (int i = 1; i <= l.bookingCount; ++i) {
-    const int day = l.days[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= l.bookingCount(); ++i) {
+    const int day = l.booking(i).day;
     if (day >= current && day <= DaysInMonth(year, month)) current = day;
     days.push_back(current);
   }
@@ -313,13 +318,13 @@ bool CheckJournal(const std::vector<MonthFile>& ordered, const std::vector<Month
   std::vector<std::vector<int>> days;
   std::size_t left = 0;
   for (const MonthFile& m : ordered) {
-    const auto index = MonthIndex(m.record);
+    const auto index = MonthIndex(m.ledger);
     if (!index || *index / 12 < FIRST_DATED_YEAR) {
       ++left;
       continue;
     }
-    for (int i = 1; i <= m.record.bookingCount; ++i) expected.push_back({&m, i});
-    days.push_back(ExpectedDays(m.record, *index / 12, *index % 12 + 1));
+    for (int i = 1; i <= m.ledger.bookingCount(); ++i) expected.push_back({&m, i});
+    days.push_back(ExpectedDays(m.ledger, *index / 12, *index % 12 + 1));
   }
   if (skipped.size() != left) Fail("journal leaves out other months than it cannot date", out);
 
@@ -355,25 +360,26 @@ bool CheckJournal(const std::vector<MonthFile>& ordered, const std::vector<Month
     const Booked b = expected[next++];
     if (previous && previous != b.file) ++monthOf;
     previous = b.file;
-    const MonthRecord& l = b.file->record;
+    const Ledger& l = b.file->ledger;
     const auto s = static_cast<std::size_t>(b.booking);
     const std::string code = " (" + std::to_string(b.booking) + ")";
     if (t.rest.rfind(code, 0) != 0) Fail("journal booking out of order", out);
     const auto index = *MonthIndex(l);
     if (t.date != IsoDate(index / 12, index % 12 + 1, days[monthOf][s]))
       Fail("journal date of a booking", out);
-    if (t.postings.size() != 2 || first.amount != l.amounts[s] || first.asserted != l.balances[s] ||
-        t.postings[1].account != (l.amounts[s] < 0 ? "Ausgaben" : "Einnahmen"))
+    if (t.postings.size() != 2 || first.amount != l.booking(s).amount ||
+        first.asserted != l.booking(s).balance ||
+        t.postings[1].account != (l.booking(s).amount < 0 ? "Ausgaben" : "Einnahmen"))
       Fail("journal postings differ from the booking", out);
     // The description: the text without blanks at its ends and with "," for ";"; the stored
     // day and the whole text as comments where they differ.
     std::string rest = t.rest.substr(code.size());
-    const std::string dayNote = "  ; Tag: " + std::to_string(l.days[s]);
+    const std::string dayNote = "  ; Tag: " + std::to_string(l.booking(s).day);
     const bool noted = rest.size() >= dayNote.size() &&
                        rest.compare(rest.size() - dayNote.size(), dayNote.size(), dayNote) == 0;
     if (noted) rest.resize(rest.size() - dayNote.size());
-    if (noted != (days[monthOf][s] != l.days[s])) Fail("journal day comment", out);
-    const std::string text = cp437::ToUtf8(l.texts[s]);
+    if (noted != (days[monthOf][s] != l.booking(s).day)) Fail("journal day comment", out);
+    const std::string text = cp437::ToUtf8(l.booking(s).text);
     std::string description = text;
     std::replace(description.begin(), description.end(), ';', ',');
     description.erase(0, std::min(description.size(), description.find_first_not_of(' ')));
@@ -431,25 +437,26 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
   std::size_t moving = 0, uncovered = 0, notes = 1;
   std::vector<int> indexes;
   for (const MonthFile& m : ordered) {
-    const auto index = MonthIndex(m.record);
+    const auto index = MonthIndex(m.ledger);
     dated = dated && index.has_value();
     if (!index) continue;
     indexes.push_back(*index);
     account = account &&
-              std::all_of(m.record.accountName.begin(), m.record.accountName.end(), [](char c) {
+              std::all_of(m.ledger.accountName.begin(), m.ledger.accountName.end(), [](char c) {
                 return windows1252::FROM_CP437[static_cast<unsigned char>(c)] >= 0;
               });
     const int lastDay = DaysInMonth(*index / 12, *index % 12 + 1);
-    for (int i = 1; i <= m.record.bookingCount; ++i) {
+    for (int i = 1; i <= m.ledger.bookingCount(); ++i) {
       const auto s = static_cast<std::size_t>(i);
-      notes += m.record.days[s] < 1 || m.record.days[s] > lastDay;
-      if (m.record.amounts[s] == 0) {
+      notes += m.ledger.booking(s).day < 1 || m.ledger.booking(s).day > lastDay;
+      if (m.ledger.booking(s).amount == 0) {
         ++notes;
         continue;
       }
       ++moving;
-      if (!ContraAccountOf(settings, m.record.texts[s], m.record.amounts[s] > 0)) ++uncovered;
-      texts = texts && BatchText(m.record.texts[s]);
+      if (!ContraAccountOf(settings, m.ledger.booking(s).text, m.ledger.booking(s).amount > 0))
+        ++uncovered;
+      texts = texts && BatchText(m.ledger.booking(s).text);
     }
   }
   const int fiscal = settings.fiscalYearMonth - 1;
@@ -515,22 +522,22 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
 
   std::size_t r = 2;
   for (const MonthFile& m : ordered) {
-    const MonthRecord& l = m.record;
+    const Ledger& l = m.ledger;
     const int index = *MonthIndex(l), month = index % 12 + 1;
     const int lastDay = DaysInMonth(index / 12, month);
     int latest = 0;
     int64_t debitLessCredit = 0, moved = 0;
-    for (int i = 1; i <= l.bookingCount; ++i) {
+    for (int i = 1; i <= l.bookingCount(); ++i) {
       const auto s = static_cast<std::size_t>(i);
-      const int stored = l.days[s];
+      const int stored = l.booking(s).day;
       const bool real = stored >= 1 && stored <= lastDay;
       if (real) latest = std::max(latest, stored);
-      if (l.amounts[s] == 0) continue;
+      if (l.booking(s).amount == 0) continue;
       const std::vector<std::string>& f = (*records)[r++];
       if (f.size() != std::size_t{BATCH_FIELDS}) Fail("booking fields", out);
-      const auto contra = *ContraAccountOf(settings, l.texts[s], l.amounts[s] > 0);
+      const auto contra = *ContraAccountOf(settings, l.booking(s).text, l.booking(s).amount > 0);
       std::string text;
-      windows1252::AppendFromCp437(text, l.texts[s]);
+      windows1252::AppendFromCp437(text, l.booking(s).text);
       char date[8], receipt[16];
       std::snprintf(date, sizeof date, "%02d%02d", real ? stored : std::max(latest, 1), month);
       std::snprintf(receipt, sizeof receipt, "%04d%02d-%03d", index / 12, month, i);
@@ -539,9 +546,10 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
       const bool debit = f[1] == "S";
       if (!debit && f[1] != "H") Fail("Soll/Haben", out);
       debitLessCredit += debit ? *cents : -*cents;
-      moved += l.amounts[s];
-      if (debit != (l.amounts[s] > 0) || f[6] != settings.cashAccount || f[7] != contra.account ||
-          f[8] != contra.taxKey || f[9] != date || f[10] != receipt || f[13] != text)
+      moved += l.booking(s).amount;
+      if (debit != (l.booking(s).amount > 0) || f[6] != settings.cashAccount ||
+          f[7] != contra.account || f[8] != contra.taxKey || f[9] != date || f[10] != receipt ||
+          f[13] != text)
         Fail("booking record differs from its booking", out);
       for (std::size_t k : {2u, 3u, 4u, 5u, 11u, 12u})
         if (!f[k].empty()) Fail("a field that stays empty", out);
@@ -559,8 +567,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       ParseMonthFile(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!parsed.ledger) return 0;
   Ledger ledger = *parsed.ledger;
-  const MonthFile month{"MAI94.SAL", RecordOfLedger(std::move(ledger)), {}, {}, {}};
-  const int broken = Broken(month.record);
+  const MonthFile month{"MAI94.SAL", std::move(ledger), {}, {}, {}};
+  const int broken = Broken(month.ledger);
 
   std::vector<std::vector<MonthFile>> sets = {{month}};
   if (std::optional<MonthFile> next = Following(month)) sets.push_back({month, *next});
@@ -569,16 +577,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<MonthFile> given(ordered.rbegin(), ordered.rend());
     std::vector<Booked> bookings;
     for (const MonthFile& m : ordered)
-      for (int i = 1; i <= m.record.bookingCount; ++i) bookings.push_back({&m, i});
+      for (int i = 1; i <= m.ledger.bookingCount(); ++i) bookings.push_back({&m, i});
     CheckCsv(given, bookings, CsvCells::AsData);
     CheckCsv(given, bookings, CsvCells::FormulaSafe);
     const bool holds = CheckJournal(ordered, given);
     const bool inJournal = std::any_of(ordered.begin(), ordered.end(), [](const MonthFile& m) {
-      const auto index = MonthIndex(m.record);
+      const auto index = MonthIndex(m.ledger);
       return index && *index / 12 >= FIRST_DATED_YEAR;
     });
     // Both months follow, or neither.
-    if (holds != (!inJournal || Chains(month.record)))
+    if (holds != (!inJournal || Chains(month.ledger)))
       Fail("journal assertions hold otherwise than the stored balances follow");
     CheckSummary(given, broken * static_cast<int>(ordered.size()));
     CheckDatev(ordered, given, true, ordered.size() == 2);

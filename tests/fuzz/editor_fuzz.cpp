@@ -49,25 +49,21 @@ void CheckMonth(const Program& p) {
   const EditorState& e = p.editor;
   if (p.screen.windowLevel < 0 || p.screen.windowLevel > MAX_WINDOWS) Fail("window count");
   if (p.screen.windowLevel != 0) Fail("window left open after a command");
-  if (l.bookingCount < 0 || l.bookingCount > MAX_BOOKINGS) Fail("booking count");
-  if (e.currentBooking < 1 || e.currentBooking > l.bookingCount + 1 ||
+  if (l.bookingCount() < 0 || l.bookingCount() > MAX_BOOKINGS) Fail("booking count");
+  if (e.currentBooking < 1 || e.currentBooking > l.bookingCount() + 1 ||
       e.currentBooking > MAX_BOOKINGS)
     Fail("current booking");
   if (e.cursorRow < TABLE_FIRST_ROW || e.cursorRow > TABLE_LAST_ROW) Fail("cursor row");
-  for (int i = 1; i <= l.bookingCount; ++i) {
+  for (int i = 1; i <= l.bookingCount(); ++i) {
     const auto s = static_cast<std::size_t>(i);
-    if (l.balances[s] > BALANCE_LIMIT || l.balances[s] < -BALANCE_LIMIT) Fail("balance limit");
-    if (static_cast<int64_t>(l.balances[s]) !=
-        static_cast<int64_t>(l.balances[s - 1]) + l.amounts[s])
+    if (l.booking(s).balance > BALANCE_LIMIT || l.booking(s).balance < -BALANCE_LIMIT)
+      Fail("balance limit");
+    if (static_cast<int64_t>(l.booking(s).balance) !=
+        static_cast<int64_t>(l.balanceAfter(s - 1)) + l.booking(s).amount)
       Fail("running balance");
-    if (l.amounts[s] == 0) Fail("booking without amount");
-    if (l.days[s] < 1 || l.days[s] > 31) Fail("day");
-    if (l.texts[s].size() > static_cast<std::size_t>(TEXT_LENGTH)) Fail("text length");
-  }
-  for (int i = l.bookingCount + 1; i <= MAX_BOOKINGS; ++i) {
-    const auto s = static_cast<std::size_t>(i);
-    if (l.amounts[s] != 0 || l.balances[s] != 0 || l.days[s] != 0 || !l.texts[s].empty())
-      Fail("slot beyond the month not empty");
+    if (l.booking(s).amount == 0) Fail("booking without amount");
+    if (l.booking(s).day < 1 || l.booking(s).day > 31) Fail("day");
+    if (l.booking(s).text.size() > static_cast<std::size_t>(TEXT_LENGTH)) Fail("text length");
   }
 }
 
@@ -81,8 +77,7 @@ void CheckSavedMonth(Program& p) {
   const Ledger& l = p.ledger;
   if (l.accountName != saved.accountName || l.firstPage != saved.firstPage ||
       l.monthName != saved.monthName || l.year != saved.year ||
-      l.bookingCount != saved.bookingCount || l.amounts != saved.amounts ||
-      l.balances != saved.balances || l.days != saved.days || l.texts != saved.texts)
+      l.openingBalance != saved.openingBalance || l.bookings != saved.bookings)
     Fail("saved month loads back different");
 }
 
@@ -121,20 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   l.firstPage = 1;
   l.monthName = "März";
   l.year = "1994";
-  l.openingBalance() = kOpenings[data[0] % kOpenings.size()];
+  l.openingBalance = kOpenings[data[0] % kOpenings.size()];
   int count = data[1] % 16;
   if (data[1] >= 250) count = data[1] == 255 ? 999 : 998;
-  int64_t balance = l.openingBalance();
+  int64_t balance = l.openingBalance;
   for (int i = 1; i <= count; ++i) {
     int32_t amount = kAmounts[static_cast<std::size_t>(i * 7 + data[1]) % kAmounts.size()];
     if (balance + amount > BALANCE_LIMIT || balance + amount < -BALANCE_LIMIT) amount = -amount;
     if (balance + amount > BALANCE_LIMIT || balance + amount < -BALANCE_LIMIT) amount = 1;
     balance += amount;
-    l.amounts[static_cast<std::size_t>(i)] = amount;
-    l.days[static_cast<std::size_t>(i)] = static_cast<int16_t>(1 + i % 31);
-    l.texts[static_cast<std::size_t>(i)] = "B" + std::to_string(i);
+    l.bookings.push_back(
+        Booking{amount, 0, static_cast<int16_t>(1 + i % 31), "B" + std::to_string(i)});
   }
-  l.bookingCount = static_cast<int16_t>(count);
   RecomputeBalances(l, 1);
 
   for (size_t i = 2; i < size; ++i) console.script.push_back(kKeys[data[i] % kKeys.size()]);

@@ -26,20 +26,13 @@ bool PlainItem(const std::string& text) {
 }
 
 void CheckLedger(const Ledger& l) {
-  if (l.bookingCount < 0 || l.bookingCount > MAX_BOOKINGS) Fail("booking count");
-  for (int i = l.bookingCount + 1; i <= MAX_BOOKINGS; ++i) {
-    const auto s = static_cast<size_t>(i);
-    if (l.amounts[s] != 0 || l.balances[s] != 0 || l.days[s] != 0 || !l.texts[s].empty())
-      Fail("slot beyond the month not empty");
-  }
+  if (l.bookingCount() < 0 || l.bookingCount() > MAX_BOOKINGS) Fail("booking count");
 }
 
 bool SameMonth(const Ledger& a, const Ledger& b) {
   return a.accountName == b.accountName && a.firstPage == b.firstPage &&
-         a.monthName == b.monthName && a.year == b.year &&
-         a.openingBalance() == b.openingBalance() && a.bookingCount == b.bookingCount &&
-         a.amounts == b.amounts && a.balances == b.balances && a.days == b.days &&
-         a.texts == b.texts;
+         a.monthName == b.monthName && a.year == b.year && a.openingBalance == b.openingBalance &&
+         a.bookings == b.bookings;
 }
 
 bool SameResult(const ParsedMonth& a, const ParsedMonth& b) {

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "support/program_on_drive.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_port.h"
 #include "shell/errors.h"
@@ -26,6 +25,7 @@
 #include "shell/program.h"
 #include "support/capture_printer.h"
 #include "support/file_faults.h"
+#include "support/program_on_drive.h"
 
 namespace {
 
@@ -177,13 +177,14 @@ void CheckProgram(const Program& p, bool betweenCommands) {
   if (p.screen.windowLevel < 0 || p.screen.windowLevel > MAX_WINDOWS) Fail("window count");
   if (p.screen.refusedWindows != 0) Fail("a window beyond the last was opened");
   const Ledger& l = p.ledger;
-  if (l.bookingCount < 0 || l.bookingCount > MAX_BOOKINGS) Fail("booking count");
+  if (l.bookingCount() < 0 || l.bookingCount() > MAX_BOOKINGS) Fail("booking count");
   if (!betweenCommands) return;
-  for (int i = 1; i <= l.bookingCount; ++i) {
+  for (int i = 1; i <= l.bookingCount(); ++i) {
     const auto s = static_cast<std::size_t>(i);
-    if (l.balances[s] > BALANCE_LIMIT || l.balances[s] < -BALANCE_LIMIT) Fail("balance limit");
-    if (static_cast<int64_t>(l.balances[s]) !=
-        static_cast<int64_t>(l.balances[s - 1]) + l.amounts[s])
+    if (l.booking(s).balance > BALANCE_LIMIT || l.booking(s).balance < -BALANCE_LIMIT)
+      Fail("balance limit");
+    if (static_cast<int64_t>(l.booking(s).balance) !=
+        static_cast<int64_t>(l.balanceAfter(s - 1)) + l.booking(s).amount)
       Fail("running balance");
   }
 }

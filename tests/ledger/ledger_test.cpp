@@ -2,40 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include "support/months.h"
+
 namespace {
 
 // A month with the given amounts and balances recomputed from the opening balance.
 Ledger MakeLedger(int32_t opening, std::initializer_list<int32_t> amounts) {
-  Ledger ledger;
-  ledger.openingBalance() = opening;
+  std::vector<EnteredBooking> entries;
   for (int32_t a : amounts) {
-    ++ledger.bookingCount;
-    ledger.amounts[ledger.bookingCount] = a;
-    ledger.days[ledger.bookingCount] = static_cast<int16_t>(ledger.bookingCount);
-    ledger.texts[ledger.bookingCount] = "B" + std::to_string(ledger.bookingCount);
+    const int n = static_cast<int>(entries.size()) + 1;
+    entries.push_back({a, static_cast<int16_t>(n), "B" + std::to_string(n)});
   }
-  RecomputeBalances(ledger, 1);
-  return ledger;
+  return MonthOf({"", 0, "", "", opening}, entries);
 }
 
 TEST(LedgerBalances, RecomputeStartsAtTheChangedBooking) {
   Ledger ledger = MakeLedger(1000, {100, -50, 25});
-  EXPECT_EQ(ledger.balances[1], 1100);
-  EXPECT_EQ(ledger.balances[3], 1075);
+  EXPECT_EQ(ledger.balanceAfter(1), 1100);
+  EXPECT_EQ(ledger.balanceAfter(3), 1075);
 
-  ledger.balances[1] = 7;  // stale earlier balance must be left alone
-  ledger.amounts[2] = 10;
+  ledger.booking(1).balance = 7;  // stale earlier balance must be left alone
+  ledger.booking(2).amount = 10;
   RecomputeBalances(ledger, 2);
-  EXPECT_EQ(ledger.balances[1], 7);
-  EXPECT_EQ(ledger.balances[2], 17);
-  EXPECT_EQ(ledger.balances[3], 42);
+  EXPECT_EQ(ledger.balanceAfter(1), 7);
+  EXPECT_EQ(ledger.balanceAfter(2), 17);
+  EXPECT_EQ(ledger.balanceAfter(3), 42);
 }
 
 TEST(LedgerBalances, CursorOnEmptyLineChangesNothingAndChecksClean) {
   Ledger ledger = MakeLedger(0, {BALANCE_LIMIT});
-  ledger.balances[1] = BALANCE_LIMIT + 5;  // out of range, but before firstChanged
+  ledger.booking(1).balance = BALANCE_LIMIT + 5;  // out of range, but before firstChanged
   RecomputeBalances(ledger, 2);
-  EXPECT_EQ(ledger.balances[1], BALANCE_LIMIT + 5);
+  EXPECT_EQ(ledger.balanceAfter(1), BALANCE_LIMIT + 5);
   EXPECT_EQ(CheckBalanceLimits(ledger, 2), 0);
 }
 
@@ -63,16 +61,13 @@ TEST(LedgerBalances, LimitChecksAtTheEdges) {
 
 TEST(LedgerBalances, StoredExtremesNeitherWrapNorOverflow) {
   // Values a file may carry: the running sum leaves 32 bits; it must stay out of range.
-  Ledger ledger = MakeLedger(0, {});
-  ledger.bookingCount = 2;
-  ledger.balances[0] = INT32_MAX;
-  ledger.amounts[1] = INT32_MAX;
-  ledger.amounts[2] = INT32_MAX;
+  Ledger ledger =
+      StoredMonth({"", 0, "", "", INT32_MAX}, {{INT32_MAX, 0, 0, ""}, {INT32_MAX, 0, 0, ""}});
   RecomputeBalances(ledger, 1);
   EXPECT_GT(CheckBalanceLimits(ledger, 1), 0);
-  ledger.balances[0] = INT32_MIN;
-  ledger.amounts[1] = INT32_MIN;
-  ledger.amounts[2] = 0;
+  ledger.openingBalance = INT32_MIN;
+  ledger.booking(1).amount = INT32_MIN;
+  ledger.booking(2).amount = 0;
   RecomputeBalances(ledger, 1);
   EXPECT_LT(CheckBalanceLimits(ledger, 1), 0);
 }
@@ -85,52 +80,51 @@ TEST(LedgerPages, FloorDivisionByTwentyEight) {
   for (auto [n, page] : cases) EXPECT_EQ(PageOfBooking(ledger, n), page) << "booking " << n;
 }
 
-TEST(LedgerEdits, RemoveShiftsAllFourArraysAndClearsTheFreedSlot) {
+TEST(LedgerEdits, RemoveShiftsTheLaterBookingsDownAndLeavesNothingBehind) {
   Ledger ledger = MakeLedger(0, {10, 20, 30});
   RemoveBooking(ledger, 2);
-  EXPECT_EQ(ledger.bookingCount, 2);
-  EXPECT_EQ(ledger.amounts[2], 30);
-  EXPECT_EQ(ledger.days[2], 3);
-  EXPECT_EQ(ledger.texts[2], "B3");
-  EXPECT_EQ(ledger.balances[2], 60);
-  EXPECT_EQ(ledger.amounts[3], 0);
-  EXPECT_EQ(ledger.balances[3], 0);
-  EXPECT_EQ(ledger.days[3], 0);
-  EXPECT_EQ(ledger.texts[3], "");
+  EXPECT_EQ(ledger.bookingCount(), 2);
+  EXPECT_EQ(ledger.booking(2).amount, 30);
+  EXPECT_EQ(ledger.booking(2).day, 3);
+  EXPECT_EQ(ledger.booking(2).text, "B3");
+  EXPECT_EQ(ledger.balanceAfter(2), 60);
+  // Nothing of the old third booking stays behind the last one.
+  EXPECT_EQ(ledger.bookings, (std::vector<Booking>{{10, 10, 1, "B1"}, {30, 60, 3, "B3"}}));
 
   Ledger single = MakeLedger(500, {10});
   RemoveBooking(single, 1);
-  EXPECT_EQ(single.bookingCount, 0);
-  EXPECT_EQ(single.openingBalance(), 500);
+  EXPECT_EQ(single.bookingCount(), 0);
+  EXPECT_EQ(single.openingBalance, 500);
+  RemoveBooking(single, 1);  // no booking 1 left: nothing happens
+  EXPECT_EQ(single.bookingCount(), 0);
 }
 
 TEST(LedgerEdits, InsertOpensAnEmptySlotAndRefusesWhenFull) {
   Ledger ledger = MakeLedger(0, {10, 20, 30, 40, 50});
   InsertEmptyBooking(ledger, 2);
-  EXPECT_EQ(ledger.bookingCount, 6);
-  EXPECT_EQ(ledger.amounts[2], 0);
-  EXPECT_EQ(ledger.days[2], 0);
-  EXPECT_EQ(ledger.texts[2], "");
-  EXPECT_EQ(ledger.amounts[3], 20);
-  EXPECT_EQ(ledger.texts[6], "B5");
-  EXPECT_EQ(ledger.balances[6], 150);
+  EXPECT_EQ(ledger.bookingCount(), 6);
+  EXPECT_EQ(ledger.booking(2).amount, 0);
+  EXPECT_EQ(ledger.booking(2).day, 0);
+  EXPECT_EQ(ledger.booking(2).text, "");
+  EXPECT_EQ(ledger.booking(3).amount, 20);
+  EXPECT_EQ(ledger.booking(6).text, "B5");
+  EXPECT_EQ(ledger.balanceAfter(6), 150);
 
   Ledger full;
-  full.bookingCount = MAX_BOOKINGS;
-  full.amounts[MAX_BOOKINGS] = 77;
+  full.bookings.resize(MAX_BOOKINGS);
+  full.booking(MAX_BOOKINGS).amount = 77;
   InsertEmptyBooking(full, 1);
-  EXPECT_EQ(full.bookingCount, MAX_BOOKINGS);
-  EXPECT_EQ(full.amounts[MAX_BOOKINGS], 77);
+  EXPECT_EQ(full.bookingCount(), MAX_BOOKINGS);
+  EXPECT_EQ(full.booking(MAX_BOOKINGS).amount, 77);
 }
 
-TEST(LedgerEdits, ClearEmptiesEverySlotButKeepsTheHeader) {
+TEST(LedgerEdits, ClearDropsTheBookingsButKeepsTheHeader) {
   Ledger ledger = MakeLedger(123, {1, 2});
   ledger.accountName = "Giro";
   ClearBookings(ledger);
-  EXPECT_EQ(ledger.bookingCount, 0);
-  EXPECT_EQ(ledger.openingBalance(), 0);
-  EXPECT_EQ(ledger.amounts[1], 0);
-  EXPECT_EQ(ledger.texts[2], "");
+  EXPECT_EQ(ledger.bookingCount(), 0);
+  EXPECT_EQ(ledger.openingBalance, 0);
+  EXPECT_TRUE(ledger.bookings.empty());
   EXPECT_EQ(ledger.accountName, "Giro");
 }
 

@@ -52,7 +52,7 @@ TEST(ParseMonthFile, ARefusalNamesItsLineAndReason) {
 TEST(ParseMonthFile, AcceptedFileHasNoError) {
   const ParsedMonth parsed = ParseMonthFile(std::string(HEADER) + std::string(GROUP));
   ASSERT_TRUE(parsed.ledger.has_value());
-  EXPECT_EQ(parsed.ledger->bookingCount, 1);
+  EXPECT_EQ(parsed.ledger->bookingCount(), 1);
   EXPECT_EQ(parsed.error.line, 0);
   EXPECT_EQ(parsed.error.reason, "");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ledger/month_format.h"
+#include "support/months.h"
 #include "support/test_program.h"
 
 namespace {
@@ -19,21 +20,8 @@ namespace fs = std::filesystem;
 
 // The bytes a save of this month writes.
 std::string SavedMonth(const std::string& text) {
-  Ledger l;
-  l.accountName = "Giro";
-  l.firstPage = 1;
-  l.monthName = "Mai";
-  l.year = "1994";
-  l.openingBalance() = 10000;
-  l.bookingCount = 2;
-  l.amounts[1] = 500;
-  l.days[1] = 3;
-  l.texts[1] = "Lohn";
-  l.amounts[2] = -200;
-  l.days[2] = 4;
-  l.texts[2] = text;
-  RecomputeBalances(l, 1);
-  return MonthFileBytes(l);
+  return MonthFileBytes(
+      MonthOf({"Giro", 1, "Mai", "1994", 10000}, {{500, 3, "Lohn"}, {-200, 4, text}}));
 }
 
 std::vector<std::string> Entries(const fs::path& folder) {

@@ -61,18 +61,16 @@ TEST_F(MonthFlowsTest, CarryOverAdvancesMonthAndPages) {
     l.monthName = c.month;
     l.year = "1993";
     l.firstPage = 3;
-    l.openingBalance() = -700;
-    for (int i = 1; i <= c.count; ++i) l.amounts[i] = 10;
-    l.bookingCount = static_cast<int16_t>(c.count);
+    l.openingBalance = -700;
+    l.bookings.assign(static_cast<std::size_t>(c.count), Booking{10, 0, 0, ""});
     RecomputeBalances(l, 1);
     CarryOverPreviousMonth(t.p());
     EXPECT_EQ(l.monthName, c.newMonth);
     EXPECT_EQ(l.year, c.newYear);
     EXPECT_EQ(l.firstPage, c.newPage);
-    EXPECT_EQ(l.openingBalance(), -700 + 10 * c.count);
-    EXPECT_EQ(l.bookingCount, 0);
-    EXPECT_EQ(l.amounts[1], 0);
-    EXPECT_EQ(l.balances[1], 0);
+    EXPECT_EQ(l.openingBalance, -700 + 10 * c.count);
+    EXPECT_EQ(l.bookingCount(), 0);
+    EXPECT_TRUE(l.bookings.empty());
     EXPECT_EQ(l.accountName, "");
     EXPECT_EQ(t.p().editor.currentBooking, 1);
     EXPECT_EQ(t.p().editor.cursorRow, 11);
@@ -112,7 +110,7 @@ TEST_F(MonthFlowsTest, HeaderEntryOffersRefusedFieldsAgainAndKeepsItsTextsForThe
   EXPECT_EQ(l.firstPage, 2);
   EXPECT_EQ(l.monthName, "Mai");
   EXPECT_EQ(l.year, "1995");
-  EXPECT_EQ(l.openingBalance(), -500);
+  EXPECT_EQ(l.openingBalance, -500);
   EXPECT_EQ(t.Text(6, 10, 13), "   2");
   EXPECT_EQ(t.Text(6, 63, 74), "      -5.00 ");
   const Palette& c = t.p().screen.palette;
@@ -128,7 +126,7 @@ TEST_F(MonthFlowsTest, HeaderEntryOffersRefusedFieldsAgainAndKeepsItsTextsForThe
   EXPECT_EQ(l.firstPage, 2);
   EXPECT_EQ(l.monthName, "März"_cp);
   EXPECT_EQ(l.year, "1994");
-  EXPECT_EQ(l.openingBalance(), 0);
+  EXPECT_EQ(l.openingBalance, 0);
   EXPECT_EQ(t.Text(6, 63, 74), "       0.00 ");
   EXPECT_EQ(t.Attr(6, 70), MakeAttribute(c.brightWhite, c.blue));
 }
@@ -165,8 +163,8 @@ TEST_F(MonthFlowsTest, LoadedMonthsWithoutAFirstPageKeepTheirBookings) {
   t.p().shell.lastFileName = "OHNE.SAL";
   t.console.Press(keys::kEnter);
   EXPECT_TRUE(UntilEditorWaits(OpenMonth));
-  EXPECT_EQ(ledger().bookingCount, 2);
-  EXPECT_EQ(ledger().balances[2], 2700);
+  EXPECT_EQ(ledger().bookingCount(), 2);
+  EXPECT_EQ(ledger().booking(2).balance, 2700);
   EXPECT_EQ(ledger().accountName, "Giro");
   EXPECT_EQ(t.p().editor.currentBooking, 3);
   EXPECT_EQ(t.Text(6, 10, 13), "   0");
@@ -180,7 +178,7 @@ TEST_F(MonthFlowsTest, LoadedMonthsWithoutAFirstPageKeepTheirBookings) {
   t.p().shell.lastFileName = "LEER.SAL";
   t.console.Press({"j", keys::kEnter});
   EXPECT_TRUE(UntilEditorWaits(CreateMonth));
-  EXPECT_EQ(ledger().openingBalance(), -4200);
+  EXPECT_EQ(ledger().openingBalance, -4200);
   EXPECT_EQ(ledger().accountName, "Giro");
   EXPECT_EQ(t.Text(6, 63, 74), "     -42.00 ");
   EXPECT_EQ(t.Text(24, 28, 54), "Esc = Ende       F1 = Hilfe");
@@ -192,8 +190,8 @@ TEST_F(MonthFlowsTest, AFileTheLedgerCannotHoldIsReportedAndTheMenuReturns) {
   t.console.Press({keys::kEnter, keys::kEnter});  // the dialog, then the error message
   EXPECT_FALSE(UntilEditorWaits(OpenMonth));
   EXPECT_EQ(t.console.beeps, 1);
-  EXPECT_EQ(ledger().bookingCount, 0);
-  EXPECT_EQ(ledger().amounts[1], 0);
+  EXPECT_EQ(ledger().bookingCount(), 0);
+  EXPECT_TRUE(ledger().bookings.empty());
 }
 
 // Opening a month and carrying one over both end at the menu after the red message when the
@@ -225,9 +223,9 @@ TEST_F(MonthFlowsTest, AChosenFileThatCannotBeReadIsReportedAndTheMenuReturns) {
                     "Falscher Dateiname oder Laufwerksfehler weiter mit ENTER"),
                 std::string::npos);
       EXPECT_EQ(t.console.beeps, beeps + 1);
-      EXPECT_EQ(ledger().bookingCount, 0);
+      EXPECT_EQ(ledger().bookingCount(), 0);
       EXPECT_EQ(ledger().accountName, "");
-      EXPECT_EQ(ledger().openingBalance(), 0);
+      EXPECT_EQ(ledger().openingBalance, 0);
     }
   }
 }
@@ -296,7 +294,7 @@ TEST_F(MonthFlowsTest, AMonthInAnotherByteFormIsNoForeignChangeWhenSaved) {
     t.p().shell.lastFileName = "MAI94.SAL";
     t.console.Press(keys::kEnter);
     ASSERT_TRUE(UntilEditorWaits(OpenMonth));
-    ASSERT_EQ(ledger().bookingCount, 2);
+    ASSERT_EQ(ledger().bookingCount(), 2);
 
     int overwriteAsked = 0;
     int foreignAsked = 0;

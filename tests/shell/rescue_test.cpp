@@ -209,8 +209,7 @@ TEST(RescueNames, TakenNamesAreSkippedAndKept) {
     for (const std::string& name : c.existing) t.WriteHostFile("DATEN/" + name, "alt");
     Ledger ledger;
     ledger.accountName = "Giro";
-    ledger.bookingCount = 1;
-    ledger.amounts[1] = ledger.balances[1] = 100;
+    ledger.bookings = {{100, 100, 0, ""}};
 
     const RescueResult result = WriteRescueFile(*t.files, ledger, {"C:\\DATEN\\", "C:\\"});
     EXPECT_TRUE(result.written);

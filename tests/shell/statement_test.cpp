@@ -10,6 +10,7 @@
 #include "shell/errors.h"
 #include "shell/main_menu.h"
 #include "support/capture_printer.h"
+#include "support/months.h"
 #include "support/test_program.h"
 
 namespace {
@@ -53,23 +54,9 @@ struct BookingFixture {
 
 // Haushalt, first page 3, Mai 1993, opening balance 9.00; balances run on from it.
 void LoadMonth(Program& p, const std::vector<BookingFixture>& bookings, int opening = 900) {
-  Ledger& l = p.ledger;
-  l.accountName = "Haushalt";
-  l.firstPage = 3;
-  l.monthName = "Mai";
-  l.year = "1993";
-  l.openingBalance() = opening;
-  int balance = opening;
-  int i = 0;
-  for (const auto& b : bookings) {
-    ++i;
-    balance += b.amount;
-    l.amounts[i] = b.amount;
-    l.balances[i] = balance;
-    l.days[i] = static_cast<int16_t>(b.day);
-    l.texts[i] = b.text;
-  }
-  l.bookingCount = static_cast<int16_t>(bookings.size());
+  std::vector<EnteredBooking> entries;
+  for (const auto& b : bookings) entries.push_back({b.amount, static_cast<int16_t>(b.day), b.text});
+  p.ledger = MonthOf({"Haushalt", 3, "Mai", "1993", opening}, entries);
 }
 
 std::string Money(long long cents) {
@@ -210,13 +197,13 @@ TEST(StatementBytes, TotalsBeyond32BitsArePrintedInFull) {
   // 999 bookings swinging between the balance limits: 500 incomes of 1,999,999.98 each.
   TestProgram t;
   Ledger& l = t.p().ledger;
-  l.firstPage = 1;
-  l.openingBalance() = -99999999;
-  for (int i = 1; i <= MAX_BOOKINGS; ++i) {
-    l.amounts[i] = i % 2 ? 2 * 99999999 : -2 * 99999999 + 1;
-    l.balances[i] = l.balances[i - 1] + l.amounts[i];
-  }
-  l.bookingCount = MAX_BOOKINGS;
+  MonthHeader header = l.header();
+  header.firstPage = 1;
+  header.openingBalance = -99999999;
+  std::vector<EnteredBooking> entries;
+  for (int i = 1; i <= MAX_BOOKINGS; ++i)
+    entries.push_back({i % 2 ? 2 * 99999999 : -2 * 99999999 + 1, 0, ""});
+  l = MonthOf(std::move(header), entries);
   t.p().settings.printerType = 3;
   std::string job = StatementBytes(t.p());
   // Each wide total pushes the next separator onto the column it tabs to.

@@ -50,9 +50,8 @@ bool Shows(const TextScreen& screen, const std::string& utf8) {
 
 bool SameLedger(const Ledger& a, const Ledger& b) {
   return a.accountName == b.accountName && a.firstPage == b.firstPage &&
-         a.monthName == b.monthName && a.year == b.year && a.bookingCount == b.bookingCount &&
-         a.amounts == b.amounts && a.balances == b.balances && a.days == b.days &&
-         a.texts == b.texts;
+         a.monthName == b.monthName && a.year == b.year && a.openingBalance == b.openingBalance &&
+         a.bookings == b.bookings;
 }
 
 // A whole program started in C:\BUCH, which holds a month, the default function keys and the

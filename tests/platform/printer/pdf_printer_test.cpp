@@ -19,6 +19,7 @@
 #include "platform/printer/printer_device.h"
 #include "platform/process/termination.h"
 #include "shell/statement.h"
+#include "support/months.h"
 #include "support/test_program.h"
 
 namespace fs = std::filesystem;
@@ -97,18 +98,12 @@ std::string PrintedText(std::string job) {
 }
 
 void LoadMonth(Ledger& l, int count) {
-  l.accountName = "Haushalt";
-  l.firstPage = 3;
-  l.monthName = std::string("März"_cp);
-  l.year = "1993";
-  l.openingBalance() = 900;
+  std::vector<EnteredBooking> entries;
   for (int i = 1; i <= count; ++i) {
-    l.amounts[i] = (i % 2 ? 1234 : -50) * i;
-    l.balances[i] = l.balances[i - 1] + l.amounts[i];
-    l.days[i] = static_cast<int16_t>(i % 28 + 1);
-    l.texts[i] = std::string("Brötchen Nr. "_cp) + std::to_string(i);
+    entries.push_back({(i % 2 ? 1234 : -50) * i, static_cast<int16_t>(i % 28 + 1),
+                       std::string("Brötchen Nr. "_cp) + std::to_string(i)});
   }
-  l.bookingCount = static_cast<int16_t>(count);
+  l = MonthOf({"Haushalt", 3, std::string("März"_cp), "1993", 900}, entries);
 }
 
 class PdfPrinter : public ::testing::Test {
