@@ -1,6 +1,8 @@
 #include "shell/main_menu.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "dialogs/function_key_menu.h"
 #include "files/function_key_file.h"
@@ -54,7 +56,20 @@ void StartUp(Program& p) {
   p.fileErrorFlag = 0;
   ReadConfiguration(p);
   s.SetPalette(p.settings.isColour);
-  LoadDefaultFunctionKeys(p.fileAccess(), p.settings.dataDirectory, p.functionKeyText);
+  LoadDefaultFunctionKeys(p);
+}
+
+void LoadDefaultFunctionKeys(Program& p) {
+  FileResult<FunctionKeysRead> read = ReadFunctionKeyFile(
+      p.files(), p.settings.dataDirectory + std::string(DEFAULT_FUNCTION_KEY_FILE),
+      std::move(p.functionKeyText));
+  if (!read.ok()) {
+    p.functionKeyText = {};
+    p.fileErrorFlag = 1;
+    return;
+  }
+  p.functionKeyText = std::move(read->texts);
+  if (read->lineError != 0) p.fileErrorFlag = 1;
 }
 
 void StartProgram(Program& p) {

@@ -37,11 +37,10 @@ class FileArgumentsTest : public ::testing::Test {
   }
   // The content of the file the argument opens, or "!" and the reason.
   std::string Opened(const std::string& argument) {
-    OpenedFile opened = OpenFileArgument({*files, flag}, start, argument);
-    if (opened.file == 0) return "!" + opened.reason;
+    FileResult<OpenedFile, std::string> opened = OpenFileArgument(*files, start, argument);
+    if (!opened.ok()) return "!" + opened.error();
     std::string line;
-    files->ReadLine(opened.file, line);
-    files->Close(opened.file);
+    files->ReadLine(opened->file.number(), line);
     return line;
   }
 

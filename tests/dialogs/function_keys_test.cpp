@@ -1,12 +1,12 @@
-#include "dialogs/function_key_menu.h"
-#include "files/function_key_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "dialogs/function_key_menu.h"
+#include "files/function_key_file.h"
 #include "platform/cp437.h"
+#include "shell/main_menu.h"
 #include "support/file_faults.h"
 #include "support/test_program.h"
 
@@ -158,7 +158,7 @@ TEST_F(FunctionKeyFiles, TypedNameGetsTheExtension) {
   }
   // Saved as STANDARD, the texts come back at the next start.
   t.p().functionKeyText = {};
-  LoadDefaultFunctionKeys(t.p().fileAccess(), t.p().settings.dataDirectory, t.p().functionKeyText);
+  LoadDefaultFunctionKeys(t.p());
   EXPECT_EQ(t.p().functionKeyText, kTexts);
 }
 

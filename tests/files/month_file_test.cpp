@@ -9,6 +9,7 @@
 #include "dialogs/save_dialog.h"
 #include "ledger/month_format.h"
 #include "platform/cp437.h"
+#include "shell/month_flows.h"
 #include "support/file_faults.h"
 #include "support/test_program.h"
 
@@ -32,13 +33,13 @@ void FillExample(Ledger& l) {
   AddBooking(l, -250, 4, "Miete");
 }
 
-// Loads host file name from drive C:; the result of LoadLedger.
+// Loads host file name from drive C: as the program does; whether it loaded.
 bool LoadHostFile(TestProgram& t, const std::string& name, const std::string& bytes) {
   t.WriteHostFile(name, bytes);
   const int file = t.files->OpenForReading(name, DosFiles::ReadAs::Bytes);
   EXPECT_NE(file, 0);
   ClearBookings(t.p().ledger);
-  const bool ok = LoadLedger(t.p().fileAccess(), t.p().ledger, file);
+  const bool ok = LoadMonthInto(t.p(), file);
   t.files->Close(file);
   return ok;
 }
@@ -181,7 +182,7 @@ TEST_F(MonthFileTest, AMonthIsReadFromItsBytesOnDiskInEveryLineEndForm) {
     t.WriteHostFile("FORM.SAL", bytes);
     const int raw = t.files->OpenForReading("FORM.SAL", DosFiles::ReadAs::Bytes);
     std::string read;
-    ASSERT_TRUE(LoadLedger(t.p().fileAccess(), ledger(), raw, &read));
+    ASSERT_TRUE(LoadMonthInto(t.p(), raw, &read));
     t.files->Close(raw);
     EXPECT_EQ(Sha256Hex(read), Sha256Hex(bytes));
     EXPECT_EQ(MonthFileBytes(ledger()), kExample);
