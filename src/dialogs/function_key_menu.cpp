@@ -122,15 +122,14 @@ void LoadFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
     if (name.empty()) return;
     // The texts change only with a file that opened; the flag is set as the handler sets it.
     desk.fileErrorFlag = 0;
-    FileResult<FunctionKeysRead> read =
+    FileResult<FunctionKeyTexts> read =
         ReadFunctionKeyFile(desk.files, PathInDirectory(directory, name), texts);
     if (!read.ok()) {
       desk.fileErrorFlag = 1;
       ShowFileError(desk.screen);
       continue;
     }
-    texts = std::move(read->texts);
-    if (read->lineError != 0) desk.fileErrorFlag = 1;
+    texts = std::move(*read);
     return;
   }
 }

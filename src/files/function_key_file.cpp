@@ -4,17 +4,18 @@
 
 #include "platform/dos/dos_file.h"
 
-FileResult<FunctionKeysRead> ReadFunctionKeyFile(DosFiles& files, const std::string& dosPath,
+FileResult<FunctionKeyTexts> ReadFunctionKeyFile(DosFiles& files, const std::string& dosPath,
                                                  FunctionKeyTexts texts) {
   FileErrorsKept errors(files);
   DosFile file = DosFile::ForReading(files, dosPath);
-  if (errors.first != 0) return FileResult<FunctionKeysRead>::Failed(errors.first);
+  if (errors.first != 0) return FileResult<FunctionKeyTexts>::Failed(errors.first);
+  // The file is read from memory: a line that AtEnd says is there cannot fail.
   for (std::string& text : texts) {
     if (files.AtEnd(file.number())) break;
     std::string line;
     if (files.ReadLine(file.number(), line)) text = line;
   }
-  return FunctionKeysRead{std::move(texts), errors.first};
+  return texts;
 }
 
 std::string FunctionKeyFileBytes(const FunctionKeyTexts& texts) {

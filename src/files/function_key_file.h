@@ -9,16 +9,9 @@
 
 constexpr std::string_view DEFAULT_FUNCTION_KEY_FILE = "STANDARD.FTS";
 
-struct FunctionKeysRead {
-  FunctionKeyTexts texts;
-  // The error of the first line that could not be read; such a line keeps its text given.
-  // 0 when every line there was could be read.
-  int lineError = 0;
-};
-
 // Up to ten lines of the file at dosPath over the texts given: lines the file does not have
 // leave their texts as they were. The error number when the file cannot be opened.
-FileResult<FunctionKeysRead> ReadFunctionKeyFile(DosFiles& files, const std::string& dosPath,
+FileResult<FunctionKeyTexts> ReadFunctionKeyFile(DosFiles& files, const std::string& dosPath,
                                                  FunctionKeyTexts texts);
 // The file's bytes for the texts.
 std::string FunctionKeyFileBytes(const FunctionKeyTexts& texts);

@@ -60,16 +60,11 @@ void StartUp(Program& p) {
 }
 
 void LoadDefaultFunctionKeys(Program& p) {
-  FileResult<FunctionKeysRead> read = ReadFunctionKeyFile(
+  FileResult<FunctionKeyTexts> read = ReadFunctionKeyFile(
       p.files(), p.settings.dataDirectory + std::string(DEFAULT_FUNCTION_KEY_FILE),
       std::move(p.functionKeyText));
-  if (!read.ok()) {
-    p.functionKeyText = {};
-    p.fileErrorFlag = 1;
-    return;
-  }
-  p.functionKeyText = std::move(read->texts);
-  if (read->lineError != 0) p.fileErrorFlag = 1;
+  if (!read.ok()) p.fileErrorFlag = 1;
+  p.functionKeyText = read.ok() ? std::move(*read) : FunctionKeyTexts{};
 }
 
 void StartProgram(Program& p) {

@@ -13,7 +13,7 @@ void StartProgram(Program& p);
 // Start-up steps 1 to 11 (everything before the menu).
 void StartUp(Program& p);
 // STANDARD.FTS of the data directory as the function-key texts; all empty, and fileErrorFlag
-// set, when it cannot be opened. A line that cannot be read sets the flag too.
+// set, when it cannot be opened.
 void LoadDefaultFunctionKeys(Program& p);
 // The menu loop; returns after EndProgram.
 void ShowMainMenu(Program& p);
