@@ -59,7 +59,6 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
 
   NoConsole console;
   Program p(Platform{console, files, printer, clock});
-  p.fileErrorFlag = 0;
   if (!LoadConfiguration(p)) {
     PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
@@ -87,7 +86,6 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
 void OfferLeftovers(DosFiles& files, PrinterPort& printer, Clock& clock) {
   NoConsole console;
   Program p(Platform{console, files, printer, clock});
-  p.fileErrorFlag = 0;
   LoadConfiguration(p);  // without one, the first run asks for its settings later, on the screen
   for (const std::string& note : OfferLeftoverMonths(files, p.settings.dataDirectory)) {
     std::cerr << note << "\n";

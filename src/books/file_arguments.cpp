@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/cp437.h"
-#include "platform/dos/collected_errors.h"
 #include "platform/error_numbers.h"
 #include "platform/locale_text.h"
 
@@ -36,18 +36,17 @@ std::string KindRefusal(const fs::path& path) {
   return {};
 }
 
-OpenedFile Refused(std::string reason) {
-  return {0, std::move(reason), {}};
+using Opened = FileResult<OpenedFile, std::string>;
+
+Opened Refused(std::string reason) {
+  return Opened::Failed(std::move(reason));
 }
 
-// The reason needs the error number itself: it is collected here, and the flag set as the
-// handler of a command sets it.
-OpenedFile Open(FileAccess io, const std::string& dosPath) {
-  CollectedErrors errors(io.files);
-  const int file = io.files.OpenForReading(dosPath, DosFiles::ReadAs::Bytes);
-  if (errors.last == 0) return {file, {}, {}};
-  io.fileErrorFlag = 1;
-  return Refused(FileErrorReason(errors.last));
+Opened Open(DosFiles& files, const std::string& dosPath) {
+  FileErrorsKept errors(files);
+  DosFile file = DosFile::ForReading(files, dosPath, DosFiles::ReadAs::Bytes);
+  if (errors.first != 0) return Refused(FileErrorReason(errors.first));
+  return OpenedFile{std::move(file), {}};
 }
 
 // A name typed in UTF-8 in code page 437, or nullopt when it is no UTF-8 or holds a character
@@ -68,8 +67,8 @@ std::optional<std::string> Cp437Name(std::string_view utf8) {
 
 }  // namespace
 
-OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
-                            std::string_view argument) {
+Opened OpenFileArgument(DosFiles& files, const fs::path& startDirectory,
+                        std::string_view argument) {
   if (argument.empty()) return Refused("leerer Dateiname");
   std::error_code ec;
   const fs::path hostPath{std::string(argument)};
@@ -77,15 +76,15 @@ OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
     if (std::string refusal = KindRefusal(hostPath); !refusal.empty()) return Refused(refusal);
     fs::path absolute = fs::absolute(hostPath, ec);
     if (ec) return Refused("nicht lesbar");
-    if (!io.files.StartIn(absolute.parent_path())) {
+    if (!files.StartIn(absolute.parent_path())) {
       return Refused("liegt auf keinem Laufwerk (siehe --drive)");
     }
-    OpenedFile opened = Refused("ist auf dem Laufwerk nicht sichtbar");
-    if (std::string dos = DosNameOfHostFile(io.files, absolute); !dos.empty()) {
-      opened = Open(io, dos);
+    Opened opened = Refused("ist auf dem Laufwerk nicht sichtbar");
+    if (std::string dos = DosNameOfHostFile(files, absolute); !dos.empty()) {
+      opened = Open(files, dos);
     }
-    opened.host = absolute;
-    io.files.StartIn(startDirectory);
+    if (opened.ok()) opened->host = absolute;
+    files.StartIn(startDirectory);
     return opened;
   }
   // DOS paths never hold "/": this one names a host file that is not there.
@@ -99,12 +98,12 @@ OpenedFile OpenFileArgument(FileAccess io, const fs::path& startDirectory,
         "der Locale)");
   }
   // A DOS path, relative to the current directory of its drive.
-  std::optional<fs::path> host = io.files.HostPathOf(*dosPath);
+  std::optional<fs::path> host = files.HostPathOf(*dosPath);
   if (host) {
     if (std::string refusal = KindRefusal(*host); !refusal.empty()) return Refused(refusal);
   }
-  OpenedFile opened = Open(io, *dosPath);
-  if (host) opened.host = *host;
+  Opened opened = Open(files, *dosPath);
+  if (opened.ok() && host) opened->host = *host;
   return opened;
 }
 

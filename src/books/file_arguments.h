@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "files/files_desk.h"
+#include "files/file_result.h"
+#include "platform/dos/dos_file.h"
 
 struct OpenedFile {
-  int file = 0;                // open for reading; 0 when it could not be opened
-  std::string reason;          // why not, in German, when file is 0
+  DosFile file;                // open for reading
   std::filesystem::path host;  // the host file it names, when known (to tell a file given twice)
 };
 
@@ -20,10 +20,11 @@ struct OpenedFile {
 // looked up in code page 437; one that code page 437 cannot hold is refused. A host path that
 // exists wins over the DOS reading of the same text. Anything but a plain file is refused before
 // it is opened, so a FIFO or a device never makes the command wait. The current drive and
-// directory are those of startDirectory again afterwards. A failed open sets io's fileErrorFlag
-// to 1 and the reason names its error number.
-OpenedFile OpenFileArgument(FileAccess io, const std::filesystem::path& startDirectory,
-                            std::string_view argument);
+// directory are those of startDirectory again afterwards. When it cannot be opened: why not, in
+// German, naming the error number of a failed open.
+FileResult<OpenedFile, std::string> OpenFileArgument(DosFiles& files,
+                                                     const std::filesystem::path& startDirectory,
+                                                     std::string_view argument);
 
 // The reason for a file error number, in German ("nicht gefunden").
 std::string FileErrorReason(int number);

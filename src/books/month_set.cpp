@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "books/file_arguments.h"
@@ -13,46 +14,35 @@
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments, MonthHash hash) {
   MonthSet set;
-  int16_t fileErrorFlag = 0;
-  // Every failure is a file error here, never fatal: it ends only the file at hand. The handler
-  // goes with the flag it writes to, however this ends, and the one it replaced comes back.
-  struct HandlerScope {
-    DosFiles& files;
-    DosFiles::ErrorHandler previous;
-    ~HandlerScope() { files.SetErrorHandler(std::move(previous)); }
-  } scope{files, files.SetErrorHandler([&fileErrorFlag](int) { fileErrorFlag = 1; })};
-  FileAccess io{files, fileErrorFlag};
   std::map<std::string, std::string> firstNames;  // by the file's canonical host path
-  Ledger ledger;                                  // read into, then moved into its MonthFile
   for (const std::string& argument : arguments) {
-    OpenedFile opened = OpenFileArgument(io, startDirectory, argument);
-    if (opened.file == 0) {
-      set.failures.push_back(argument + ": " + opened.reason);
+    FileResult<OpenedFile, std::string> opened = OpenFileArgument(files, startDirectory, argument);
+    if (!opened.ok()) {
+      set.failures.push_back(argument + ": " + opened.error());
       continue;
     }
     std::error_code ec;
     const std::filesystem::path identity =
-        opened.host.empty() ? opened.host : std::filesystem::canonical(opened.host, ec);
+        opened->host.empty() ? opened->host : std::filesystem::canonical(opened->host, ec);
     if (!identity.empty() && !ec) {
       auto [seen, fresh] = firstNames.try_emplace(identity.string(), argument);
       if (!fresh) {
-        files.Close(opened.file);
         set.notes.push_back(argument + ": dieselbe Datei wie " + seen->second +
                             ", nur einmal gelesen");
         continue;
       }
     }
     std::string bytes;
-    bool loaded = LoadLedger(io, ledger, opened.file, &bytes);
-    files.Close(opened.file);
-    if (!loaded) {
+    FileResult<Ledger> loaded = LoadLedger(files, opened->file.number(), &bytes);
+    opened->file.Close();
+    if (!loaded.ok()) {
       set.failures.push_back(argument + ": ist keine lesbare Monatsdatei");
       continue;
     }
     set.months.push_back(MonthFile{argument,
-                                   std::move(ledger),
+                                   std::move(*loaded),
                                    {},
-                                   std::move(opened.host),
+                                   std::move(opened->host),
                                    hash == MonthHash::With ? Sha256Hex(bytes) : std::string()});
   }
   return set;

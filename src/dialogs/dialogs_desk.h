@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "files/files_desk.h"
+#include "platform/dos/dos_files.h"
 #include "screen/screen.h"
 
 struct FileDialogState;
@@ -14,6 +14,4 @@ struct FilesDesk {
   DosFiles& files;
   int16_t& fileErrorFlag;
   FileDialogState& dialog;
-
-  FileAccess Access() const { return {files, fileErrorFlag}; }
 };

@@ -1,13 +1,13 @@
 #include "dialogs/function_key_menu.h"
 
 #include <string>
+#include <utility>
 
 #include "dialogs/file_dialog.h"
 #include "dialogs/save_dialog.h"
 #include "files/function_key_file.h"
 #include "ledger/ledger.h"
 #include "platform/cp437.h"
-#include "platform/dos/dos_file.h"
 #include "platform/dos/dos_paths.h"
 #include "screen/edit_field.h"
 #include "screen/file_error.h"
@@ -115,19 +115,21 @@ void SaveFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
 void LoadFunctionKeys(const FilesDesk& desk, const std::string& dataDirectory,
                       FunctionKeyTexts& texts, std::string& name) {
   const Palette& c = desk.screen.palette;
-  DosFiles& files = desk.files;
   std::string directory = dataDirectory;
   for (;;) {
     SelectFile(desk, 4, 4, FileDialogColours(c), WithPaletteShadow(SelectMode::Pick, c), directory,
                "FTS", name);
     if (name.empty()) return;
+    // The texts change only with a file that opened; the flag is set as the handler sets it.
     desk.fileErrorFlag = 0;
-    DosFile file = DosFile::ForReading(files, PathInDirectory(directory, name));
-    if (desk.fileErrorFlag != 0) {
+    FileResult<FunctionKeyTexts> read =
+        ReadFunctionKeyFile(desk.files, PathInDirectory(directory, name), texts);
+    if (!read.ok()) {
+      desk.fileErrorFlag = 1;
       ShowFileError(desk.screen);
       continue;
     }
-    ReadFunctionKeyLines(files, file.number(), texts);
+    texts = std::move(*read);
     return;
   }
 }

@@ -1,25 +1,21 @@
 #include "files/function_key_file.h"
 
+#include <utility>
+
 #include "platform/dos/dos_file.h"
 
-void ReadFunctionKeyLines(DosFiles& files, int file, FunctionKeyTexts& texts) {
+FileResult<FunctionKeyTexts> ReadFunctionKeyFile(DosFiles& files, const std::string& dosPath,
+                                                 FunctionKeyTexts texts) {
+  FileErrorsKept errors(files);
+  DosFile file = DosFile::ForReading(files, dosPath);
+  if (errors.first != 0) return FileResult<FunctionKeyTexts>::Failed(errors.first);
+  // The file is read from memory: a line that AtEnd says is there cannot fail.
   for (std::string& text : texts) {
-    if (files.AtEnd(file)) break;
+    if (files.AtEnd(file.number())) break;
     std::string line;
-    if (files.ReadLine(file, line)) text = line;
+    if (files.ReadLine(file.number(), line)) text = line;
   }
-}
-
-void LoadDefaultFunctionKeys(FileAccess io, const std::string& dataDirectory,
-                             FunctionKeyTexts& texts) {
-  io.fileErrorFlag = 0;
-  DosFile file =
-      DosFile::ForReading(io.files, dataDirectory + std::string(DEFAULT_FUNCTION_KEY_FILE));
-  if (io.fileErrorFlag != 0) {
-    for (std::string& text : texts) text.clear();
-    return;
-  }
-  ReadFunctionKeyLines(io.files, file.number(), texts);
+  return texts;
 }
 
 std::string FunctionKeyFileBytes(const FunctionKeyTexts& texts) {

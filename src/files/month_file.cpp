@@ -2,16 +2,15 @@
 
 #include "ledger/month_format.h"
 
-bool LoadLedger(FileAccess io, Ledger& ledger, int file, std::string* bytesRead) {
-  io.fileErrorFlag = 0;
+FileResult<Ledger> LoadLedger(DosFiles& files, int file, std::string* bytesRead) {
   std::string bytes;
-  io.files.ReadRest(file, bytes);
-  if (io.fileErrorFlag != 0) {
-    ledger = Ledger{};
-    return false;
+  {
+    FileErrorsKept errors(files);
+    files.ReadRest(file, bytes);
+    if (errors.first != 0) return FileResult<Ledger>::Failed(errors.first);
   }
   ParsedMonth parsed = ParseMonthFile(bytes);
-  ledger = parsed.ledger ? std::move(*parsed.ledger) : Ledger{};
+  if (!parsed.ledger) return FileResult<Ledger>::Failed(NOT_A_MONTH_FILE);
   if (bytesRead != nullptr) *bytesRead = std::move(bytes);
-  return parsed.ledger.has_value();
+  return std::move(*parsed.ledger);
 }

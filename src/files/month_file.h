@@ -3,12 +3,14 @@
 
 #include <string>
 
-#include "files/files_desk.h"
+#include "files/file_result.h"
 #include "ledger/ledger.h"
 
-// Reads the month file open as file number `file` (opened with DosFiles::ReadAs::Bytes) into
-// the ledger: one read of its bytes, one parse. False (ledger cleared, nothing half-loaded) when
-// the file cannot be read or holds what the ledger cannot keep faithfully; the caller then shows
-// the file error message. When bytesRead is given it gets the bytes the ledger was read from,
-// the file's bytes on disk, for their hash.
-bool LoadLedger(FileAccess io, Ledger& ledger, int file, std::string* bytesRead = nullptr);
+// Why a month could not be loaded: the file error number of the read, or this when the file
+// was read whole but holds what the ledger cannot keep faithfully.
+constexpr int NOT_A_MONTH_FILE = 0;
+
+// Reads the month file open as file number `file` (opened with DosFiles::ReadAs::Bytes): one
+// read of its bytes, one parse, nothing half-loaded. When bytesRead is given it gets the bytes
+// the month was read from, the file's bytes on disk, for their hash.
+FileResult<Ledger> LoadLedger(DosFiles& files, int file, std::string* bytesRead = nullptr);

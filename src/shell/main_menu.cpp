@@ -1,6 +1,8 @@
 #include "shell/main_menu.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "dialogs/function_key_menu.h"
 #include "files/function_key_file.h"
@@ -54,7 +56,15 @@ void StartUp(Program& p) {
   p.fileErrorFlag = 0;
   ReadConfiguration(p);
   s.SetPalette(p.settings.isColour);
-  LoadDefaultFunctionKeys(p.fileAccess(), p.settings.dataDirectory, p.functionKeyText);
+  LoadDefaultFunctionKeys(p);
+}
+
+void LoadDefaultFunctionKeys(Program& p) {
+  FileResult<FunctionKeyTexts> read = ReadFunctionKeyFile(
+      p.files(), p.settings.dataDirectory + std::string(DEFAULT_FUNCTION_KEY_FILE),
+      std::move(p.functionKeyText));
+  if (!read.ok()) p.fileErrorFlag = 1;
+  p.functionKeyText = read.ok() ? std::move(*read) : FunctionKeyTexts{};
 }
 
 void StartProgram(Program& p) {

@@ -12,6 +12,9 @@ constexpr std::string_view VERSION_TEXT = "V.1.5s";
 void StartProgram(Program& p);
 // Start-up steps 1 to 11 (everything before the menu).
 void StartUp(Program& p);
+// STANDARD.FTS of the data directory as the function-key texts; all empty, and fileErrorFlag
+// set, when it cannot be opened.
+void LoadDefaultFunctionKeys(Program& p);
 // The menu loop; returns after EndProgram.
 void ShowMainMenu(Program& p);
 // One menu pass up to the wait for a key: start directory, empty month, main screen.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
@@ -52,7 +53,7 @@ bool LoadChosenMonth(Program& p) {
     return false;
   }
   std::string bytes;
-  const bool loaded = LoadLedger(p.fileAccess(), p.ledger, file.number(), &bytes);
+  const bool loaded = LoadMonthInto(p, file.number(), &bytes);
   file.Close();
   if (!loaded) ShowFileError(p.screen);
   p.monthOrigin = loaded ? OriginOf(files, path, bytes) : MonthOrigin{};
@@ -98,6 +99,17 @@ void EditUntilAccepted(Program& p, int row, int firstCol, int lastCol, std::stri
 }
 
 }  // namespace
+
+bool LoadMonthInto(Program& p, int file, std::string* bytesRead) {
+  FileResult<Ledger> loaded = LoadLedger(p.files(), file, bytesRead);
+  if (!loaded.ok()) {
+    p.ledger = Ledger{};
+    if (loaded.error() != NOT_A_MONTH_FILE) p.fileErrorFlag = 1;
+    return false;
+  }
+  p.ledger = std::move(*loaded);
+  return true;
+}
 
 bool MonthEditorHost::SaveMonth() {
   return SaveLedger(p_.filesDesk(), p_.ledger, p_.shell.lastFileName, p_.monthOrigin) !=

@@ -1,6 +1,8 @@
 // Menu keys 1 and 2: creating a month (from scratch or carried over) and opening one.
 #pragma once
 
+#include <string>
+
 #include "editor/editor_desk.h"
 
 struct Program;
@@ -15,6 +17,11 @@ class MonthEditorHost : public EditorHost {
  private:
   Program& p_;
 };
+
+// The month open as file number `file` (read as bytes) into p.ledger; false when it cannot be
+// read (fileErrorFlag set) or is no month the ledger can keep, with the ledger then cleared.
+// bytesRead as for LoadLedger.
+bool LoadMonthInto(Program& p, int file, std::string* bytesRead = nullptr);
 
 void CreateMonth(Program& p);
 void OpenMonth(Program& p);

@@ -11,9 +11,7 @@
 #include "changelog/change_log_file.h"
 #include "dialogs/file_dialog.h"
 #include "editor/editor_desk.h"
-#include "changelog/change_log_file.h"
 #include "files/configuration_file.h"
-#include "files/files_desk.h"
 #include "ledger/function_key_texts.h"
 #include "ledger/ledger.h"
 #include "platform/clock.h"
@@ -63,7 +61,6 @@ struct Program {
 
   DosFiles& files() { return platform.files; }
   Date Today() { return platform.clock.Today(); }
-  FileAccess fileAccess() { return {platform.files, fileErrorFlag}; }
   FilesDesk filesDesk() { return {screen, platform.files, fileErrorFlag, fileDialog}; }
   EditorDesk editorDesk(EditorHost& host) {
     return {screen, ledger, editor, functionKeyText, shell.textExitKeys, host};

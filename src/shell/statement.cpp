@@ -15,6 +15,7 @@
 #include "screen/layouts.h"
 #include "screen/window_guard.h"
 #include "shell/errors.h"
+#include "shell/month_flows.h"
 #include "shell/program.h"
 
 namespace {
@@ -299,7 +300,7 @@ void PrintStatement(Program& p) {
   {
     DosFile file = DosFile::ForReading(files, p.settings.dataDirectory + p.shell.chosenFileName,
                                        DosFiles::ReadAs::Bytes);
-    loaded = p.fileErrorFlag == 0 && LoadLedger(p.fileAccess(), p.ledger, file.number());
+    loaded = p.fileErrorFlag == 0 && LoadMonthInto(p, file.number());
   }
   if (!loaded) {
     ShowFileError(p.screen);

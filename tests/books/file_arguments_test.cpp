@@ -37,11 +37,10 @@ class FileArgumentsTest : public ::testing::Test {
   }
   // The content of the file the argument opens, or "!" and the reason.
   std::string Opened(const std::string& argument) {
-    OpenedFile opened = OpenFileArgument({*files, flag}, start, argument);
-    if (opened.file == 0) return "!" + opened.reason;
+    FileResult<OpenedFile, std::string> opened = OpenFileArgument(*files, start, argument);
+    if (!opened.ok()) return "!" + opened.error();
     std::string line;
-    files->ReadLine(opened.file, line);
-    files->Close(opened.file);
+    files->ReadLine(opened->file.number(), line);
     return line;
   }
 
@@ -136,6 +135,36 @@ TEST_F(FileArgumentsTest, MonthSetReadsWhatItCanAndNamesTheRest) {
   EXPECT_EQ(set.months[0].sha256, Sha256Hex(may));
   EXPECT_EQ(set.failures, (std::vector<std::string>{"kaputt.sal: ist keine lesbare Monatsdatei",
                                                     "FEHLT.SAL: nicht gefunden"}));
+}
+
+// The reason is all a command says of a file it cannot open: the error number of the failed
+// open must reach it, and the handler of the caller must not hear of it.
+TEST_F(FileArgumentsTest, MonthSetNamesTheReasonOfEachFailedOpen) {
+  Write("DATEN/MAI94.SAL", "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 900 \r\n");
+  DriveMap drives;
+  drives['C'] = root;
+  drives['D'] = root / "weg";  // its folder is missing
+  files = std::make_unique<DosFiles>(drives);
+  files->StartIn(start);
+  files->SetErrorHandler([this](int) { flag = 1; });
+  const struct {
+    std::string argument, failure;
+  } cases[] = {
+      {"FEHLT.SAL", "FEHLT.SAL: nicht gefunden"},
+      {"KEIN\\MAI94.SAL", "KEIN\\MAI94.SAL: Pfad nicht gefunden"},
+      {"A*.SAL", "A*.SAL: nicht gefunden (kein gültiger DOS-Name)"},
+      {"Q:\\MAI94.SAL", "Q:\\MAI94.SAL: Laufwerk nicht zugeordnet (siehe --drive)"},
+      {"D:\\MAI94.SAL", "D:\\MAI94.SAL: Laufwerk nicht bereit (sein Verzeichnis fehlt)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    flag = 0;
+    MonthSet set = ReadMonthSet(*files, start, {c.argument, "MAI94.SAL"});
+    EXPECT_EQ(set.failures, std::vector<std::string>{c.failure});
+    ASSERT_EQ(set.months.size(), 1u);  // the next file is read all the same
+    EXPECT_EQ(set.months[0].ledger.openingBalance, 900);
+    EXPECT_EQ(flag, 0);
+  }
 }
 
 TEST_F(FileArgumentsTest, MonthSetGivesBackTheHandlerItReplaced) {

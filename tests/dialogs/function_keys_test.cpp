@@ -1,12 +1,12 @@
-#include "dialogs/function_key_menu.h"
-#include "files/function_key_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "dialogs/function_key_menu.h"
+#include "files/function_key_file.h"
 #include "platform/cp437.h"
+#include "shell/main_menu.h"
 #include "support/file_faults.h"
 #include "support/test_program.h"
 
@@ -144,6 +144,28 @@ TEST_F(FunctionKeyFiles, SavedTextsLoadBack) {
   EXPECT_EQ(t.Text(18, 4, 14), "F1 = Miete*");  // the block shows the loaded texts
 }
 
+TEST_F(FunctionKeyFiles, FileThatCannotBeOpenedLeavesTheTextsAsTheyWere) {
+  t.WriteHostFile("GROSS.FTS", std::string(DosFiles::MAX_READ_BYTES + 1, 'x'));
+  int errorShown = 0;
+  t.console.onWait = [&](const TextScreen& screen) {
+    for (int row = 1; row <= 25; ++row) {
+      if (screen.RowUtf8(row).find("Falscher Dateiname") == std::string::npos) continue;
+      ++errorShown;
+      EXPECT_EQ(t.p().functionKeyText, kTexts);
+    }
+  };
+  t.console.Type("3");
+  t.console.Press(keys::kDown);  // below the drive entry
+  t.console.Type("\r");
+  t.console.Type("\r");    // the file error message
+  t.console.Type("\x1b");  // the dialog is back: give up
+  ASSERT_TRUE(Menu());
+  t.console.onWait = nullptr;
+  EXPECT_EQ(errorShown, 1);
+  EXPECT_EQ(t.p().functionKeyText, kTexts);
+  EXPECT_EQ(t.Text(18, 4, 14), "F1 = Miete*");
+}
+
 TEST_F(FunctionKeyFiles, TypedNameGetsTheExtension) {
   struct Case {
     const char* typed;
@@ -158,7 +180,7 @@ TEST_F(FunctionKeyFiles, TypedNameGetsTheExtension) {
   }
   // Saved as STANDARD, the texts come back at the next start.
   t.p().functionKeyText = {};
-  LoadDefaultFunctionKeys(t.p().fileAccess(), t.p().settings.dataDirectory, t.p().functionKeyText);
+  LoadDefaultFunctionKeys(t.p());
   EXPECT_EQ(t.p().functionKeyText, kTexts);
 }
 

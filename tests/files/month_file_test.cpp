@@ -9,6 +9,8 @@
 #include "dialogs/save_dialog.h"
 #include "ledger/month_format.h"
 #include "platform/cp437.h"
+#include "platform/error_numbers.h"
+#include "shell/month_flows.h"
 #include "support/file_faults.h"
 #include "support/test_program.h"
 
@@ -32,13 +34,13 @@ void FillExample(Ledger& l) {
   AddBooking(l, -250, 4, "Miete");
 }
 
-// Loads host file name from drive C:; the result of LoadLedger.
+// Loads host file name from drive C: as the program does; whether it loaded.
 bool LoadHostFile(TestProgram& t, const std::string& name, const std::string& bytes) {
   t.WriteHostFile(name, bytes);
   const int file = t.files->OpenForReading(name, DosFiles::ReadAs::Bytes);
   EXPECT_NE(file, 0);
   ClearBookings(t.p().ledger);
-  const bool ok = LoadLedger(t.p().fileAccess(), t.p().ledger, file);
+  const bool ok = LoadMonthInto(t.p(), file);
   t.files->Close(file);
   return ok;
 }
@@ -181,7 +183,7 @@ TEST_F(MonthFileTest, AMonthIsReadFromItsBytesOnDiskInEveryLineEndForm) {
     t.WriteHostFile("FORM.SAL", bytes);
     const int raw = t.files->OpenForReading("FORM.SAL", DosFiles::ReadAs::Bytes);
     std::string read;
-    ASSERT_TRUE(LoadLedger(t.p().fileAccess(), ledger(), raw, &read));
+    ASSERT_TRUE(LoadMonthInto(t.p(), raw, &read));
     t.files->Close(raw);
     EXPECT_EQ(Sha256Hex(read), Sha256Hex(bytes));
     EXPECT_EQ(MonthFileBytes(ledger()), kExample);
@@ -221,6 +223,35 @@ TEST_F(MonthFileTest, FilesTheLedgerCannotHoldAreRefusedWithNothingKept) {
   }
   ASSERT_TRUE(LoadHostFile(t, "FULL.SAL", full));
   EXPECT_EQ(ledger().bookingCount(), MAX_BOOKINGS);
+}
+
+TEST_F(MonthFileTest, AFailedReadIsAFileErrorAndARefusedMonthIsNot) {
+  t.WriteHostFile("LEER.SAL", "");
+  const int open = t.files->OpenForReading("LEER.SAL", DosFiles::ReadAs::Bytes);
+  ASSERT_NE(open, 0);
+  const int notOpen = open + 1;
+  const struct {
+    const char* what;
+    int file, error;
+    int16_t flag;  // as the program's flows see it afterwards
+  } cases[] = {
+      {"file number not open", notOpen, ERR_BAD_FILE_NUMBER, 1},
+      {"read, but no month", open, NOT_A_MONTH_FILE, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.p().fileErrorFlag = 0;
+    FileResult<Ledger> loaded = LoadLedger(*t.files, c.file);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), c.error);
+    EXPECT_EQ(t.p().fileErrorFlag, 0);  // the result says it, not the handler
+
+    FillExample(ledger());
+    EXPECT_FALSE(LoadMonthInto(t.p(), c.file));
+    EXPECT_EQ(t.p().fileErrorFlag, c.flag);
+    EXPECT_EQ(ledger(), Ledger{});
+  }
+  t.files->Close(open);
 }
 
 class SaveLedgerTest : public MonthFileTest {

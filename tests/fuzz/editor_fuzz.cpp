@@ -72,7 +72,7 @@ void CheckSavedMonth(Program& p) {
   p.fileErrorFlag = 0;
   int file = p.files().OpenForReading(p.shell.lastFileName, DosFiles::ReadAs::Bytes);
   if (file == 0 || p.fileErrorFlag != 0) Fail("saved month cannot be opened");
-  if (!LoadLedger(p.fileAccess(), p.ledger, file)) Fail("saved month does not load");
+  if (!LoadMonthInto(p, file)) Fail("saved month does not load");
   p.files().Close(file);
   const Ledger& l = p.ledger;
   if (l.accountName != saved.accountName || l.firstPage != saved.firstPage ||

@@ -12,9 +12,10 @@
 
 #include "dialogs/function_key_menu.h"
 #include "files/function_key_file.h"
-#include "support/program_on_drive.h"
 #include "platform/terminal/keys.h"
+#include "shell/main_menu.h"
 #include "shell/program.h"
+#include "support/program_on_drive.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ struct Harness {
   FunctionKeyTexts LoadDefault(std::string_view bytes) {
     Write(bytes);
     program->functionKeyText = {};
-    LoadDefaultFunctionKeys(program->fileAccess(), program->settings.dataDirectory,
-                            program->functionKeyText);
+    LoadDefaultFunctionKeys(*program);
     run.files->CloseAll();
     return program->functionKeyText;
   }

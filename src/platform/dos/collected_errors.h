@@ -1,6 +1,6 @@
-// Where an operation needs the error number itself rather than the program's reaction to it
-// (the reason a command names, the rescue file's outcome): the error handler of DosFiles is
-// replaced while this lives, and each number reported is kept in last.
+// Where an operation needs the error number itself and no number may end the program (the
+// rescue file, written while the program ends): the error handler of DosFiles is replaced
+// while this lives, and each number reported is kept in last.
 #pragma once
 
 #include <utility>
