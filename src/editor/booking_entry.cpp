@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "editor/booking_refusal.h"
 #include "editor/booking_table.h"
@@ -13,26 +14,29 @@
 
 namespace {
 
-// Shows why an amount cannot stand and waits for Esc.
-void ShowEntryRefusal(const EditorDesk& desk, int booking, int32_t excess) {
+// Shows why the draft's amount cannot stand, waits for Esc, drops the draft and shows the
+// month as it still is.
+void RefuseDraft(const EditorDesk& desk, int32_t excess) {
   const Palette& c = desk.screen.palette;
-  desk.screen.PrintAt(desk.editor.cursorRow, 2, FormatMask("#### ", booking), c.lightRed + 16,
-                      c.black);
+  const BookingDraft& draft = *desk.editor.draft;
+  const int lastPosition = desk.ledger.bookingCount() + (draft.isNew ? 1 : 0);
+  desk.screen.PrintAt(desk.editor.cursorRow, 2, FormatMask("#### ", draft.position),
+                      c.lightRed + 16, c.black);
   ShowBalanceRefusal(desk, "Diese Buchung kann nicht durchgeführt werden, weil sonst"_cp,
-                     booking == desk.ledger.bookingCount()
+                     draft.position == lastPosition
                          ? std::string_view("der Bestand")
                          : std::string_view("bei einer der nachfolgenden Buchungen der Bestand"),
                      excess);
+  desk.editor.draft.reset();
+  ShowTableRows(desk, TopBooking(desk));
 }
 
 // The text field with its exit keys; returns when the text is complete.
-void EnterBookingText(const EditorDesk& desk, int booking) {
+void EnterBookingText(const EditorDesk& desk, std::string& text) {
   Screen& s = desk.screen;
   const Palette& c = s.palette;
-  Ledger& ledger = desk.ledger;
   const int row = desk.editor.cursorRow;
   const std::string& exitKeys = desk.textExitKeys;
-  std::string& text = ledger.booking(booking).text;
   // A text from a file may be longer than the field; the field holds what can be kept.
   if (text.size() > static_cast<std::size_t>(TEXT_LENGTH)) text.resize(TEXT_LENGTH);
 
@@ -78,19 +82,21 @@ Reaction EnterBooking(const EditorDesk& desk, int16_t sign) {
   EditorState& e = desk.editor;
 
   ClearStatus(desk);
-  const bool appended = e.currentBooking > ledger.bookingCount();
-  if (appended) ledger.bookings.emplace_back();
-  const int n = e.currentBooking;
-  // New: appended here, or inserted just before (nothing in it yet). A file may hold a booking
-  // of 0 with a day or a text; that one is kept when its new amount is refused.
-  const Booking& b = ledger.booking(n);
-  const bool isNew = appended || (b.amount == 0 && b.day == 0 && b.text.empty());
+  // An insert has opened the draft of its blank line already; otherwise the entry appends on
+  // the empty line or changes the booking under the cursor, which the draft starts as.
+  if (!e.draft) {
+    BookingDraft draft;
+    draft.position = e.currentBooking;
+    draft.isNew = e.currentBooking > ledger.bookingCount();
+    if (!draft.isNew) draft.booking = ledger.booking(e.currentBooking);
+    e.draft = std::move(draft);
+  }
+  BookingDraft& draft = *e.draft;
+  const int n = draft.position;
   const int row = e.cursorRow;
   ClearTableRow(desk, row);
   s.PrintAt(row, 2, FormatMask("#### ", n), c.white, c.black);
 
-  // The old amount stays in the ledger until the new one is accepted, so that the month is
-  // whole at every key wait (a termination from outside rescues it as it stands).
   // The amount in whole cents; there is no way out of the field without one.
   const bool income = sign == CMD_INCOME;
   std::string amountInput;
@@ -103,12 +109,15 @@ Reaction EnterBooking(const EditorDesk& desk, int16_t sign) {
   }
   s.PrintAt(row, income ? 8 : 20, FormatMask("######,.##", value), c.white, c.black);
 
-  const int32_t excess = TryChangeAmount(ledger, n, static_cast<int32_t>(income ? value : -value));
+  const int32_t amount = static_cast<int32_t>(income ? value : -value);
+  const int32_t excess = CheckBooking(ledger, n, amount, draft.isNew);
   if (excess != 0) {
-    ShowEntryRefusal(desk, n, excess);
-    ShowTableRows(desk, TopBooking(desk));
-    return isNew ? Reaction::TakeBack : Reaction::ReadKey;
+    RefuseDraft(desk, excess);
+    return Reaction::ReadKey;
   }
+  draft.booking.amount = amount;
+  draft.booking.balance = BalanceAfterAmount(ledger.balanceAfter(n - 1), amount);
+  draft.amountAccepted = true;
 
   // The day: empty or 0 takes the day of the booking before.
   ShowTableRows(desk, TopBooking(desk));
@@ -123,12 +132,20 @@ Reaction EnterBooking(const EditorDesk& desk, int16_t sign) {
     if (day == 0 && n > 1) day = ledger.booking(n - 1).day;
     if (day >= 1 && day <= 31) break;
   }
-  ledger.booking(n).day = static_cast<int16_t>(day);
+  draft.booking.day = static_cast<int16_t>(day);
   s.PrintAt(row, 47, FormatMask("##", day), c.white, c.black);
 
-  EnterBookingText(desk, n);
+  EnterBookingText(desk, draft.booking.text);
 
   ClearStatus(desk);
+  // Nothing changes the month while the day and text are typed, so this check agrees with the
+  // one above; should it not, the entry is refused like an amount that cannot stand.
+  const int32_t commitExcess = TryCommitBooking(ledger, n, draft.booking, draft.isNew);
+  if (commitExcess != 0) {
+    RefuseDraft(desk, commitExcess);
+    return Reaction::ReadKey;
+  }
+  e.draft.reset();
   // Booking 999 fills the month: the only way on is the leaving prompt.
   return n == MAX_BOOKINGS ? Reaction::LeavePrompt : Reaction::MoveDown;
 }

@@ -8,16 +8,14 @@ namespace {
 
 constexpr int TEXT_COLUMN = 52;
 
-void DrawBookingLine(const EditorDesk& desk, int row, int n) {
+void DrawBookingLine(const EditorDesk& desk, int row, int n, const Booking& b, int32_t balance) {
   Screen& s = desk.screen;
   const Palette& c = s.palette;
-  const Ledger& ledger = desk.ledger;
   const int fg = c.white;
   const int bg = c.black;
   const std::string noAmount(10, ' ');
 
   s.PrintAt(row, 2, FormatMask("#### ", n), fg, bg);
-  const Booking& b = ledger.booking(n);
   const int32_t amount = b.amount;
   if (amount < 0) {
     s.PrintAt(row, 8, noAmount, fg, bg);
@@ -26,7 +24,6 @@ void DrawBookingLine(const EditorDesk& desk, int row, int n) {
     s.PrintAt(row, 8, FormatMask("######,.##", amount), fg, bg);
     s.PrintAt(row, 20, noAmount, fg, bg);
   }
-  const int32_t balance = b.balance;
   s.PrintAt(row, 32, FormatMask("#######,.##", balance), balance > 0 ? fg : c.lightRed, bg);
   s.SetColours(fg, bg);
   if (b.day > 0) s.PrintAt(row, 47, FormatMask("##", b.day), fg, bg);
@@ -35,13 +32,66 @@ void DrawBookingLine(const EditorDesk& desk, int row, int n) {
   s.PrintAt(row, TEXT_COLUMN, std::string_view(b.text).substr(0, TEXT_LENGTH), fg, bg);
 }
 
+// The bookings the table shows: the month with the draft in its place. A new draft holds its
+// line (blank until its amount stands) and moves the later bookings up by one; once its amount
+// stands, the balances after it run on from its own as they will be when it is committed.
+class TableView {
+ public:
+  explicit TableView(const EditorDesk& desk)
+      : ledger_(desk.ledger), draft_(desk.editor.draft ? &*desk.editor.draft : nullptr) {
+    if (draft_) {
+      shift_ = draft_->isNew ? 1 : 0;
+      runningAt_ = draft_->position;
+      running_ = draft_->booking.balance;
+    }
+  }
+
+  int Count() const { return ledger_.bookingCount() + shift_; }
+
+  void Draw(const EditorDesk& desk, int row, int n) {
+    if (!draft_ || n < draft_->position) {
+      DrawBookingLine(desk, row, n, ledger_.booking(n), ledger_.booking(n).balance);
+      return;
+    }
+    if (n == draft_->position) {
+      if (draft_->amountAccepted) {
+        DrawBookingLine(desk, row, n, draft_->booking, draft_->booking.balance);
+      } else if (draft_->isNew) {
+        ClearTableRow(desk, row);
+      } else {
+        DrawBookingLine(desk, row, n, ledger_.booking(n), ledger_.booking(n).balance);
+      }
+      return;
+    }
+    const Booking& b = ledger_.booking(n - shift_);
+    DrawBookingLine(desk, row, n, b, draft_->amountAccepted ? BalanceAt(n) : b.balance);
+  }
+
+ private:
+  // Rows are drawn downwards, so the running balance only ever moves on.
+  int32_t BalanceAt(int n) {
+    while (runningAt_ < n) {
+      ++runningAt_;
+      running_ = BalanceAfterAmount(running_, ledger_.booking(runningAt_ - shift_).amount);
+    }
+    return running_;
+  }
+
+  const Ledger& ledger_;
+  const BookingDraft* draft_;
+  int shift_ = 0;
+  int runningAt_ = 0;
+  int32_t running_ = 0;
+};
+
 }  // namespace
 
 void ShowTableRows(const EditorDesk& desk, int topBooking) {
+  TableView view(desk);
   int n = topBooking;
   for (int row = TABLE_FIRST_ROW; row <= TABLE_LAST_ROW; ++row) {
-    if (n >= 1 && n <= desk.ledger.bookingCount()) {
-      DrawBookingLine(desk, row, n);
+    if (n >= 1 && n <= view.Count()) {
+      view.Draw(desk, row, n);
       ++n;
     } else {
       ClearTableRow(desk, row);

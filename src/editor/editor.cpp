@@ -76,6 +76,8 @@ Reaction Command(const EditorDesk& desk, int16_t command) {
 }  // namespace
 
 void RunLedgerEditor(const EditorDesk& desk) {
+  // A draft left by an entry that never ended belongs to no month on this screen.
+  desk.editor.draft.reset();
   for (;;) {
     ShowStatus(desk, "Esc = Ende       F1 = Hilfe");
     if (RunEditorCommand(desk, ReadEditorKey(desk)) == EditorExit::Saved) return;
@@ -99,9 +101,6 @@ EditorExit RunEditorCommand(const EditorDesk& desk, int16_t command) {
         break;
       case Reaction::AmountSign:
         reaction = EnterBooking(desk, ReadAmountSign(desk));
-        break;
-      case Reaction::TakeBack:
-        reaction = DeleteBooking(desk, DeleteQuestion::Silently);
         break;
     }
   }

@@ -29,7 +29,6 @@ enum class Reaction {
   MoveDown,     // a booking is complete: the cursor goes to the next line
   LeavePrompt,  // booking 999 fills the month: the leaving prompt, and on as after a booking
   AmountSign,   // an inserted blank line: only + or - go on, into the entry of that booking
-  TakeBack,     // a new booking was refused: it goes again, without a question
   Saved,        // the month was saved: editing is over
 };
 
@@ -49,7 +48,9 @@ void PageDown(const EditorDesk& desk);
 Reaction LeaveEditorPrompt(const EditorDesk& desk);
 
 // Booking commands. sign is CMD_INCOME or CMD_EXPENSE, the key that began the entry; only the
-// user's own Del asks before a booking goes.
+// user's own Del asks before a booking goes. EnterBooking works on the draft in EditorState (the
+// one InsertBooking opened, or one it opens at the cursor) and commits it to the month only when
+// day and text are in; a refused amount drops the draft and leaves the month as it was.
 Reaction EnterBooking(const EditorDesk& desk, int16_t sign);
 Reaction DeleteBooking(const EditorDesk& desk, DeleteQuestion question);
 Reaction InsertBooking(const EditorDesk& desk);

@@ -8,34 +8,56 @@ void ClearBookings(Ledger& ledger) {
   ledger.openingBalance = 0;
 }
 
+namespace {
+
+// The highest and lowest of a run of balances, and what the higher or lower goes beyond the
+// limits by.
+struct BalanceRange {
+  int32_t hi = -BALANCE_LIMIT;
+  int32_t lo = BALANCE_LIMIT;
+
+  void Take(int32_t balance) {
+    hi = std::max(hi, balance);
+    lo = std::min(lo, balance);
+  }
+  int32_t Excess() const {
+    int32_t excess = 0;
+    // Computed in 64 bits: a stored balance near the 32-bit edge must not overflow the
+    // difference.
+    if (hi > BALANCE_LIMIT)
+      excess = static_cast<int32_t>(std::min<int64_t>(int64_t{hi} - BALANCE_LIMIT, INT32_MAX));
+    if (lo < -BALANCE_LIMIT)
+      excess = static_cast<int32_t>(std::max<int64_t>(int64_t{lo} + BALANCE_LIMIT, INT32_MIN));
+    return excess;
+  }
+};
+
+}  // namespace
+
+int32_t BalanceAfterAmount(int32_t before, int32_t amount) {
+  // Balances read from a file are taken as stored and may be anything a 32-bit field holds;
+  // saturate instead of wrapping so that an overflow can never come back inside the limits.
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{before} + amount,
+                                                  std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 void RecomputeBalances(Ledger& ledger, int firstChanged) {
   const int first = std::max(firstChanged, 1);
   if (first > ledger.bookingCount()) return;
-  int64_t before = ledger.balanceAfter(first - 1);
+  int32_t before = ledger.balanceAfter(first - 1);
   for (auto b = ledger.bookings.begin() + (first - 1); b != ledger.bookings.end(); ++b) {
-    // Balances read from a file are taken as stored and may be anything a 32-bit field holds;
-    // saturate instead of wrapping so that an overflow can never come back inside the limits.
-    b->balance = static_cast<int32_t>(std::clamp<int64_t>(before + b->amount,
-                                                          std::numeric_limits<int32_t>::min(),
-                                                          std::numeric_limits<int32_t>::max()));
+    b->balance = BalanceAfterAmount(before, b->amount);
     before = b->balance;
   }
 }
 
 int32_t CheckBalanceLimits(const Ledger& ledger, int firstChanged) {
-  int32_t hi = -BALANCE_LIMIT;
-  int32_t lo = BALANCE_LIMIT;
+  BalanceRange range;
   for (int i = std::max(firstChanged, 0); i <= ledger.bookingCount(); ++i) {
-    hi = std::max(hi, ledger.balanceAfter(i));
-    lo = std::min(lo, ledger.balanceAfter(i));
+    range.Take(ledger.balanceAfter(i));
   }
-  int32_t excess = 0;
-  // Computed in 64 bits: a stored balance near the 32-bit edge must not overflow the difference.
-  if (hi > BALANCE_LIMIT)
-    excess = static_cast<int32_t>(std::min<int64_t>(int64_t{hi} - BALANCE_LIMIT, INT32_MAX));
-  if (lo < -BALANCE_LIMIT)
-    excess = static_cast<int32_t>(std::max<int64_t>(int64_t{lo} + BALANCE_LIMIT, INT32_MIN));
-  return excess;
+  return range.Excess();
 }
 
 int16_t PageOfBooking(const Ledger& ledger, int n) {
@@ -57,6 +79,31 @@ int32_t TryChangeAmount(Ledger& ledger, int n, int32_t amount) {
     RecomputeBalances(ledger, n);
   }
   return excess;
+}
+
+int32_t CheckBooking(const Ledger& ledger, int n, int32_t amount, bool inserted) {
+  // The balances from n on as RecomputeBalances would make them, run through without a copy of
+  // the month.
+  BalanceRange range;
+  int32_t balance = BalanceAfterAmount(ledger.balanceAfter(n - 1), amount);
+  range.Take(balance);
+  for (int k = inserted ? n : n + 1; k <= ledger.bookingCount(); ++k) {
+    balance = BalanceAfterAmount(balance, ledger.booking(k).amount);
+    range.Take(balance);
+  }
+  return range.Excess();
+}
+
+int32_t TryCommitBooking(Ledger& ledger, int n, const Booking& booking, bool inserted) {
+  const int32_t excess = CheckBooking(ledger, n, booking.amount, inserted);
+  if (excess != 0) return excess;
+  if (inserted) {
+    ledger.bookings.insert(ledger.bookings.begin() + (n - 1), booking);
+  } else {
+    ledger.booking(n) = booking;
+  }
+  RecomputeBalances(ledger, n);
+  return 0;
 }
 
 int32_t TryRemoveBooking(Ledger& ledger, int n) {

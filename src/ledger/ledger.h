@@ -51,6 +51,8 @@ struct Ledger : MonthHeader {
 
 // No bookings and an opening balance of 0; the rest of the header untouched.
 void ClearBookings(Ledger& ledger);
+// The balance after a booking of amount on before, held at the ends of 32 bits.
+int32_t BalanceAfterAmount(int32_t before, int32_t amount);
 void RecomputeBalances(Ledger& ledger, int firstChanged);
 // 0 when every balance from firstChanged on lies within the limit; otherwise the excess
 // (positive: too large by that many cents; negative: the smallest balance plus the limit).
@@ -60,6 +62,13 @@ int16_t PageOfBooking(const Ledger& ledger, int n);
 // n on stays within the limits; otherwise the excess (as CheckBalanceLimits gives it), and the
 // ledger is as it was.
 int32_t TryChangeAmount(Ledger& ledger, int n, int32_t amount);
+// The balance check of a booking of amount at n, without changing the ledger: inserted at n
+// (n up to bookingCount + 1, later ones moving up) or in place of booking n. 0 or the excess
+// exactly as TryChangeAmount would give it for the same change.
+int32_t CheckBooking(const Ledger& ledger, int n, int32_t amount, bool inserted);
+// Puts booking in at n as CheckBooking places it (inserted needs room) and recomputes the
+// balances from it. 0 when it stands; otherwise the excess, and the ledger is as it was.
+int32_t TryCommitBooking(Ledger& ledger, int n, const Booking& booking, bool inserted);
 // Removes booking n unless a later balance would then leave the limits. 0 when it is gone;
 // otherwise the excess, and the ledger is as it was. A booking of 0 moves no balance, so it
 // always goes (only balances a file left beyond the limits could fail the check).

@@ -69,14 +69,12 @@ std::string RescueFileName(int n) {
   return name;
 }
 
-Ledger RescuedMonth(const Ledger& ledger, int currentBooking) {
+Ledger RescuedMonth(const Ledger& ledger, const std::optional<BookingDraft>& draft) {
   Ledger month = ledger;
-  if (currentBooking >= 1 && currentBooking <= month.bookingCount()) {
-    const Booking& b = month.booking(currentBooking);
-    // An empty booking moves no balance, so the others stay as they are without it.
-    if (b.amount == 0 && b.day == 0 && b.text.empty()) {
-      RemoveBooking(month, currentBooking);
-    }
+  // The amount was checked against this very month, so the commit stands; were it refused,
+  // the month alone is what is whole.
+  if (draft && draft->amountAccepted) {
+    TryCommitBooking(month, draft->position, draft->booking, draft->isNew);
   }
   return month;
 }
@@ -139,7 +137,7 @@ std::optional<TerminationEnd> RunRescuing(Program& p, const std::function<void()
     // Nothing is open for writing at a key wait; should anything be, it is abandoned and its
     // old file stays as it was.
     p.files().CloseAll();
-    const Ledger month = RescuedMonth(p.ledger, p.editor.currentBooking);
+    const Ledger month = RescuedMonth(p.ledger, p.editor.draft);
     if (HasUnsavedChanges(p.monthEdit, month)) {
       end.unsaved = true;
       end.rescue = WriteRescueFile(p.files(), month, RescueDirectories(p), p.shell.lastFileName);

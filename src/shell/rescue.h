@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor_desk.h"
 #include "ledger/ledger.h"
 #include "platform/dos/dos_files.h"
 
@@ -32,9 +33,11 @@ bool HasUnsavedChanges(const MonthEdit& edit, const Ledger& ledger);
 constexpr int RESCUE_NAMES = 100;
 std::string RescueFileName(int n);
 
-// The month as it goes into the rescue file: a booking whose entry has only begun (nothing in
-// it yet) at the cursor is left out.
-Ledger RescuedMonth(const Ledger& ledger, int currentBooking);
+// The month as it goes into the rescue file: the bookings it holds, and of a booking still
+// being entered what has passed the balance check: its amount (with the day and text it has so
+// far) once accepted, nothing while the amount is typed, so that a booking being changed is
+// then rescued as it was.
+Ledger RescuedMonth(const Ledger& ledger, const std::optional<BookingDraft>& draft);
 
 struct RescueResult {
   bool written = false;

@@ -54,6 +54,7 @@ void CheckMonth(const Program& p) {
       e.currentBooking > MAX_BOOKINGS)
     Fail("current booking");
   if (e.cursorRow < TABLE_FIRST_ROW || e.cursorRow > TABLE_LAST_ROW) Fail("cursor row");
+  if (e.draft) Fail("draft left after a command");
   for (int i = 1; i <= l.bookingCount(); ++i) {
     const auto s = static_cast<std::size_t>(i);
     if (l.booking(s).balance > BALANCE_LIMIT || l.booking(s).balance < -BALANCE_LIMIT)

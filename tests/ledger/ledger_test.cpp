@@ -118,6 +118,55 @@ TEST(LedgerEdits, InsertOpensAnEmptySlotAndRefusesWhenFull) {
   EXPECT_EQ(full.booking(MAX_BOOKINGS).amount, 77);
 }
 
+// A booking checked and committed in one go must be judged exactly as the month judges it when
+// the booking is put in first and its amount changed: the same excess, the same month after.
+TEST(LedgerCommit, CheckAndCommitAgreeWithChangingTheAmountInPlace) {
+  constexpr int32_t L = BALANCE_LIMIT;
+  struct Case {
+    const char* name;
+    Ledger month;
+    int n;
+    int32_t amount;
+    bool inserted;
+    int32_t excess;
+  };
+  const Case cases[] = {
+      {"change in the middle", MakeLedger(1000, {100, -50, 25}), 2, 500, false, 0},
+      {"change lifts a later balance", MakeLedger(0, {L - 10, 5, 3}), 1, L, false, 8},
+      {"insert lifts the last balance", MakeLedger(L - 100, {50, 40}), 1, 20, true, 10},
+      {"insert lowers the later ones", MakeLedger(-L + 5, {-3}), 1, -10, true, -8},
+      {"insert before the last", MakeLedger(-L + 5, {-3, 1}), 2, -10, true, -8},
+      {"append on the last line", MakeLedger(0, {L - 1}), 2, 2, true, 1},
+      {"append to an empty month", MakeLedger(0, {}), 1, -L, true, 0},
+      // Too large at one booking and too small at a later one: the low side is named.
+      {"both sides", MakeLedger(0, {5, -2 * L - 2}), 1, L + 1, false, -1},
+      // Stored balances that do not follow the amounts: the check runs on the amounts.
+      {"stored balances ignored",
+       StoredMonth({"", 0, "", "", 0}, {{10, 10, 1, "A"}, {10, L + 50, 2, "B"}}), 1, 20, false, 0},
+      {"a stored edge saturates",
+       StoredMonth({"", 0, "", "", INT32_MAX - 10}, {{INT32_MAX, INT32_MAX, 1, "A"}}), 1, 100, true,
+       INT32_MAX - L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ledger reference = c.month;
+    if (c.inserted) InsertEmptyBooking(reference, c.n);
+    ASSERT_EQ(TryChangeAmount(reference, c.n, c.amount), c.excess);
+
+    EXPECT_EQ(CheckBooking(c.month, c.n, c.amount, c.inserted), c.excess);
+    Ledger committed = c.month;
+    const Booking booking{c.amount, 0, 9, "Neu"};
+    EXPECT_EQ(TryCommitBooking(committed, c.n, booking, c.inserted), c.excess);
+    if (c.excess != 0) {
+      EXPECT_EQ(committed, c.month);  // as it was, stored balances and all
+      continue;
+    }
+    reference.booking(c.n).day = 9;
+    reference.booking(c.n).text = "Neu";
+    EXPECT_EQ(committed, reference);
+  }
+}
+
 TEST(LedgerEdits, ClearDropsTheBookingsButKeepsTheHeader) {
   Ledger ledger = MakeLedger(123, {1, 2});
   ledger.accountName = "Giro";
