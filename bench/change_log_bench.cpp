@@ -13,7 +13,8 @@
 
 #include "books/verify_command.h"
 #include "changelog/append_session.h"
-#include "changelog/change_log_file.h"
+#include "changelog/log_hash.h"
+#include "files/change_log_file.h"
 #include "changelog/save_records.h"
 #include "ledger/month_format.h"
 #include "platform/dos/dos_files.h"

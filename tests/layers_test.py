@@ -38,7 +38,7 @@ CASES = [
     ("changelog/audit.cpp", '"files/month_file.h"', False),
     ("changelog/audit.cpp", '"books/month_set.h"', False),
     ("ledger/ledger.cpp", '"changelog/change_log_records.h"', False),
-    ("files/month_file.cpp", '"changelog/change_log_file.h"', True),
+    ("files/month_file.cpp", '"files/change_log_file.h"', True),
     # the files read and write through the DOS room, without a screen
     ("files/month_file.cpp", '"platform/dos/dos_files.h"', True),
     ("files/month_file.cpp", '"screen/file_error.h"', False),

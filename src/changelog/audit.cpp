@@ -2,13 +2,14 @@
 
 #include <map>
 
-#include "changelog/change_log_file.h"
-#include "changelog/change_log_records.h"
+#include "changelog/change_log_reading.h"
+#include "changelog/log_hash.h"
 #include "changelog/edit_script.h"
 #include "ledger/month_format.h"
 #include "ledger/month_names.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_paths.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "changelog/change_log_file.h"
+#include "files/change_log_file.h"
 #include "dialogs/dialogs_desk.h"
 #include "ledger/ledger.h"
 

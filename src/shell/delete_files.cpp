@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "changelog/change_log_file.h"
+#include "files/change_log_file.h"
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
 #include "platform/cp437.h"

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "changelog/change_log_file.h"
+#include "files/change_log_file.h"
 #include "dialogs/file_dialog.h"
 #include "editor/editor_desk.h"
-#include "changelog/change_log_file.h"
+#include "files/change_log_file.h"
 #include "files/configuration_file.h"
 #include "files/files_desk.h"
 #include "ledger/function_key_texts.h"

@@ -1,4 +1,8 @@
+#include "changelog/change_log_reading.h"
 #include "changelog/change_log_records.h"
+#include "changelog/change_log_writer.h"
+#include "changelog/log_hash.h"
+#include "changelog/log_schema.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "changelog/log_schema.h"
 #include "support/months.h"
 
 namespace {
