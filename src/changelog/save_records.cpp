@@ -7,6 +7,7 @@
 #include "changelog/edit_script.h"
 #include "changelog/log_hash.h"
 #include "changelog/log_schema.h"
+#include "changelog/replay.h"
 
 namespace {
 

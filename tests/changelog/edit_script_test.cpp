@@ -1,4 +1,5 @@
 #include "changelog/edit_script.h"
+#include "changelog/replay.h"
 
 #include <gtest/gtest.h>
 
