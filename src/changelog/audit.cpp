@@ -2,6 +2,7 @@
 
 #include "changelog/change_log_reading.h"
 #include "changelog/log_hash.h"
+#include "changelog/log_schema.h"
 #include "changelog/replay.h"
 #include "ledger/month_format.h"
 #include "ledger/month_names.h"
@@ -219,10 +220,11 @@ void CompareWithDisk(const Replay& r, const Ledger& ledger, MonthAudit& audit) {
     return;
   }
   if (r.pending && Sha256Hex(MonthFileBytes(r.month)) == diskHash) {
-    audit.findings.push_back({true, "die Datei hat den Stand nach Eintrag " +
-                                        std::to_string(r.lastNumber) +
-                                        ", das Protokoll aber kein \"gespeichert\" dazu: "
-                                        "die letzte Zeile fehlt"});
+    audit.findings.push_back(
+        {true, "die Datei hat den Stand nach Eintrag " + std::to_string(r.lastNumber) +
+                   ", das Protokoll aber kein \"" + std::string(KindWord(RecordKind::Saved)) +
+                   "\" dazu: "
+                   "die letzte Zeile fehlt"});
     return;
   }
   // Written anew outside in another form (LF line ends, text after a 0x1A): the bookings are

@@ -12,5 +12,5 @@
 // Replaying them on saved gives now exactly, stored balances included.
 std::vector<ChangeRecord> EditScript(const Ledger& saved, const Ledger& now);
 
-// A record of the whole month: "angelegt" (the header alone), "uebernommen" or "gerettet".
+// A record of the whole month: Created (the header alone), TakenOver or Rescued.
 ChangeRecord WholeMonthRecord(RecordKind kind, const Ledger& month);

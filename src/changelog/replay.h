@@ -29,24 +29,24 @@ bool ApplyRecord(Ledger& month, const ChangeRecord& record);
 struct LogReplay {
   enum class Step {
     Applied,
-    NoMonth,           // a change to a month the log holds none of (never made or deleted)
-    DoesNotFit,        // the change does not fit the month before it (ApplyRecord)
-    SaveDisagrees,     // a save whose file hash, count or closing balance the month does not give
-    LockNotOnSaved,    // a lock of another state than the one last saved, or of none
+    NoMonth,         // a change to a month the log holds none of (never made or deleted)
+    DoesNotFit,      // the change does not fit the month before it (ApplyRecord)
+    SaveDisagrees,   // a save whose file hash, count or closing balance the month does not give
+    LockNotOnSaved,  // a lock of another state than the one last saved, or of none
   };
   // Replays record `number`; after NoMonth or DoesNotFit the replay has stopped and the month
   // no longer exists.
   Step Apply(int number, const ChangeRecord& record);
 
   Ledger month;
-  bool exists = false;    // a month is there (not deleted by the last records)
-  bool stopped = false;   // a record did not fit: the replay ends there
+  bool exists = false;   // a month is there (not deleted by the last records)
+  bool stopped = false;  // a record did not fit: the replay ends there
   int lastNumber = 0;
   int lastSaved = 0;      // number of the last save
   std::string savedHash;  // its file hash
   bool pending = false;   // month changes after it
   int deletedAt = 0;
-  int lockedAt = 0;       // the first lock
+  int lockedAt = 0;  // the first lock
   // The state the last save started from (its hash and record), and the one before that
   // save: a file that still holds it missed the rename of the last save.
   std::string baseHash;

@@ -54,7 +54,7 @@ class LogFileLines : public LogLines {
 enum class LockState {
   NoLog,       // nothing to lock
   Open,        // a log whose tail holds no lock
-  Locked,      // a "festgeschrieben" at its end
+  Locked,      // a lock record at its end
   Unreadable,  // a log that cannot be opened or whose tail cannot be read: taken as locked
 };
 // realFile: a month file, or a log file itself (then the month it belongs to). lockedHash,
@@ -66,7 +66,7 @@ bool IsLockedMonth(const std::filesystem::path& realFile);
 
 // The records of a save of now, whose new bytes hash to newHash, after the log's tail: the
 // file realTarget still holds the month it replaces (read here, under the log's lock). takeOver:
-// what is on disk goes into the log as "uebernommen" first even when the log's last save
+// what is on disk goes into the log as TakenOver first even when the log's last save
 // describes it (another copy of the program saved it).
 std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail,
                                         const std::filesystem::path& realTarget, const Ledger& now,

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "files/change_log_file.h"
 #include "dialogs/file_dialog.h"
 #include "editor/editor_desk.h"
 #include "files/change_log_file.h"

@@ -1,5 +1,4 @@
 #include "changelog/edit_script.h"
-#include "changelog/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "changelog/log_schema.h"
+#include "changelog/replay.h"
 #include "support/months.h"
 
 namespace {
