@@ -42,6 +42,10 @@ struct Value {
 
 using namespace log_schema;
 
+// The schema's names held in this file, so that the look-up of a key compares with constants.
+constexpr std::array<std::string_view, MEMBER_NAMES.size()> TOP_KEYS = MEMBER_NAMES;
+constexpr std::array<std::string_view, FIELD_NAMES.size()> INNER_KEYS = FIELD_NAMES;
+
 using Fields = std::array<Value, FIELD_NAMES.size()>;
 
 constexpr int NONE = -1;
@@ -144,10 +148,10 @@ class RecordReader {
   bool key(Json::string_t& k) {
     if (skip_ > 0) return true;
     if (context_.back() == Context::Top) {
-      pendingTop_ = IndexOf(MEMBER_NAMES, k);
+      pendingTop_ = IndexOf(TOP_KEYS, k);
       if (pendingTop_ != NONE) top_[static_cast<std::size_t>(pendingTop_)].shape = Shape::Missing;
     } else {
-      pendingInner_ = IndexOf(FIELD_NAMES, k);
+      pendingInner_ = IndexOf(INNER_KEYS, k);
       if (pendingInner_ != NONE)
         InnerFields()[static_cast<std::size_t>(pendingInner_)].shape = Shape::Missing;
     }
@@ -407,7 +411,7 @@ std::optional<LogLine> ParseRecordLine(std::string_view line) {
 }
 
 CheckedLine CheckLine(std::string_view line, std::string_view previous) {
-  static const std::string PREVIOUS_MEMBER = MemberOpening(NameOf(PREVIOUS));
+  constexpr std::string_view PREVIOUS_MEMBER = MemberOpening<PREVIOUS>::TEXT;
   CheckedLine out;
   const std::optional<HashCut> cut = CutAtHash(line);
   if (!cut) return out;

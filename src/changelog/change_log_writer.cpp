@@ -132,7 +132,7 @@ std::string RecordLine(int number, std::string_view time, std::string_view user,
   std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
   const std::string hash = Sha256Hex(text);
   text.pop_back();
-  text += MemberOpening(NameOf(HASH));
+  text += MemberOpening<HASH>::TEXT;
   text += hash;
   text += "\"}";
   return text;

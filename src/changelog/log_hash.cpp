@@ -75,15 +75,8 @@ std::string Sha256Hex(std::string_view bytes) {
   return Sha256HexOf({bytes});
 }
 
-std::string MemberOpening(std::string_view name) {
-  std::string out = ",\"";
-  out += name;
-  out += "\":\"";
-  return out;
-}
-
 std::optional<HashCut> CutAtHash(std::string_view line) {
-  static const std::string HASH_MEMBER = MemberOpening(log_schema::NameOf(log_schema::HASH));
+  constexpr std::string_view HASH_MEMBER = log_schema::MemberOpening<log_schema::HASH>::TEXT;
   const std::size_t at = line.rfind(HASH_MEMBER);
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view tail = line.substr(at + HASH_MEMBER.size());

@@ -13,9 +13,6 @@ std::string Sha256Hex(std::string_view bytes);
 // The same of the pieces one after the other.
 std::string Sha256HexOf(std::initializer_list<std::string_view> pieces);
 
-// The text a member starts with after the member before: ,"name":" for a text member.
-std::string MemberOpening(std::string_view name);
-
 // A line cut at its hash member: what the hash covers (without the closing brace) and the hash
 // the line names; nullopt when it does not end in a hash member.
 struct HashCut {

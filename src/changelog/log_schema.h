@@ -87,6 +87,25 @@ constexpr const KindSchema& KindSchemaOf(RecordKind kind) {
   return KINDS[static_cast<std::size_t>(kind)];
 }
 
+// The text a text member starts with after the member before: ,"name":" (the hash and the hash
+// before are cut out of a line by it, and a kind found in a line cut short).
+template <Member M>
+struct MemberOpening {
+  static constexpr std::size_t SIZE = NameOf(M).size() + 5;
+  static constexpr std::array<char, SIZE> CHARS = [] {
+    std::array<char, SIZE> out{};
+    const std::string_view name = NameOf(M);
+    out[0] = ',';
+    out[1] = '"';
+    for (std::size_t i = 0; i < name.size(); ++i) out[2 + i] = name[i];
+    out[SIZE - 3] = '"';
+    out[SIZE - 2] = ':';
+    out[SIZE - 1] = '"';
+    return out;
+  }();
+  static constexpr std::string_view TEXT{CHARS.data(), SIZE};
+};
+
 // The kind a word names; nullopt for a word that is none.
 constexpr std::optional<RecordKind> KindOfWord(std::string_view word) {
   for (const KindSchema& k : KINDS) {

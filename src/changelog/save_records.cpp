@@ -47,7 +47,7 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
   if (!tail.endsInLine) {
     // The kind word as the writer puts it: "name":"word".
     static const std::string LOCKED = [] {
-      std::string member = MemberOpening(log_schema::NameOf(log_schema::KIND)).substr(1);
+      std::string member(log_schema::MemberOpening<log_schema::KIND>::TEXT.substr(1));
       return member + std::string(KindWord(RecordKind::Locked)) + '"';
     }();
     tail.locked = last[0].find(LOCKED) != std::string_view::npos;
