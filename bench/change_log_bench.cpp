@@ -13,8 +13,9 @@
 
 #include "books/verify_command.h"
 #include "changelog/append_session.h"
-#include "changelog/change_log_file.h"
+#include "changelog/log_hash.h"
 #include "changelog/save_records.h"
+#include "files/change_log_file.h"
 #include "ledger/month_format.h"
 #include "platform/dos/dos_files.h"
 #include "support/months.h"

@@ -34,11 +34,13 @@ CASES = [
     ("ledger/ledger.cpp", '"platform/dos/dos_files.h"', False),
     # the change log on the month model and the DOS room; the month model knows no log
     ("changelog/audit.cpp", '"ledger/month_format.h"', True),
-    ("changelog/change_log_file.cpp", '"platform/dos/host_files.h"', True),
+    ("changelog/append_session.cpp", '"platform/dos/log_file.h"', True),
     ("changelog/audit.cpp", '"files/month_file.h"', False),
+    ("changelog/append_session.cpp", '"files/change_log_file.h"', False),
     ("changelog/audit.cpp", '"books/month_set.h"', False),
     ("ledger/ledger.cpp", '"changelog/change_log_records.h"', False),
-    ("files/month_file.cpp", '"changelog/change_log_file.h"', True),
+    # the files above the change log: its file access uses the log's idea
+    ("files/change_log_file.cpp", '"changelog/save_records.h"', True),
     # the files read and write through the DOS room, without a screen
     ("files/month_file.cpp", '"platform/dos/dos_files.h"', True),
     ("files/month_file.cpp", '"screen/file_error.h"', False),
@@ -68,7 +70,9 @@ CASES = [
     ("platform/terminal/painter.cpp", "<cairo.h>", False),
     ("platform/dos/folder_listing.cpp", "<dirent.h>", True),
     ("platform/printer/printer_device.cpp", "<dirent.h>", False),
-    ("changelog/change_log_records.cpp", "<openssl/evp.h>", True),
+    ("changelog/log_hash.cpp", "<openssl/evp.h>", True),
+    ("changelog/change_log_reading.cpp", "<nlohmann/json.hpp>", True),
+    ("files/change_log_file.cpp", "<nlohmann/json.hpp>", False),
     ("screen/window_stack.cpp", "<nlohmann/json.hpp>", False),
     ("ledger/ledger.cpp", "<openssl/evp.h>", False),
     ("books/datev_settings.cpp", "<ini.h>", True),

@@ -4,7 +4,7 @@
 
 #include "books/datev_settings.h"
 #include "books/verify_command.h"
-#include "changelog/change_log_file.h"
+#include "files/change_log_file.h"
 #include "files/settings_file.h"
 #include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"

@@ -3,7 +3,7 @@
 #include "books/month_set.h"
 #include "books/verify_command.h"
 #include "changelog/append_session.h"
-#include "changelog/change_log_file.h"
+#include "files/change_log_file.h"
 #include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"
 

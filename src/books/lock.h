@@ -8,8 +8,8 @@
 
 #include "platform/dos/dos_files.h"
 
-// Appends "festgeschrieben" with the file's hash to each month's log after checking that file
-// and log agree; a month without a log, or whose file and log disagree, is refused and nothing
-// is written. 0 when every month is locked (or was already), 1 otherwise.
+// Appends a lock record (RecordKind::Locked) with the file's hash to each month's log after
+// checking that file and log agree; a month without a log, or whose file and log disagree, is
+// refused and nothing is written. 0 when every month is locked (or was already), 1 otherwise.
 int RunLock(DosFiles& files, const std::filesystem::path& startDirectory,
             const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

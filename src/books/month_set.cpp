@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "books/file_arguments.h"
-#include "changelog/change_log_records.h"
+#include "changelog/log_hash.h"
 #include "files/month_file.h"
 #include "ledger/month_names.h"
 

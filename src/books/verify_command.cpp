@@ -2,7 +2,7 @@
 #include "books/verify_command.h"
 
 #include "books/month_set.h"
-#include "changelog/change_log_file.h"
+#include "files/change_log_file.h"
 #include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "changelog/change_log_file.h"
 #include "platform/clock.h"
+#include "platform/dos/dos_paths.h"
 #include "platform/error_numbers.h"
 
 int ReadTail(host_files::LogFile& log, LogTail& tail, std::uint64_t* bytesRead) {

@@ -1,14 +1,14 @@
 #include "changelog/audit.h"
 
-#include <map>
-
-#include "changelog/change_log_file.h"
-#include "changelog/change_log_records.h"
-#include "changelog/edit_script.h"
+#include "changelog/change_log_reading.h"
+#include "changelog/log_hash.h"
+#include "changelog/log_schema.h"
+#include "changelog/replay.h"
 #include "ledger/month_format.h"
 #include "ledger/month_names.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_paths.h"
 
 namespace {
 
@@ -20,15 +20,6 @@ std::string Money(int64_t cents) {
 
 std::string Entry(int number) {
   return "Eintrag " + std::to_string(number) + ": ";
-}
-
-bool ChangesTheMonth(RecordKind kind) {
-  return kind != RecordKind::Saved && kind != RecordKind::Locked && kind != RecordKind::FileDeleted;
-}
-
-bool WholeMonth(RecordKind kind) {
-  return kind == RecordKind::Created || kind == RecordKind::TakenOver ||
-         kind == RecordKind::Rescued;
 }
 
 // The bookings as a cash book must keep them: never below zero, days forward, real dates.
@@ -63,33 +54,17 @@ void CheckBookings(const Ledger& l, const AuditOptions& options,
   }
 }
 
-struct Replay {
-  Ledger month;
-  bool exists = false;    // a month is there (not deleted by the last records)
-  int lastSaved = 0;      // number of the last "gespeichert"
-  std::string savedHash;  // its hash
-  bool pending = false;   // month changes after it
-  int lastNumber = 0;
-  int deletedAt = 0;
-  // The state the last save started from (its hash and record), and the one before that
-  // save: a file that still holds it missed the rename of the last save.
-  std::string baseHash;
-  int baseAt = 0;
-  std::string beforeLastSaveHash;
-  int beforeLastSaveAt = 0;
-  std::map<std::string, int> savedHashes;  // every saved state, to name an older one
-  // What the replay found, and where a lock is; they count once the whole chain holds.
+// The replay of a log with what it found, and where a lock is; they count once the whole chain
+// holds.
+struct Replay : LogReplay {
   std::vector<AuditFinding> findings;
-  int lockedAt = 0;
   bool lateChangeNamed = false;
-  bool stopped = false;  // a record did not fit: the replay ends there
 };
 
 // One record on the state the records before it left.
 void ReplayRecord(const LogLine& line, Replay& r) {
   const ChangeRecord& rec = line.record;
   const int k = line.number;
-  r.lastNumber = k;
   if (rec.kind == RecordKind::TakenOver && k > 1) {
     r.findings.push_back({true, Entry(k) + "die Datei war außerhalb des Programms verändert worden "
                                            "(übernommen, wie sie vorgefunden wurde)"});
@@ -101,60 +76,24 @@ void ReplayRecord(const LogLine& line, Replay& r) {
                                     std::to_string(r.lockedAt) + ") danach verändert"});
     r.lateChangeNamed = true;
   }
-  if (ChangesTheMonth(rec.kind) && !WholeMonth(rec.kind) && !r.exists) {
-    r.findings.push_back({true, Entry(k) + "Änderung an einem Monat, den es laut "
-                                           "Protokoll nicht gibt"});
-    r.exists = false;
-    r.stopped = true;
-    return;
-  }
-  if (!ApplyRecord(r.month, rec)) {
-    r.findings.push_back(
-        {true, Entry(k) + "Änderung passt nicht zum Stand davor (nicht nachvollziehbar)"});
-    r.exists = false;
-    r.stopped = true;
-    return;
-  }
-  switch (rec.kind) {
-    case RecordKind::Created:
-    case RecordKind::TakenOver:
-    case RecordKind::Rescued:
-      r.exists = true;
-      r.pending = true;
-      r.baseHash = Sha256Hex(MonthFileBytes(r.month));
-      r.baseAt = k;
+  switch (r.Apply(k, rec)) {
+    case LogReplay::Step::Applied:
       break;
-    case RecordKind::Saved: {
-      const std::string hash = Sha256Hex(MonthFileBytes(r.month));
-      int64_t closing = r.month.balanceAfter(r.month.bookingCount());
-      if (hash != rec.sha256 || rec.bookingCount != r.month.bookingCount() ||
-          rec.closingBalance != closing) {
-        r.findings.push_back({true, Entry(k) + "der gespeicherte Stand folgt nicht aus "
-                                               "den Änderungen davor"});
-      }
-      r.beforeLastSaveHash = r.baseHash;
-      r.beforeLastSaveAt = r.baseAt;
-      r.baseHash = rec.sha256;
-      r.baseAt = k;
-      r.lastSaved = k;
-      r.savedHash = rec.sha256;
-      r.savedHashes[rec.sha256] = k;
-      r.pending = false;
+    case LogReplay::Step::NoMonth:
+      r.findings.push_back({true, Entry(k) + "Änderung an einem Monat, den es laut "
+                                             "Protokoll nicht gibt"});
       break;
-    }
-    case RecordKind::Locked:
-      if (r.lockedAt == 0) r.lockedAt = k;
-      if (r.lastSaved == 0 || r.pending || rec.sha256 != r.savedHash) {
-        r.findings.push_back(
-            {true, Entry(k) + "festgeschrieben, aber nicht auf dem gespeicherten Stand"});
-      }
+    case LogReplay::Step::DoesNotFit:
+      r.findings.push_back(
+          {true, Entry(k) + "Änderung passt nicht zum Stand davor (nicht nachvollziehbar)"});
       break;
-    case RecordKind::FileDeleted:
-      r.exists = false;
-      r.deletedAt = k;
+    case LogReplay::Step::SaveDisagrees:
+      r.findings.push_back({true, Entry(k) + "der gespeicherte Stand folgt nicht aus "
+                                             "den Änderungen davor"});
       break;
-    default:
-      r.pending = true;
+    case LogReplay::Step::LockNotOnSaved:
+      r.findings.push_back(
+          {true, Entry(k) + "festgeschrieben, aber nicht auf dem gespeicherten Stand"});
       break;
   }
 }
@@ -281,10 +220,11 @@ void CompareWithDisk(const Replay& r, const Ledger& ledger, MonthAudit& audit) {
     return;
   }
   if (r.pending && Sha256Hex(MonthFileBytes(r.month)) == diskHash) {
-    audit.findings.push_back({true, "die Datei hat den Stand nach Eintrag " +
-                                        std::to_string(r.lastNumber) +
-                                        ", das Protokoll aber kein \"gespeichert\" dazu: "
-                                        "die letzte Zeile fehlt"});
+    audit.findings.push_back(
+        {true, "die Datei hat den Stand nach Eintrag " + std::to_string(r.lastNumber) +
+                   ", das Protokoll aber kein \"" + std::string(KindWord(RecordKind::Saved)) +
+                   "\" dazu: "
+                   "die letzte Zeile fehlt"});
     return;
   }
   // Written anew outside in another form (LF line ends, text after a 0x1A): the bookings are

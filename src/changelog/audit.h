@@ -32,7 +32,7 @@ struct MonthAudit {
   bool hasLog = false;
   // Locked in its log, and file and log agree: nothing may change it any more.
   bool locked = false;
-  int lockedAt = 0;  // the number of the "festgeschrieben" record, when there is one
+  int lockedAt = 0;  // the number of the lock record, when there is one
   std::vector<AuditFinding> findings;
   std::string chainHead;  // the first 16 hex digits of the log's last hash; empty without one
   std::string lastHash;   // the whole last hash, to chain the next record to

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "changelog/log_hash.h"
+#include "changelog/log_schema.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -38,36 +40,15 @@ struct Value {
   std::string text;
 };
 
-// The members of the line itself, and those of a nested header or booking.
-constexpr std::array<std::string_view, 16> TOP_KEYS = {
-    "nr",       "zeit", "benutzer", "art", "vorher", "hash",  "kopf",   "buchungen",
-    "herkunft", "pos",  "buchung",  "alt", "neu",    "datei", "sha256", "endbestand"};
-enum Top : int {
-  NR,
-  ZEIT,
-  BENUTZER,
-  ART,
-  VORHER,
-  HASH,
-  KOPF,
-  BUCHUNGEN,
-  HERKUNFT,
-  POS,
-  BUCHUNG,
-  ALT,
-  NEU,
-  DATEI,
-  SHA256,
-  ENDBESTAND
-};
-constexpr std::array<std::string_view, 9> INNER_KEYS = {
-    "konto", "seite", "monat", "jahr", "anfangsbestand", "betrag", "bestand", "tag", "text"};
-enum Inner : int { KONTO, SEITE, MONAT, JAHR, ANFANGSBESTAND, BETRAG, BESTAND, TAG, TEXT };
+using namespace log_schema;
 
-using Fields = std::array<Value, INNER_KEYS.size()>;
+// The schema's names held in this file, so that the look-up of a key compares with constants.
+constexpr std::array<std::string_view, MEMBER_NAMES.size()> TOP_KEYS = MEMBER_NAMES;
+constexpr std::array<std::string_view, FIELD_NAMES.size()> INNER_KEYS = FIELD_NAMES;
+
+using Fields = std::array<Value, FIELD_NAMES.size()>;
 
 constexpr int NONE = -1;
-constexpr std::size_t KIND_COUNT = static_cast<std::size_t>(RecordKind::Rescued) + 1;
 
 template <std::size_t N>
 int IndexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
@@ -80,13 +61,13 @@ int IndexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
 // The members that may hold an object: their fields are kept in a slot of their own.
 int ObjectSlot(int member) {
   switch (member) {
-    case KOPF:
+    case HEADER:
       return 0;
-    case BUCHUNG:
+    case BOOKING:
       return 1;
-    case ALT:
+    case OLD:
       return 2;
-    case NEU:
+    case NEW:
       return 3;
     default:
       return NONE;
@@ -117,13 +98,13 @@ bool ReadText(const Value& v, std::string& out) {
 }
 
 bool ReadHeader(const Value& member, const Fields& f, MonthHeader& h) {
-  return member.shape == Shape::Object && ReadText(f[KONTO], h.accountName) &&
-         ReadInt(f[SEITE], h.firstPage) && ReadText(f[MONAT], h.monthName) &&
-         ReadText(f[JAHR], h.year) && ReadInt(f[ANFANGSBESTAND], h.openingBalance);
+  return member.shape == Shape::Object && ReadText(f[ACCOUNT], h.accountName) &&
+         ReadInt(f[FIRST_PAGE], h.firstPage) && ReadText(f[MONTH], h.monthName) &&
+         ReadText(f[YEAR], h.year) && ReadInt(f[OPENING_BALANCE], h.openingBalance);
 }
 
 bool ReadBookingFields(const Fields& f, Booking& b) {
-  return ReadInt(f[BETRAG], b.amount) && ReadInt(f[BESTAND], b.balance) && ReadInt(f[TAG], b.day) &&
+  return ReadInt(f[AMOUNT], b.amount) && ReadInt(f[BALANCE], b.balance) && ReadInt(f[DAY], b.day) &&
          ReadText(f[TEXT], b.text);
 }
 
@@ -242,7 +223,7 @@ class RecordReader {
     switch (context_.back()) {
       case Context::Top:
         if (pendingTop_ != NONE) top_[static_cast<std::size_t>(pendingTop_)].shape = Shape::Array;
-        if (pendingTop_ != BUCHUNGEN) {
+        if (pendingTop_ != BOOKINGS) {
           ++skip_;
           return true;
         }
@@ -282,12 +263,12 @@ class RecordReader {
   std::optional<LogLine> Record(const CutMembers& cut) {
     LogLine out;
     std::string kind;
-    if (!ReadInt(top_[NR], out.number) || !ReadUtf8(top_[ZEIT], out.time) ||
-        !ReadUtf8(top_[BENUTZER], out.user) || !ReadUtf8(top_[ART], kind))
+    if (!ReadInt(top_[NUMBER], out.number) || !ReadUtf8(top_[TIME], out.time) ||
+        !ReadUtf8(top_[USER], out.user) || !ReadUtf8(top_[KIND], kind))
       return std::nullopt;
     if (cut.previous) {
       out.previous = std::string(*cut.previous);
-    } else if (!ReadUtf8(top_[VORHER], out.previous)) {
+    } else if (!ReadUtf8(top_[PREVIOUS], out.previous)) {
       return std::nullopt;
     }
     if (cut.hash) {
@@ -295,19 +276,10 @@ class RecordReader {
     } else if (!ReadUtf8(top_[HASH], out.hash)) {
       return std::nullopt;
     }
-    static const std::array<std::string_view, KIND_COUNT> WORDS = [] {
-      std::array<std::string_view, KIND_COUNT> words;
-      for (std::size_t k = 0; k < KIND_COUNT; ++k) words[k] = KindWord(static_cast<RecordKind>(k));
-      return words;
-    }();
-    bool known = false;
-    for (std::size_t k = 0; k < KIND_COUNT; ++k) {
-      if (WORDS[k] == kind) {
-        out.record.kind = static_cast<RecordKind>(k);
-        known = true;
-      }
-    }
-    if (!known || !ReadKindFields(out.record)) return std::nullopt;
+    const std::optional<RecordKind> known = KindOfWord(kind);
+    if (!known) return std::nullopt;
+    out.record.kind = *known;
+    if (!ReadKindFields(out.record)) return std::nullopt;
     if (out.hash.size() != HASH_HEX_DIGITS) return std::nullopt;
     return out;
   }
@@ -366,40 +338,47 @@ class RecordReader {
            ReadBookingFields(ObjectOf(member), b);
   }
   bool Bookings(std::vector<::Booking>& out) {
-    if (top_[BUCHUNGEN].shape != Shape::Array || elements_ > MAX_BOOKINGS || !elementsAreBookings_)
+    if (top_[BOOKINGS].shape != Shape::Array || elements_ > MAX_BOOKINGS || !elementsAreBookings_)
       return false;
     out = std::move(bookings_);
     return true;
   }
 
-  bool ReadKindFields(ChangeRecord& r) {
-    switch (r.kind) {
-      case RecordKind::Created:
-        return Header(KOPF, r.header);
-      case RecordKind::TakenOver:
-        return Header(KOPF, r.header) && Bookings(r.bookings);
-      case RecordKind::Rescued:
-        return ReadText(top_[HERKUNFT], r.fileName) && Header(KOPF, r.header) &&
-               Bookings(r.bookings);
-      case RecordKind::Booked:
-      case RecordKind::Inserted:
-      case RecordKind::Deleted:
-        return ReadInt(top_[POS], r.position) && OneBooking(BUCHUNG, r.booking);
-      case RecordKind::Changed:
-        return ReadInt(top_[POS], r.position) && OneBooking(ALT, r.oldBooking) &&
-               OneBooking(NEU, r.booking);
-      case RecordKind::HeaderEdit:
-        return Header(ALT, r.oldHeader) && Header(NEU, r.header);
-      case RecordKind::Saved:
-        return ReadText(top_[DATEI], r.fileName) && ReadUtf8(top_[SHA256], r.sha256) &&
-               ReadInt(top_[BUCHUNGEN], r.bookingCount) &&
-               ReadInt(top_[ENDBESTAND], r.closingBalance);
-      case RecordKind::Locked:
-        return ReadText(top_[DATEI], r.fileName) && ReadUtf8(top_[SHA256], r.sha256);
-      case RecordKind::FileDeleted:
-        return ReadText(top_[DATEI], r.fileName);
+  // One member of the record's kind, read as the kind holds it.
+  bool ReadMember(ChangeRecord& r, Member m) {
+    const bool header = r.kind == RecordKind::HeaderEdit;
+    switch (m) {
+      case HEADER:
+        return Header(HEADER, r.header);
+      case BOOKINGS:
+        if (r.kind == RecordKind::Saved) return ReadInt(top_[BOOKINGS], r.bookingCount);
+        return Bookings(r.bookings);
+      case ORIGIN:
+      case FILE_NAME:
+        return ReadText(top_[m], r.fileName);
+      case POSITION:
+        return ReadInt(top_[POSITION], r.position);
+      case BOOKING:
+        return OneBooking(BOOKING, r.booking);
+      case OLD:
+        return header ? Header(OLD, r.oldHeader) : OneBooking(OLD, r.oldBooking);
+      case NEW:
+        return header ? Header(NEW, r.header) : OneBooking(NEW, r.booking);
+      case SHA256:
+        return ReadUtf8(top_[SHA256], r.sha256);
+      case CLOSING_BALANCE:
+        return ReadInt(top_[CLOSING_BALANCE], r.closingBalance);
+      default:
+        return false;  // the line's own members are no member of a kind
     }
-    return false;
+  }
+
+  bool ReadKindFields(ChangeRecord& r) {
+    const KindSchema& kind = KindSchemaOf(r.kind);
+    for (std::size_t i = 0; i < kind.memberCount; ++i) {
+      if (!ReadMember(r, kind.members[i])) return false;
+    }
+    return true;
   }
 
   // The objects and the array a record looks into: the line, a nested object or the
@@ -408,10 +387,10 @@ class RecordReader {
   std::size_t skip_ = 0;  // depth inside a value no record looks into
   int pendingTop_ = NONE;
   int pendingInner_ = NONE;
-  std::array<Value, TOP_KEYS.size()> top_;
-  std::array<Fields, 4> objects_;  // "kopf", "buchung", "alt", "neu"
+  std::array<Value, MEMBER_NAMES.size()> top_;
+  std::array<Fields, 4> objects_;  // the members ObjectSlot names
   Fields* nested_ = nullptr;
-  Fields element_;  // the element of "buchungen" being read
+  Fields element_;  // the element of the bookings being read
   std::vector<::Booking> bookings_;
   std::size_t elements_ = 0;
   bool elementsAreBookings_ = true;
@@ -425,4 +404,40 @@ std::optional<LogLine> ReadRecordObject(std::string_view json, const CutMembers&
   reader.Reset();
   if (!Json::sax_parse(json.data(), json.data() + json.size(), &reader)) return std::nullopt;
   return reader.Record(cut);
+}
+
+std::optional<LogLine> ParseRecordLine(std::string_view line) {
+  return ReadRecordObject(line);
+}
+
+CheckedLine CheckLine(std::string_view line, std::string_view previous) {
+  constexpr std::string_view PREVIOUS_MEMBER = MemberOpening<PREVIOUS>::TEXT;
+  CheckedLine out;
+  const std::optional<HashCut> cut = CutAtHash(line);
+  if (!cut) return out;
+  out.hashes = LineHashes{Sha256HexOf({cut->covered, "}"}), std::string(cut->stated)};
+  if (out.hashes->computed != out.hashes->stated) {
+    out.line = ReadRecordObject(line);
+    return out;
+  }
+  // A member of hex digits that closes the line's object comes after a complete member of
+  // it: the line reads as a record exactly when it does without that member, and with the
+  // member's value. So the reader is spared the hash the line names, and the hash before
+  // when the line names the one it should (the two longest values of a line).
+  CutMembers members{cut->stated, std::nullopt};
+  std::string_view rest = cut->covered;
+  bool hex = true;
+  for (char c : previous) {
+    hex &= static_cast<unsigned char>(c - '0') < 10 || static_cast<unsigned char>(c - 'a') < 6;
+  }
+  if (hex && rest.ends_with('"') && rest.substr(0, rest.size() - 1).ends_with(previous) &&
+      rest.substr(0, rest.size() - 1 - previous.size()).ends_with(PREVIOUS_MEMBER)) {
+    rest.remove_suffix(PREVIOUS_MEMBER.size() + previous.size() + 1);
+    members.previous = previous;
+  }
+  thread_local std::string json;
+  json.assign(rest);
+  json += '}';
+  out.line = ReadRecordObject(json, members);
+  return out;
 }

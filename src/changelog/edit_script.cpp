@@ -5,12 +5,9 @@
 #include <limits>
 #include <utility>
 
-namespace {
+#include "changelog/replay.h"
 
-// Two bookings are the same entry when what the user typed agrees; balances follow.
-bool SameEntry(const Booking& a, const Booking& b) {
-  return a.amount == b.amount && a.day == b.day && a.text == b.text;
-}
+namespace {
 
 bool SameEntry(const Ledger& a, int i, const Ledger& b, int j) {
   return SameEntry(a.booking(i), b.booking(j));
@@ -160,53 +157,4 @@ ChangeRecord WholeMonthRecord(RecordKind kind, const Ledger& month) {
   r.header = month.header();
   if (kind != RecordKind::Created) r.bookings = month.bookings;
   return r;
-}
-
-bool ApplyRecord(Ledger& month, const ChangeRecord& r) {
-  const int count = month.bookingCount();
-  switch (r.kind) {
-    case RecordKind::Created:
-    case RecordKind::TakenOver:
-    case RecordKind::Rescued: {
-      if (r.bookings.size() > MAX_BOOKINGS) return false;
-      month.header() = r.header;
-      month.bookings = r.bookings;
-      return true;
-    }
-    case RecordKind::Booked:
-      if (r.position != count + 1 || count >= MAX_BOOKINGS) return false;
-      month.bookings.push_back(r.booking);
-      return true;
-    case RecordKind::Inserted:
-      if (r.position < 1 || r.position > count + 1 || count >= MAX_BOOKINGS) return false;
-      InsertEmptyBooking(month, r.position);
-      month.booking(r.position) = r.booking;
-      RecomputeBalances(month, r.position + 1);
-      return true;
-    case RecordKind::Changed:
-      if (r.position < 1 || r.position > count ||
-          !SameEntry(month.booking(r.position), r.oldBooking))
-        return false;
-      month.booking(r.position) = r.booking;
-      RecomputeBalances(month, r.position + 1);
-      return true;
-    case RecordKind::Deleted:
-      if (r.position < 1 || r.position > count || !SameEntry(month.booking(r.position), r.booking))
-        return false;
-      RemoveBooking(month, r.position);
-      RecomputeBalances(month, r.position);
-      return true;
-    case RecordKind::HeaderEdit: {
-      if (month.header() != r.oldHeader) return false;
-      const bool moved = r.oldHeader.openingBalance != r.header.openingBalance;
-      month.header() = r.header;
-      if (moved) RecomputeBalances(month, 1);
-      return true;
-    }
-    case RecordKind::Saved:
-    case RecordKind::Locked:
-    case RecordKind::FileDeleted:
-      return true;
-  }
-  return false;
 }

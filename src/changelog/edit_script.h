@@ -1,4 +1,4 @@
-// From one state of a month to the next as change-log records, and the replay of records.
+// From one state of a month to the next as change-log records (replayed by changelog/replay.h).
 #pragma once
 
 #include <vector>
@@ -12,12 +12,5 @@
 // Replaying them on saved gives now exactly, stored balances included.
 std::vector<ChangeRecord> EditScript(const Ledger& saved, const Ledger& now);
 
-// A record of the whole month: "angelegt" (the header alone), "uebernommen" or "gerettet".
+// A record of the whole month: Created (the header alone), TakenOver or Rescued.
 ChangeRecord WholeMonthRecord(RecordKind kind, const Ledger& month);
-
-// Applies one record to the month. A booking record sets its booking as the record holds it
-// and recomputes the balances after it; a new header recomputes them all when the opening
-// balance moved. False, with the month as it was, when the record does not fit the month it
-// finds: a position outside it, a full month, or an old booking or header that is not there.
-// Records that change nothing (saved, locked, file deleted) fit any month.
-bool ApplyRecord(Ledger& month, const ChangeRecord& record);

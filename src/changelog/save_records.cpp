@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "changelog/change_log_reading.h"
+#include "changelog/change_log_writer.h"
 #include "changelog/edit_script.h"
+#include "changelog/log_hash.h"
+#include "changelog/log_schema.h"
+#include "changelog/replay.h"
 
 namespace {
 
@@ -40,7 +45,12 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
   tail.lastHash = hashes ? hashes->stated : std::string();
   const std::size_t complete = tail.endsInLine ? 0 : 1;  // the last complete line
   if (!tail.endsInLine) {
-    tail.locked = last[0].find("\"art\":\"festgeschrieben\"") != std::string_view::npos;
+    // The kind word as the writer puts it: "name":"word".
+    static const std::string LOCKED = [] {
+      std::string member(log_schema::MemberOpening<log_schema::KIND>::TEXT.substr(1));
+      return member + std::string(KindWord(RecordKind::Locked)) + '"';
+    }();
+    tail.locked = last[0].find(LOCKED) != std::string_view::npos;
     // A line cut short stays a line of its own: the next number comes after it.
     tail.lastNumber = 1;
   }

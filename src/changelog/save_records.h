@@ -14,7 +14,7 @@
 struct LogTail {
   int lastNumber = 0;
   std::string lastHash;
-  std::string savedHash;   // the hash of the last record's file when it is "gespeichert"
+  std::string savedHash;   // the hash of the last record's file when it is a save
   bool locked = false;     // see TailOfLogEnd
   std::string lockedHash;  // the file hash a lock at the end names
   bool endsInLine = true;  // false when the last line was cut short (a crash while appending)
@@ -23,7 +23,7 @@ struct LogTail {
 // The tail from the last bytes of a log; whole: they are the whole log. nullopt when the bytes
 // do not reach back far enough (the start of the lines it needs): more of the end is needed.
 // Every append decides under the log's lock from this tail and adds nothing after a
-// "festgeschrieben", so a lock is the last record, or the one before a "gespeichert" (only a
+// lock, so a lock is the last record, or the one before a save (only a
 // save racing the lock in an older log put one there). A tail that cannot be read counts as
 // locked, and so does a last line cut short that was a lock.
 std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole);
@@ -31,12 +31,12 @@ LogTail TailOfLog(std::string_view logBytes);
 
 // The records of a save of now as the month file `fileName` whose bytes are newBytes: the
 // edit script from the last saved state when the file on disk (disk, with the hash of its
-// bytes) is that state; otherwise "uebernommen" of what is on disk first, or "angelegt" when
-// there is no file. Then "gespeichert". newHash: the SHA-256 of the new bytes.
+// bytes) is that state; otherwise TakenOver of what is on disk first, or Created when
+// there is no file. Then Saved. newHash: the SHA-256 of the new bytes.
 std::vector<ChangeRecord> SaveRecords(const LogTail& tail, const std::optional<Ledger>& disk,
                                       std::string_view diskHash, const Ledger& now,
                                       std::string_view fileName, std::string_view newHash);
-// The "gespeichert" record alone: the file `fileName` now holds the bytes of newHash, the
+// The Saved record alone: the file `fileName` now holds the bytes of newHash, the
 // month now.
 ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::string_view newHash);
 

@@ -2,9 +2,9 @@
 
 #include "changelog/append_session.h"
 #include "changelog/change_log_records.h"
+#include "changelog/log_hash.h"
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
-#include "changelog/change_log_records.h"
 #include "ledger/month_format.h"
 #include "platform/dos/dos_paths.h"
 #include "platform/dos/host_files.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "changelog/change_log_file.h"
 #include "dialogs/dialogs_desk.h"
+#include "files/change_log_file.h"
 #include "ledger/ledger.h"
 
 // Saved: a complete file has been written. Unchanged: the month is a locked one, nothing was

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "changelog/change_log_file.h"
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
+#include "files/change_log_file.h"
 #include "platform/cp437.h"
 #include "screen/file_error.h"
 #include "screen/layouts.h"

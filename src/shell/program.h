@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "changelog/change_log_file.h"
 #include "dialogs/file_dialog.h"
 #include "editor/editor_desk.h"
+#include "files/change_log_file.h"
 #include "files/configuration_file.h"
 #include "ledger/function_key_texts.h"
 #include "ledger/ledger.h"

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "changelog/append_session.h"
-#include "changelog/change_log_file.h"
 #include "changelog/edit_script.h"
+#include "changelog/log_hash.h"
 #include "changelog/save_records.h"
+#include "files/change_log_file.h"
 #include "files/month_file.h"
 #include "ledger/month_format.h"
 #include "platform/cp437.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "books/month_set.h"
-#include "changelog/change_log_records.h"
+#include "changelog/log_hash.h"
 
 namespace fs = std::filesystem;
 

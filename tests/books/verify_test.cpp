@@ -9,6 +9,7 @@
 
 #include "books/verify_command.h"
 #include "changelog/edit_script.h"
+#include "changelog/log_hash.h"
 #include "changelog/save_records.h"
 #include "ledger/month_format.h"
 #include "support/months.h"

@@ -9,8 +9,9 @@
 
 #include "books/lock.h"
 #include "changelog/audit.h"
-#include "changelog/change_log_file.h"
 #include "changelog/edit_script.h"
+#include "changelog/log_hash.h"
+#include "files/change_log_file.h"
 #include "ledger/month_format.h"
 #include "platform/error_numbers.h"
 #include "support/months.h"

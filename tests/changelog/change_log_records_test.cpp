@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "changelog/change_log_reading.h"
+#include "changelog/change_log_writer.h"
 #include "changelog/edit_script.h"
+#include "changelog/log_hash.h"
+#include "changelog/log_schema.h"
 #include "platform/cp437.h"
 #include "support/months.h"
 

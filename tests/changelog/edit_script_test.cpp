@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "changelog/log_schema.h"
+#include "changelog/replay.h"
 #include "support/months.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "changelog/change_log_records.h"
+#include "changelog/log_hash.h"
 #include "dialogs/save_dialog.h"
 #include "ledger/month_format.h"
 #include "platform/cp437.h"

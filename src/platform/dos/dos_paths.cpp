@@ -13,3 +13,12 @@ std::string PathInDirectory(const std::string& directory, const std::string& nam
     return directory + name;
   return directory + "\\" + name;
 }
+
+std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile) {
+  const std::string extension = realMonthFile.extension().string();
+  bool lower = false;
+  for (char c : extension) lower = lower || (c >= 'a' && c <= 'z');
+  std::filesystem::path log = realMonthFile;
+  log.replace_extension(lower ? ".log" : ".LOG");
+  return log;
+}

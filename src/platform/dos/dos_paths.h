@@ -2,6 +2,7 @@
 // a name in a directory.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // "MAI93" -> "MAI93.SAL": cut at the first "." among the first `cutWithin` characters, then
@@ -9,3 +10,7 @@
 std::string WithExtension(const std::string& name, int cutWithin, const std::string& extension);
 // A dialog's directory ("" = current, otherwise ending in "\" or ":") followed by a name.
 std::string PathInDirectory(const std::string& directory, const std::string& name);
+
+// NAME.LOG beside the month file NAME.SAL, the change log of the month; the extension in the
+// case of the month's own.
+std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile);

@@ -1,21 +1,13 @@
-#include "changelog/change_log_file.h"
+#include "files/change_log_file.h"
 
 #include "changelog/append_session.h"
+#include "changelog/log_hash.h"
 #include "changelog/save_records.h"
 #include "ledger/month_format.h"
-#include "platform/clock.h"
+#include "platform/dos/dos_paths.h"
 #include "platform/dos/host_files.h"
 
 namespace fs = std::filesystem;
-
-fs::path ChangeLogPathOf(const fs::path& realMonthFile) {
-  const std::string extension = realMonthFile.extension().string();
-  bool lower = false;
-  for (char c : extension) lower = lower || (c >= 'a' && c <= 'z');
-  fs::path log = realMonthFile;
-  log.replace_extension(lower ? ".log" : ".LOG");
-  return log;
-}
 
 std::optional<fs::path> RealFileOf(const DosFiles& files, std::string_view dosPath) {
   std::optional<fs::path> host = files.HostPathOf(dosPath);

@@ -1,5 +1,7 @@
-// The change log of a month file, NAME.LOG beside the real file (links followed): read, and
-// appended to under an exclusive lock, each append synced.
+// The change log of a month file on disk, NAME.LOG beside the real file (links followed): the
+// month file a save starts from, the log's lines read a piece at a time, the lock its tail
+// names, and appends under the log's lock. What the records mean is the change log's own
+// (changelog/); this is where they meet the files.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "changelog/save_records.h"
 #include "ledger/ledger.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/dos_paths.h"
 #include "platform/dos/log_file.h"
 
 // The month file a month in the editor came from, as it was on disk when it was opened or
@@ -25,9 +28,6 @@ struct MonthOrigin {
 MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath, std::string_view bytes);
 // Whether the file has other bytes now than when origin was taken.
 bool ChangedSince(const MonthOrigin& origin);
-
-// NAME.LOG beside the month file NAME.SAL; the extension in the case of the month's own.
-std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile);
 
 // The host file a DOS path names, its links followed; nullopt when it does not resolve.
 std::optional<std::filesystem::path> RealFileOf(const DosFiles& files, std::string_view dosPath);
@@ -54,7 +54,7 @@ class LogFileLines : public LogLines {
 enum class LockState {
   NoLog,       // nothing to lock
   Open,        // a log whose tail holds no lock
-  Locked,      // a "festgeschrieben" at its end
+  Locked,      // a lock record at its end
   Unreadable,  // a log that cannot be opened or whose tail cannot be read: taken as locked
 };
 // realFile: a month file, or a log file itself (then the month it belongs to). lockedHash,
@@ -66,7 +66,7 @@ bool IsLockedMonth(const std::filesystem::path& realFile);
 
 // The records of a save of now, whose new bytes hash to newHash, after the log's tail: the
 // file realTarget still holds the month it replaces (read here, under the log's lock). takeOver:
-// what is on disk goes into the log as "uebernommen" first even when the log's last save
+// what is on disk goes into the log as TakenOver first even when the log's last save
 // describes it (another copy of the program saved it).
 std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail,
                                         const std::filesystem::path& realTarget, const Ledger& now,

@@ -1,0 +1,119 @@
+#include "changelog/replay.h"
+
+#include "changelog/log_hash.h"
+#include "ledger/month_format.h"
+
+bool SameEntry(const Booking& a, const Booking& b) {
+  return a.amount == b.amount && a.day == b.day && a.text == b.text;
+}
+
+bool ChangesTheMonth(RecordKind kind) {
+  return kind != RecordKind::Saved && kind != RecordKind::Locked && kind != RecordKind::FileDeleted;
+}
+
+bool SetsTheWholeMonth(RecordKind kind) {
+  return kind == RecordKind::Created || kind == RecordKind::TakenOver ||
+         kind == RecordKind::Rescued;
+}
+
+bool ApplyRecord(Ledger& month, const ChangeRecord& r) {
+  const int count = month.bookingCount();
+  switch (r.kind) {
+    case RecordKind::Created:
+    case RecordKind::TakenOver:
+    case RecordKind::Rescued: {
+      if (r.bookings.size() > MAX_BOOKINGS) return false;
+      month.header() = r.header;
+      month.bookings = r.bookings;
+      return true;
+    }
+    case RecordKind::Booked:
+      if (r.position != count + 1 || count >= MAX_BOOKINGS) return false;
+      month.bookings.push_back(r.booking);
+      return true;
+    case RecordKind::Inserted:
+      if (r.position < 1 || r.position > count + 1 || count >= MAX_BOOKINGS) return false;
+      InsertEmptyBooking(month, r.position);
+      month.booking(r.position) = r.booking;
+      RecomputeBalances(month, r.position + 1);
+      return true;
+    case RecordKind::Changed:
+      if (r.position < 1 || r.position > count ||
+          !SameEntry(month.booking(r.position), r.oldBooking))
+        return false;
+      month.booking(r.position) = r.booking;
+      RecomputeBalances(month, r.position + 1);
+      return true;
+    case RecordKind::Deleted:
+      if (r.position < 1 || r.position > count || !SameEntry(month.booking(r.position), r.booking))
+        return false;
+      RemoveBooking(month, r.position);
+      RecomputeBalances(month, r.position);
+      return true;
+    case RecordKind::HeaderEdit: {
+      if (month.header() != r.oldHeader) return false;
+      const bool moved = r.oldHeader.openingBalance != r.header.openingBalance;
+      month.header() = r.header;
+      if (moved) RecomputeBalances(month, 1);
+      return true;
+    }
+    case RecordKind::Saved:
+    case RecordKind::Locked:
+    case RecordKind::FileDeleted:
+      return true;
+  }
+  return false;
+}
+
+LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
+  const int k = number;
+  lastNumber = k;
+  if (ChangesTheMonth(rec.kind) && !SetsTheWholeMonth(rec.kind) && !exists) {
+    stopped = true;
+    return Step::NoMonth;
+  }
+  if (!ApplyRecord(month, rec)) {
+    exists = false;
+    stopped = true;
+    return Step::DoesNotFit;
+  }
+  Step step = Step::Applied;
+  switch (rec.kind) {
+    case RecordKind::Created:
+    case RecordKind::TakenOver:
+    case RecordKind::Rescued:
+      exists = true;
+      pending = true;
+      baseHash = Sha256Hex(MonthFileBytes(month));
+      baseAt = k;
+      break;
+    case RecordKind::Saved: {
+      const std::string hash = Sha256Hex(MonthFileBytes(month));
+      const int64_t closing = month.balanceAfter(month.bookingCount());
+      if (hash != rec.sha256 || rec.bookingCount != month.bookingCount() ||
+          rec.closingBalance != closing)
+        step = Step::SaveDisagrees;
+      beforeLastSaveHash = baseHash;
+      beforeLastSaveAt = baseAt;
+      baseHash = rec.sha256;
+      baseAt = k;
+      lastSaved = k;
+      savedHash = rec.sha256;
+      savedHashes[rec.sha256] = k;
+      pending = false;
+      break;
+    }
+    case RecordKind::Locked:
+      if (lockedAt == 0) lockedAt = k;
+      if (lastSaved == 0 || pending || rec.sha256 != savedHash) step = Step::LockNotOnSaved;
+      break;
+    case RecordKind::FileDeleted:
+      exists = false;
+      deletedAt = k;
+      break;
+    default:
+      pending = true;
+      break;
+  }
+  return step;
+}
