@@ -9,8 +9,16 @@ constexpr std::string_view HEADER =
     "Datei;Konto;Monat;Jahr;Nr;Tag;Datum;Einnahme;Ausgabe;Bestand;Text\r\n";
 constexpr std::size_t FLUSH_AT = 1 << 16;
 
+// Whether a field needs quotes. One pass over it: most fields need none.
+bool NeedsQuotes(std::string_view text) {
+  for (char c : text) {
+    if (c == ';' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
 void AppendField(std::string& out, std::string_view text) {
-  if (text.find_first_of(";\"\r\n") == std::string_view::npos) {
+  if (!NeedsQuotes(text)) {
     out += text;
     return;
   }
@@ -78,16 +86,29 @@ void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months, CsvCells 
     head += ';';
     AppendTextField(head, l.year, cells, scratch, guarded);
     head += ';';
+    const bool dated = monthNumber && year && *year >= FIRST_DATED_YEAR;
+    const int lastDay = dated ? DaysInMonth(*year, *monthNumber) : 0;
+    // ".MM.YYYY" of every date in the month, after the day.
+    char monthAndYear[] = ".MM.YYYY";
+    if (dated) {
+      WriteDigits(monthAndYear + 1, *monthNumber, 2);
+      WriteDigits(monthAndYear + 4, *year, 4);
+    }
     for (int i = 1; i <= l.bookingCount(); ++i) {
       const Booking& b = l.booking(i);
       const int32_t amount = b.amount;
       text += head;
-      text += std::to_string(i);
+      AppendNumber(text, i);
       text += ';';
-      text += std::to_string(b.day);
+      AppendNumber(text, b.day);
       text += ';';
-      if (monthNumber && year && *year >= FIRST_DATED_YEAR)
-        text += GermanDate(*year, *monthNumber, b.day);
+      // A day the month does not have gets no date.
+      if (dated && b.day >= 1 && b.day <= lastDay) {
+        char day[2];
+        WriteDigits(day, b.day, 2);
+        text.append(day, 2);
+        text.append(monthAndYear, sizeof monthAndYear - 1);
+      }
       text += ';';
       if (amount > 0) AppendAmount(text, amount, ',');
       text += ';';

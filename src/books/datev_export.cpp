@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::size_t MAX_DESCRIPTION = 30;  // Bezeichnung of the header
 constexpr std::size_t LINE_RESERVE = 200;
 
@@ -120,7 +122,7 @@ std::string TwoDigits(int n) {
 
 void AppendDigits(std::string& out, int n, int digits) {
   char text[12];
-  for (int k = digits - 1; k >= 0; --k, n /= 10) text[k] = static_cast<char>('0' + n % 10);
+  WriteDigits(text, n, digits);
   out.append(text, static_cast<std::size_t>(digits));
 }
 
@@ -143,9 +145,15 @@ std::string MonthSlashYear(int index) {
 // A text field: quoted, a quote inside doubled. The text is Windows-1252 already.
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
+  for (std::size_t from = 0;;) {
+    const std::size_t quote = text.find('"', from);
+    if (quote == std::string_view::npos) {
+      out.append(text, from);
+      break;
+    }
+    out.append(text, from, quote + 1 - from);
+    out += '"';
+    from = quote + 1;
   }
   out += '"';
 }
@@ -301,7 +309,8 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   std::map<std::pair<bool, std::string>, Uncovered> uncovered;  // by side and text
   std::vector<std::pair<bool, std::string>> uncoveredOrder;
   int uncoveredCount = 0;
-  const std::string empties(BATCH_FIELDS - 14, ';');
+  // The fields after the text are empty, the same for every line.
+  const std::string lineEnd = std::string(BATCH_FIELDS - 14, ';') + "\r\n";
   std::string text;
   for (const Dated& d : dated) {
     const Ledger& l = d.month->ledger;
@@ -360,24 +369,22 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
       }
       const int64_t magnitude = amount < 0 ? -int64_t{amount} : amount;
       AppendAmount(out, magnitude, ',');
-      out += income ? ";\"S\";;;;;" : ";\"H\";;;;;";
+      out += income ? ";\"S\";;;;;"sv : ";\"H\";;;;;"sv;
       out += settings.cashAccount;
       out += ';';
       out += contra->account;
       out += ';';
       if (!contra->taxKey.empty()) AppendQuoted(out, contra->taxKey);
-      out += ';';
-      AppendDigits(out, day, 2);
-      AppendDigits(out, month, 2);
-      out += ";\"";
-      AppendDigits(out, d.index / 12, 4);
-      AppendDigits(out, month, 2);
-      out += '-';
-      AppendDigits(out, i, 3);
-      out += "\";;;";
+      // ;DDMM;"YYYYMM-NNN";;; made up in place and appended once.
+      char dated[] = ";DDMM;\"YYYYMM-NNN\";;;";
+      WriteDigits(dated + 1, day, 2);
+      WriteDigits(dated + 3, month, 2);
+      WriteDigits(dated + 7, d.index / 12, 4);
+      WriteDigits(dated + 11, month, 2);
+      WriteDigits(dated + 14, i, 3);
+      out.append(dated, sizeof dated - 1);
       AppendQuoted(out, text);
-      out += empties;
-      out += "\r\n";
+      out += lineEnd;
     }
   }
   for (const auto& key : uncoveredOrder) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view INCOME = "Einnahmen";
 constexpr std::string_view EXPENSE = "Ausgaben";
 constexpr std::string_view EQUITY = "Eigenkapital:Anfangsbestand";
@@ -21,13 +23,13 @@ constexpr std::size_t FLUSH_AT = 1 << 16;
 void AppendPosting(std::string& out, std::string_view account, int64_t amount,
                    const int64_t* balance = nullptr) {
   const std::size_t start = out.size();
-  out += "    ";
+  out += "    "sv;
   out += account;
   const std::size_t used = out.size() - start;
   out.append(used + 2 < AMOUNT_COLUMN ? AMOUNT_COLUMN - used : 2, ' ');
   AppendAmount(out, amount, '.');
   if (balance) {
-    out += " = ";
+    out += " = "sv;
     AppendAmount(out, *balance, '.');
   }
   out += '\n';
@@ -154,6 +156,10 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
     }
 
     const std::vector<int> days = JournalDays(l, year, monthNumber);
+    // "\nYYYY-MM-DD (" of each booking's first line, the day filled in per booking.
+    char dateLine[] = "\nYYYY-MM-DD (";
+    WriteDigits(dateLine + 1, year, 4);
+    WriteDigits(dateLine + 6, monthNumber, 2);
     for (int i = 1; i <= l.bookingCount(); ++i) {
       const auto slot = static_cast<std::size_t>(i);
       const Booking& b = l.booking(i);
@@ -163,16 +169,24 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
       AppendUtf8(bookingText, b.text, Controls::AsGlyphs);
       bool changed = false;
       const std::string_view description = Description(bookingText, scratch, changed);
-      text += '\n';
-      text += IsoDate(year, monthNumber, days[slot]);
-      text += " (" + std::to_string(i) + ")";
+      WriteDigits(dateLine + 9, days[slot], 2);
+      text.append(dateLine, sizeof dateLine - 1);
+      AppendNumber(text, i);
+      text += ')';
       if (!description.empty()) {
         text += ' ';
         text += description;
       }
-      if (b.day != days[slot]) text += "  ; Tag: " + std::to_string(b.day);
+      if (b.day != days[slot]) {
+        text += "  ; Tag: "sv;
+        AppendNumber(text, b.day);
+      }
       text += '\n';
-      if (changed) text += "    ; Text: \"" + bookingText + "\"\n";
+      if (changed) {
+        text += "    ; Text: \""sv;
+        text += bookingText;
+        text += "\"\n"sv;
+      }
       AppendPosting(text, account, amount, &balance);
       AppendPosting(text, amount < 0 ? EXPENSE : INCOME, -amount);
       if (text.size() >= FLUSH_AT) {

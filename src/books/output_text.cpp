@@ -41,13 +41,20 @@ constexpr Utf8Glyphs GLYPHS = MakeGlyphs();
 void AppendAmount(std::string& out, int64_t cents, char decimalMark) {
   // Unsigned, so that the smallest 64-bit value has a magnitude too.
   uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  if (cents < 0) out += '-';
-  char whole[24];
-  auto end = std::to_chars(whole, whole + sizeof whole, magnitude / 100).ptr;
-  out.append(whole, end);
-  out += decimalMark;
-  out += static_cast<char>('0' + magnitude % 100 / 10);
-  out += static_cast<char>('0' + magnitude % 10);
+  // Made up on the stack and appended once: the exports write three amounts a line.
+  char text[32];
+  char* end = text;
+  if (cents < 0) *end++ = '-';
+  end = std::to_chars(end, text + sizeof text, magnitude / 100).ptr;
+  *end++ = decimalMark;
+  *end++ = static_cast<char>('0' + magnitude % 100 / 10);
+  *end++ = static_cast<char>('0' + magnitude % 10);
+  out.append(text, end);
+}
+
+void AppendNumber(std::string& out, int64_t n) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
 }
 
 std::string AmountText(int64_t cents, char decimalMark) {

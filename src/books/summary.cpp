@@ -62,14 +62,24 @@ std::vector<Finding> CheckMonthsTotalling(const std::vector<MonthFile>& months,
     MonthTotals t;
     t.opening = l.openingBalance;
     t.closing = l.balanceAfter(l.bookingCount());
+    // The totals and the number of broken balances in a loop without a call, which stays
+    // tight; the bookings again for the messages only when a balance is broken.
     int32_t stored = l.openingBalance;
-    for (int i = 1; i <= l.bookingCount(); ++i) {
-      const Booking& b = l.booking(i);
+    int broken = 0;
+    for (const Booking& b : l.bookings) {
       t.income += std::max(b.amount, 0);
       t.expense -= std::min(b.amount, 0);
-      const int64_t expected = int64_t{stored} + b.amount;
-      if (expected != b.balance) findings.push_back(BrokenBalance(name, i, stored, b));
+      broken += int64_t{stored} + b.amount != b.balance;
       stored = b.balance;
+    }
+    if (broken > 0) {
+      stored = l.openingBalance;
+      for (int i = 1; i <= l.bookingCount(); ++i) {
+        const Booking& b = l.booking(i);
+        if (int64_t{stored} + b.amount != b.balance)
+          findings.push_back(BrokenBalance(name, i, stored, b));
+        stored = b.balance;
+      }
     }
     if (totals != nullptr) (*totals)[position] = t;
     std::optional<int> index = MonthIndex(l);
