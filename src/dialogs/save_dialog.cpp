@@ -5,9 +5,9 @@
 #include "changelog/log_hash.h"
 #include "dialogs/change_log_questions.h"
 #include "dialogs/file_dialog.h"
+#include "files/month_file.h"
 #include "ledger/month_format.h"
 #include "platform/dos/dos_paths.h"
-#include "platform/dos/host_files.h"
 #include "screen/file_error.h"
 
 namespace {
@@ -48,13 +48,6 @@ bool PlaceShowing(const FilesDesk& desk, DosFiles::Finished& finished) {
 
 enum class MonthWrite { Saved, Unchanged, AskAgain, BackToPrompt };
 
-// The month as the file holds it, when it does.
-std::optional<Ledger> MonthOnDisk(const std::filesystem::path& realFile) {
-  std::string bytes;
-  if (host_files::ReadPlainFile(realFile, bytes) != 0) return std::nullopt;
-  return ParseMonthFile(bytes).ledger;
-}
-
 MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, const std::string& name,
                             const Ledger& ledger, MonthOrigin& origin) {
   DosFiles& files = desk.files;
@@ -67,7 +60,7 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
       if (real && LockStateOfLog(*real) == LockState::Locked) {
         RefuseLocked(desk.screen, name);
         // Nothing typed into the locked month: nothing is lost when its viewing ends here.
-        const bool unchanged = origin.realFile == *real && MonthOnDisk(*real) == ledger;
+        const bool unchanged = origin.realFile == *real && ReadMonthOnDisk(*real) == ledger;
         return unchanged ? MonthWrite::Unchanged : MonthWrite::AskAgain;
       }
       if (real && origin.realFile == *real && ChangedSince(origin)) {
