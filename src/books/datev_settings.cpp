@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "platform/cp437.h"
 #include "platform/terminal_text.h"
@@ -24,6 +25,22 @@ constexpr std::array<unsigned char, 256> MakeFolding() {
   return fold;
 }
 constexpr std::array<unsigned char, 256> FOLD = MakeFolding();
+
+// Code page 437 bytes in one case.
+std::string FoldedBytes(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& c : out) c = static_cast<char>(FOLD[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+// A key as it is compared, in any case as the rule texts are: "SACHKONTENLÄNGE" is
+// "Sachkontenlänge". Empty for a key with characters no key has (the conversion would drop
+// them, and "Kasse€" is no "Kasse").
+std::string FoldedKey(std::string_view utf8) {
+  const std::string bytes = cp437::FromUtf8(utf8);
+  if (cp437::ToUtf8(bytes) != utf8) return {};
+  return FoldedBytes(bytes);
+}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -48,6 +65,7 @@ struct LineReader {
   std::size_t position = 0;
   int line = 0;
   std::vector<int> longLines;
+  std::vector<int> nulLines;
 };
 
 char* ReadLine(char* buffer, int size, void* stream) {
@@ -64,6 +82,12 @@ char* ReadLine(char* buffer, int size, void* stream) {
     std::strcpy(buffer, ";\n");
     return buffer;
   }
+  // inih would end the line at a NUL byte and take what stands before it as the whole line.
+  if (content.find('\0') != std::string_view::npos) {
+    r.nulLines.push_back(r.line);
+    std::strcpy(buffer, ";\n");
+    return buffer;
+  }
   std::memcpy(buffer, content.data(), content.size());
   buffer[content.size()] = '\0';
   return buffer;
@@ -74,7 +98,8 @@ struct Parse {
   LineReader& reader;
   DatevSettings settings;
   std::vector<std::string> errors;
-  std::map<std::string, int> seen;  // key, line
+  std::map<std::string, int> seen;       // key, line
+  std::map<std::string, int> ruleTexts;  // rule text in one case, line
   bool chartGiven = false;
 
   void Error(const std::string& message) {
@@ -101,14 +126,15 @@ void Parse::Value(const std::string& section, const std::string& name, const std
           "] (erlaubt: [DATEV] und [Gegenkonten])");
     return;
   }
-  std::string key = Lower(name);
-  if (key == "sachkontenlänge") key = "sachkontenlaenge";
+  std::string key = FoldedKey(name);
+  if (key == FoldedKey("Sachkontenlänge")) key = "sachkontenlaenge";
   // Only a known key can stand twice: an unknown one is named as unknown each time.
   static constexpr std::array<std::string_view, 8> KEYS = {
       "Beraternummer",    "Mandantennummer", "Wirtschaftsjahresbeginn",
       "Sachkontenlaenge", "Kontenrahmen",    "Kasse",
       "Einnahmen",        "Ausgaben"};
-  if (std::none_of(KEYS.begin(), KEYS.end(), [&](std::string_view k) { return Lower(k) == key; })) {
+  if (std::none_of(KEYS.begin(), KEYS.end(),
+                   [&](std::string_view k) { return FoldedKey(k) == key; })) {
     std::string known;
     for (std::string_view k : KEYS) known += (known.empty() ? "" : ", ") + std::string(k);
     Error("unbekannte Angabe " + EscapeControls(name) + " (bekannt: " + known + ")");
@@ -175,6 +201,14 @@ void Parse::Rule(const std::string& text, const std::string& value) {
     Error("der Text " + Quoted(text) + " hat Zeichen, die in keinem Buchungstext stehen können");
     return;
   }
+  // Only the first of two equal texts could ever match: the second would be dead, and the
+  // account in it the one the user may have meant.
+  auto [first, fresh] = ruleTexts.emplace(FoldedBytes(Trimmed(pattern)), reader.line);
+  if (!fresh) {
+    Error("der Text " + Quoted(text) + " steht schon in Zeile " + std::to_string(first->second) +
+          " (es gilt nur die erste passende Regel)");
+    return;
+  }
   ContraRule rule{pattern, "", "", reader.line};
   std::string_view v = Trimmed(value);
   const std::size_t blank = v.find(' ');
@@ -198,7 +232,7 @@ void Parse::Rule(const std::string& text, const std::string& value) {
 SettingsReading ParseDatevSettings(std::string_view text, const std::string& fileName) {
   LineReader reader;
   reader.text = text;
-  Parse parse{fileName, reader, DatevSettings{}, {}, {}, false};
+  Parse parse{fileName, reader, DatevSettings{}, {}, {}, {}, false};
   // A continuation line would silently extend the value above it.
   ini_allow_multiline = false;
   const int failed = ini_parse_stream(
@@ -211,6 +245,10 @@ SettingsReading ParseDatevSettings(std::string_view text, const std::string& fil
   for (int line : reader.longLines) {
     parse.errors.push_back(fileName + ", Zeile " + std::to_string(line) +
                            ": die Zeile ist zu lang");
+  }
+  for (int line : reader.nulLines) {
+    parse.errors.push_back(fileName + ", Zeile " + std::to_string(line) +
+                           ": die Zeile enthält ein Nullzeichen (Byte 0)");
   }
   if (failed > 0) {
     parse.errors.push_back(fileName + ", Zeile " + std::to_string(failed) +
@@ -232,24 +270,38 @@ SettingsReading ParseDatevSettings(std::string_view text, const std::string& fil
   auto account = [&](const std::string& key, const std::string& value, bool personal) {
     const bool fits =
         AllDigits(value) && (value.size() == length || (personal && value.size() == length + 1));
-    if (fits) return;
+    if (fits) return true;
     std::string rule = "hat nicht " + std::to_string(length) +
                        (personal ? " oder " + std::to_string(length + 1) : "") +
                        " Ziffern (Sachkontenlaenge " + std::to_string(length) + ")";
     const auto line = parse.seen.find(Lower(key));
     parse.errors.push_back(fileName + ", Zeile " + std::to_string(line->second) + ": " + key + " " +
                            Quoted(value) + " " + rule);
+    return false;
   };
+  bool cashFits = true;
   if (parse.seen.count("kasse")) {
-    account("Kasse", s.cashAccount, false);
+    cashFits = account("Kasse", s.cashAccount, false);
   } else {
     s.cashAccount = (s.chart == 3 ? "1000" : "1600") + std::string(length - 4, '0');
   }
-  if (parse.seen.count("einnahmen")) account("Einnahmen", s.incomeAccount, true);
-  if (parse.seen.count("ausgaben")) account("Ausgaben", s.expenseAccount, true);
+  // A booking from the cash account to itself moves nothing: the contra account is another.
+  auto notCash = [&](int line, const std::string& what, const std::string& value) {
+    if (!cashFits || value != s.cashAccount) return;
+    parse.errors.push_back(fileName + ", Zeile " + std::to_string(line) + ": " + what + " " +
+                           Quoted(value) + " ist das Kassenkonto; das Gegenkonto muss ein " +
+                           "anderes sein");
+  };
+  for (const auto& [key, name, value] : {std::tuple{"einnahmen", "Einnahmen", &s.incomeAccount},
+                                         std::tuple{"ausgaben", "Ausgaben", &s.expenseAccount}}) {
+    const auto given = parse.seen.find(key);
+    if (given != parse.seen.end() && account(name, *value, true))
+      notCash(given->second, name, *value);
+  }
   for (const ContraRule& rule : s.rules) {
     if (AllDigits(rule.account) &&
         (rule.account.size() == length || rule.account.size() == length + 1)) {
+      notCash(rule.line, "Gegenkonto", rule.account);
       continue;
     }
     parse.errors.push_back(fileName + ", Zeile " + std::to_string(rule.line) + ": Gegenkonto " +

@@ -47,6 +47,12 @@ int RunLock(DosFiles& files, const std::filesystem::path& startDirectory,
       allLocked = false;
     } else if (!audit.hasLog || opened == ERR_FILE_NOT_FOUND) {
       refuse("noch kein Änderungsprotokoll (den Monat erst einmal im Programm speichern)");
+    } else if (opened != 0 && session.File().LockWasBusy()) {
+      const std::string& holder = session.File().LockHolder();
+      refuse(holder.empty()
+                 ? "das Änderungsprotokoll ist von einem anderen Prozess gesperrt "
+                   "(welchem, ließ sich nicht feststellen)"
+                 : "das Änderungsprotokoll ist von " + EscapeControls(holder) + " gesperrt");
     } else if (opened != 0) {
       refuse("das Änderungsprotokoll ließ sich nicht schreiben (Fehler " + std::to_string(opened) +
              ")");

@@ -32,6 +32,8 @@ class AppendSession {
   // Takes back what Append added. 0 or the error number.
   int TakeBack();
   void Release() { file_.Release(); }
+  // The log as opened: whose lock it waited for when Open gave up (LockWasBusy, LockHolder).
+  const host_files::LogFile& File() const { return file_; }
 
  private:
   host_files::LogFile file_;

@@ -112,6 +112,29 @@ TEST(DatevSettingsTest, EveryWrongValueIsNamedWithItsLine) {
        "DATEV.INI, Zeile 5: der Text \"Porto €\" hat Zeichen, die in keinem Buchungstext stehen "
        "können"},
       {BASE + "; " + std::string(2000, 'x') + "\n", "DATEV.INI, Zeile 4: die Zeile ist zu lang"},
+      // A NUL byte would otherwise end the line unseen: "Einnahmen = 8400" would be taken.
+      {BASE + "Einnahmen = 8400" + std::string(1, '\0') + "1\n",
+       "DATEV.INI, Zeile 4: die Zeile enthält ein Nullzeichen (Byte 0)"},
+      // A contra account that is the cash account, the default one or one named.
+      {BASE + "Einnahmen = 1000\n",
+       "DATEV.INI, Zeile 4: Einnahmen \"1000\" ist das Kassenkonto; das Gegenkonto muss ein "
+       "anderes sein"},
+      {BASE + "Kasse = 1010\n[Gegenkonten]\nBank* = 1010\n",
+       "DATEV.INI, Zeile 6: Gegenkonto \"1010\" ist das Kassenkonto; das Gegenkonto muss ein "
+       "anderes sein"},
+      // Keys in any case, as the rule texts: the length counts, the second client number is one.
+      {BASE + "SACHKONTENLÄNGE = 5\nKasse = 1000\n",
+       "DATEV.INI, Zeile 5: Kasse \"1000\" hat nicht 5 Ziffern (Sachkontenlaenge 5)"},
+      {BASE + "MANDANTENNUMMER = 5\n",
+       "DATEV.INI, Zeile 4: MANDANTENNUMMER steht schon in Zeile 2"},
+      {BASE + "Kasse€ = 1000\n",
+       "DATEV.INI, Zeile 4: unbekannte Angabe Kasse€ (bekannt: "
+       "Beraternummer, Mandantennummer, Wirtschaftsjahresbeginn, "
+       "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben)"},
+      // The same rule text twice, in any case: the second could never match.
+      {BASE + "[Gegenkonten]\nPorto* = 4910\nPORTO*   = 4920\n",
+       "DATEV.INI, Zeile 6: der Text \"PORTO*\" steht schon in Zeile 5 (es gilt nur die erste "
+       "passende Regel)"},
   };
   for (const auto& c : cases) {
     SettingsReading r = ParseDatevSettings(c.text, "DATEV.INI");

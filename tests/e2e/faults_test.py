@@ -7,7 +7,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, configuration, save_as
+from harness import Saldimora, configuration, entries, save_as
 
 RED, BRIGHT_WHITE = 4, 15
 
@@ -67,11 +67,11 @@ class WriteFaultsTest(unittest.TestCase):
                 data = (folder / "MAI93.SAL").read_bytes()
                 self.assertTrue(data.startswith(b"Kasse\r\n 1 \r\n"), data)
                 self.assertTrue(data.endswith(b"\r\n 500 \r\n 250 \r\n 750 \r\n 7 \r\nNeu\r\n"), data)
-                self.assertEqual(sorted(p.name for p in folder.iterdir()),
+                self.assertEqual(entries(folder),
                                  ["MAI93.LOG", "MAI93.SAL"])
                 app.type("5")
                 self.assertEqual(app.wait_exit(), 0)
-                self.assertEqual(sorted(p.name for p in folder.iterdir()),
+                self.assertEqual(entries(folder),
                                  ["MAI93.LOG", "MAI93.SAL", "SALDI15.INF"])
 
 

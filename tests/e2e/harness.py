@@ -344,6 +344,19 @@ class Saldimora:
         return result.stdout
 
 
+def is_log_lock(path) -> bool:
+    """Whether path is the hidden lock file the program keeps beside a log it appended to
+    (.NAME.LOG.lock): it stays there on purpose, so the lists of what a run left pass over it."""
+    name = Path(path).name
+    return (name.startswith(".") and name.lower().endswith(".log.lock")
+            and len(name) > len("..log.lock"))
+
+
+def entries(folder) -> list:
+    """The names in folder, sorted, hidden ones included, the logs' lock files passed over."""
+    return sorted(p.name for p in Path(folder).iterdir() if not is_log_lock(p))
+
+
 def run_command(drive, *args, **options) -> subprocess.CompletedProcess:
     """One run of the program without a screen: the folder is drive C: and the start
     directory, standard input empty, the output captured. options go to subprocess.run."""

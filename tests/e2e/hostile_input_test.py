@@ -23,8 +23,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import (ROOT, Saldimora, binary, configuration, month_file, pdf_info,  # noqa: E402
-                     pdf_text)
+from harness import (ROOT, Saldimora, binary, configuration, entries, month_file,  # noqa: E402
+                     pdf_info, pdf_text)
 
 TITLE = "Kontoabrechnung Mai 1993"
 MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
@@ -510,7 +510,7 @@ class Leftovers(Folder):
             shown = app.text()
         self.assertEqual((self.drive / "RETTNG02.SAL").read_bytes(), complete)
         self.assertEqual((self.drive / "RETTNG01.SAL").read_bytes(), month())
-        self.assertEqual(sorted(p.name for p in self.drive.iterdir() if p.name.startswith(".")),
+        self.assertEqual([n for n in entries(self.drive) if n.startswith(".")],
                          [])
         self.assertIn("RETTNG02.SAL", shown)
 

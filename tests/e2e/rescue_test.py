@@ -9,7 +9,8 @@ import os
 import signal
 import unittest
 
-from harness import Saldimora, book, configuration, month_file, open_month, run_command
+from harness import (Saldimora, book, configuration, entries, month_file, open_month,
+                     run_command)
 from terminal_test import assert_restored
 
 STATUS = "Esc = Ende       F1 = Hilfe"
@@ -41,7 +42,7 @@ class RescueJourneys(unittest.TestCase):
                               f"Buchungen stehen in {rescued}", app.text().replace("\n", ""))
                 self.assertEqual(rescued.read_bytes(), expected)
                 self.assertEqual(app.host_file("HAUS.SAL"), MONTH)
-                self.assertEqual(sorted(p.name for p in app.drive.iterdir()),
+                self.assertEqual(entries(app.drive),
                                  ["HAUS.SAL", "RETTUNG.LOG", "RETTUNG.SAL", "SALDI15.INF"])
                 # The rescue file's log begins with where the month comes from and what it
                 # held, then its save; the chain is whole.

@@ -12,7 +12,8 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, configuration, open_save_dialog, save_under_the_same_name
+from harness import (Saldimora, configuration, entries, open_save_dialog,
+                     save_under_the_same_name)
 from terminal_test import assert_restored
 
 MONTH = b"Haushalt\r\n 1 \r\nMai\r\n1993\r\n 10000 \r\n 2000 \r\n 12000 \r\n 3 \r\nStart\r\n"
@@ -44,8 +45,9 @@ int fsync(int fd) {
 
 
 def folder(app) -> dict:
-    """Every entry of the drive folder, hidden ones included, with its bytes."""
-    return {p.name: p.read_bytes() for p in sorted(app.drive.iterdir())}
+    """Every entry of the drive folder, hidden ones included (but the logs' lock files), with
+    its bytes."""
+    return {name: (app.drive / name).read_bytes() for name in entries(app.drive)}
 
 
 def at_menu(app):

@@ -8,7 +8,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Saldimora, book, configuration, open_month, save_under_the_same_name
+from harness import (Saldimora, book, configuration, entries, open_month,
+                     save_under_the_same_name)
 
 RED, BRIGHT_WHITE = 4, 15
 
@@ -55,10 +56,10 @@ class SpecialFilesTest(unittest.TestCase):
                                  MONTH + b" 5000 \r\n 17000 \r\n 9 \r\nLohn\r\n")
                 self.assertEqual((Path(elsewhere) / "haushalt-mai93.bak").read_bytes(), MONTH)
                 # The log beside the real file, not beside the link.
-                self.assertEqual(sorted(p.name for p in Path(elsewhere).iterdir()),
+                self.assertEqual(entries(elsewhere),
                                  ["haushalt-mai93.bak", "haushalt-mai93.log",
                                   "haushalt-mai93.sal"])
-                self.assertEqual(sorted(p.name for p in app.drive.iterdir()),
+                self.assertEqual(entries(app.drive),
                                  ["MAI93.SAL", "SALDI15.INF"])
                 app.type("5")
                 self.assertEqual(app.wait_exit(), 0)

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the reader of DATEV.INI. A text is either taken, with every value
-// inside the range the reader promises and the accounts as long as the length asks, or refused
-// with at least one message; every message names the file and, where it has one, a line of the
-// text, in the order of the lines, with no control byte or broken UTF-8 of the text in it. A
-// comment line added at the end and CR LF line ends change nothing.
+// inside the range the reader promises, the accounts as long as the length asks and no contra
+// account the cash account, or refused with at least one message (a text with a NUL byte
+// always); every message names the file and, where it has one, a line of the text, in the
+// order of the lines, with no control byte or broken UTF-8 of the text in it. A comment line
+// added at the end and CR LF line ends change nothing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -51,9 +52,13 @@ void CheckSettings(const DatevSettings& s, int lines) {
     Fail("Einnahmen", s.incomeAccount);
   if (!s.expenseAccount.empty() && !AccountFits(s.expenseAccount, s.accountLength, true))
     Fail("Ausgaben", s.expenseAccount);
+  // No booking goes from the cash account to itself.
+  if (s.incomeAccount == s.cashAccount || s.expenseAccount == s.cashAccount)
+    Fail("a default contra account is the cash account", s.cashAccount);
   int previousLine = 0;
   for (const ContraRule& rule : s.rules) {
     if (!AccountFits(rule.account, s.accountLength, true)) Fail("Gegenkonto", rule.account);
+    if (rule.account == s.cashAccount) Fail("a rule's contra account is the cash account");
     if (!rule.taxKey.empty() && (!Digits(rule.taxKey) || rule.taxKey.size() > 4))
       Fail("BU-Schluessel", rule.taxKey);
     // The first rule that matches counts: they stay in the order of the file.
@@ -133,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int lines = LineCount(text);
   CheckMessages(r, lines);
   if (r.settings) CheckSettings(*r.settings, lines);
+  // A NUL byte cuts no line short unseen: a text with one is refused.
+  if (r.settings && text.find('\0') != std::string::npos) Fail("a text with a NUL byte was taken");
 
   // A comment after the last line adds nothing.
   if (text.empty() || text.back() == '\n') {

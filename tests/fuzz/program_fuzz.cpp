@@ -25,6 +25,7 @@
 #include "shell/program.h"
 #include "support/capture_printer.h"
 #include "support/file_faults.h"
+#include "support/log_lock_files.h"
 #include "support/program_on_drive.h"
 
 namespace {
@@ -219,7 +220,8 @@ void CheckWrittenMonth(const std::string& bytes) {
 // Every month file the program wrote, and no temporary file left beside them.
 void CheckWrittenMonths(const fs::path& drive) {
   for (const auto& entry : fs::recursive_directory_iterator(drive)) {
-    if (entry.path().filename().string().front() == '.') Fail("a temporary file was left");
+    if (entry.path().filename().string().front() == '.' && !IsLogLockFile(entry.path()))
+      Fail("a temporary file was left");
     if (!entry.is_regular_file()) continue;
     std::string extension = entry.path().extension().string();
     for (char& ch : extension) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -1,3 +1,4 @@
+
 #include "shell/leftover_months.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ledger/month_format.h"
+#include "support/log_lock_files.h"
 #include "support/months.h"
 #include "support/test_program.h"
 
@@ -26,7 +28,8 @@ std::string SavedMonth(const std::string& text) {
 
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (!IsLogLockFile(entry.path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "shell/main_menu.h"
 #include "shell/month_flows.h"
 #include "support/file_faults.h"
+#include "support/log_lock_files.h"
 #include "support/test_program.h"
 
 namespace {
@@ -161,8 +163,9 @@ TEST_F(RescueTest, TheRescueFileHoldsTheMonthAsItStands) {
     EXPECT_NE(log.find("\"nr\":2,"), std::string::npos) << log;
     EXPECT_NE(log.find("\"art\":\"gespeichert\",\"datei\":\"RETTUNG.SAL\""), std::string::npos);
     // Nothing else was left behind, no temporary file either.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.root / "DATEN"),
-                            std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(t.root / "DATEN"),
+                            std::filesystem::directory_iterator(),
+                            [](const auto& entry) { return !IsLogLockFile(entry.path()); }),
               3);
   }
 }

@@ -19,6 +19,7 @@
 #include "support/capture_printer.h"
 #include "support/file_faults.h"
 #include "support/fixed_clock.h"
+#include "support/log_lock_files.h"
 #include "support/program_on_drive.h"
 #include "support/test_console.h"
 
@@ -84,7 +85,8 @@ class Desk : public TemporaryDrive, public ProgramOnDrive<> {
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> found;
     for (const auto& e : fs::recursive_directory_iterator(root))
-      if (e.path().filename().string().rfind(".", 0) == 0) found.push_back(e.path().string());
+      if (e.path().filename().string().rfind(".", 0) == 0 && !IsLogLockFile(e.path()))
+        found.push_back(e.path().string());
     return found;
   }
 

@@ -1,6 +1,12 @@
-// An append-only log file held open under its exclusive lock: opened without waiting, a plain
-// file only, locked within a short time-out, read from the end in ranges, appended to and
-// synced; a failed append takes back what it added. The lock goes with the handle.
+// An append-only log file held open under the program's exclusive lock: opened without waiting,
+// a plain file only, locked within a short time-out, read from the end in ranges, appended to
+// and synced; a failed append takes back what it added. The lock goes with the handle.
+//
+// The lock is not taken on the log itself but on a lock file of the program's own beside it
+// (LockPathOf): anyone may read the log, and a reader holding a lock of its own on it (a shared
+// one, say) would otherwise stop every save. The lock file is created 0600, so that no other
+// user can open it, let alone lock it, and its name begins with "." so that the drives never
+// list it. It stays once made: removing it while another copy waits on it would let two in.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +39,15 @@ class LogFile {
   ~LogFile();  // closes the file, which releases the lock
 
   // Opens the log (created when missing when create) and takes its lock. A folder, pipe or
-  // device is refused without waiting. 0 or the error number.
+  // device is refused without waiting; so is a lock file that is no plain file of this user's
+  // or that others could open. 0 or the error number; a lock still held by another after the
+  // time-out is ERR_ACCESS with LockWasBusy().
   int OpenLocked(const std::filesystem::path& path, bool create, LogFaultSeam* seam = nullptr);
+  // Whether the last OpenLocked gave up because another held the lock, and who that was as
+  // "Prozess 1234 (name)", or empty when the system does not say (the name as the system
+  // gives it: may hold any byte).
+  bool LockWasBusy() const { return lockBusy_; }
+  const std::string& LockHolder() const { return lockHolder_; }
   // Opens the log only to read it, without the lock. 0 or the error number.
   int OpenForReading(const std::filesystem::path& path);
   bool IsOpen() const { return fd_ >= 0; }
@@ -52,8 +65,14 @@ class LogFile {
  private:
   int Fault(LogStep step) { return seam_ ? seam_->At(step) : 0; }
   int fd_ = -1;
+  int lockFd_ = -1;
   std::uint64_t size_ = 0;
   LogFaultSeam* seam_ = nullptr;
+  bool lockBusy_ = false;
+  std::string lockHolder_;
 };
+
+// The lock file of a log: ".NAME.LOG.lock" beside it.
+std::filesystem::path LockPathOf(const std::filesystem::path& logPath);
 
 }  // namespace host_files
