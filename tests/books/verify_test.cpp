@@ -172,16 +172,28 @@ TEST(Verify, EachTamperingIsNamed) {
        {"außerhalb des Programms verändert: die Datei hat den älteren Stand von Eintrag 4"}},
       {"a save interrupted before the rename",
        [](LoggedMonth& m) {
+         // Its changes are in the log; its "gespeichert" would have followed the rename.
+         Ledger l = *m.disk;
+         Book(l, 1, 30, "nie gespeichert");
+         Book(l, 2, 30, "auch nicht");
+         std::vector<ChangeRecord> records = SaveRecords(m.tail, m.disk, Sha256Hex(m.bytes), l,
+                                                         "MAI94.SAL", Sha256Hex(MonthFileBytes(l)));
+         records.pop_back();
+         m.log += ChainedLines(m.tail, records, TIME, "anna");
+       },
+       {"Speichern unterbrochen: die Datei hat den Stand von Eintrag 9, die Einträge 10 bis 11 "
+        "kamen nicht mehr in die Datei"}},
+      {"the .BAK copied over the month after a completed save",
+       [](LoggedMonth& m) {
          const std::optional<Ledger> before = m.disk;
          const std::string bytes = m.bytes;
          Ledger l = *m.disk;
-         Book(l, 1, 30, "nie gespeichert");
+         Book(l, 1, 30, "gespeichert");
          m.Save(l);
          m.disk = before;
          m.bytes = bytes;
        },
-       {"Speichern unterbrochen: die Datei hat den Stand von Eintrag 9, die Einträge 10 bis 11 "
-        "kamen nicht mehr in die Datei"}},
+       {"außerhalb des Programms verändert: die Datei hat den älteren Stand von Eintrag 9"}},
       {"the log cut inside a line",
        [](LoggedMonth& m) { m.log.resize(m.log.size() - 10); },
        {"Eintrag 9: Zeile unvollständig (Kette unterbrochen)"}},
