@@ -56,13 +56,34 @@ int AppendSession::TakeBack() {
   return 0;
 }
 
+int AppendSession::DropCutLine() {
+  if (!file_.IsOpen()) return ERR_BAD_FILE_NUMBER;
+  if (tail_.endsInLine || tail_.locked || !tail_.readable) return 0;
+  if (int e = file_.CutBack(file_.Size() - tail_.cutLength)) return e;
+  LogTail tail;
+  if (int e = ReadTail(file_, tail)) return e;
+  tail_ = std::move(tail);
+  tail_.lineDropped = true;
+  sizeBefore_ = file_.Size();
+  before_ = tail_;
+  return 0;
+}
+
 bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const RecordsAfter& records,
                       host_files::LogFaultSeam* seam, std::uint64_t* tailBytes) {
   AppendSession session;
   int failure = session.Open(finished.RealTarget(), seam);
   if (tailBytes) *tailBytes = session.BytesRead();
   if (!failure && (session.Tail().locked || !session.Tail().readable)) failure = ERR_ACCESS;
-  if (!failure) failure = session.Append(records(session.Tail()));
+  if (!failure) failure = session.DropCutLine();
+  std::vector<ChangeRecord> all;
+  if (!failure) all = records(session.Tail());
+  std::vector<ChangeRecord> last;
+  if (!all.empty() && all.back().kind == RecordKind::Saved) {
+    last.push_back(std::move(all.back()));
+    all.pop_back();
+  }
+  if (!failure && !all.empty()) failure = session.Append(all);
   if (failure) {
     files.Abandon(finished, failure);
     return false;
@@ -70,6 +91,11 @@ bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const Recor
   if (!files.Place(finished)) {
     // The file did not take its name: its records go too.
     session.TakeBack();
+    return false;
+  }
+  if (last.empty()) return true;
+  if (int e = session.Append(last)) {
+    files.Abandon(finished, e);
     return false;
   }
   return true;

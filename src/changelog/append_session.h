@@ -31,6 +31,10 @@ class AppendSession {
   int Append(const std::vector<ChangeRecord>& records);
   // Takes back what Append added. 0 or the error number.
   int TakeBack();
+  // Takes back a last line cut short by a crash while appending (unless it was a lock, which
+  // the tail counts as one): no record, only what an append that never completed left. The
+  // tail then says so (lineDropped). 0 or the error number.
+  int DropCutLine();
   void Release() { file_.Release(); }
   // The log as opened: whose lock it waited for when Open gave up (LockWasBusy, LockHolder).
   const host_files::LogFile& File() const { return file_; }
@@ -47,9 +51,13 @@ class AppendSession {
 using RecordsAfter = std::function<std::vector<ChangeRecord>(const LogTail& tail)>;
 
 // Puts a finished month file in place with the records of its save in its log: the log's lock
-// taken, the records made from its tail, appended and synced, the file placed, the lock let go.
-// A month locked meanwhile, or a tail that cannot be read, is refused (75). On any failure the
-// old file stays in place and the log as it was, and the error is reported through files.
+// taken, a line cut short by an earlier crash taken back, the records made from its tail and
+// appended and synced, the file placed, then the save's last record (Saved) appended, the lock
+// let go. So a log whose changes have no Saved after them is a save that did not complete, and
+// a completed save is one the file was placed for. A month locked meanwhile, or a tail that
+// cannot be read, is refused (75). On any failure before the placing the old file stays in
+// place and the log as it was, and the error is reported through files; a Saved that does not
+// go in after the placing is reported too, and the next save names the interruption.
 // tailBytes, when given, is told how many bytes of the log the tail took to read.
 bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const RecordsAfter& records,
                       host_files::LogFaultSeam* seam = nullptr, std::uint64_t* tailBytes = nullptr);

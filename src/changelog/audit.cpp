@@ -95,6 +95,10 @@ void ReplayRecord(const LogLine& line, Replay& r) {
       r.findings.push_back(
           {true, Entry(k) + "festgeschrieben, aber nicht auf dem gespeicherten Stand"});
       break;
+    case LogReplay::Step::NotAnInterruptedSave:
+      r.findings.push_back({true, Entry(k) + "Speichern unterbrochen, aber der genannte Stand ist "
+                                             "keiner, den das Speichern davor hinterließ"});
+      break;
   }
 }
 
@@ -155,19 +159,41 @@ bool CheckChain(LogLines& lines, Replay& replay, MonthAudit& audit, bool& cutAft
   return holds;
 }
 
+// What an interrupted save left, in the words of the findings: the changes after the last saved
+// state are in the log, their "gespeichert" is not.
+std::string InterruptedSave(const Replay& r, const std::string& fileHash, int lastNumber) {
+  switch (r.InterruptionLeaving(fileHash)) {
+    case LogReplay::Interruption::Before:
+      return "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
+             std::to_string(r.baseAt) + ", die Einträge " + std::to_string(r.baseAt + 1) + " bis " +
+             std::to_string(lastNumber) + " kamen nicht mehr in die Datei";
+    case LogReplay::Interruption::After:
+      // Also what a log with its last line taken out looks like.
+      return "die Datei hat den Stand nach Eintrag " + std::to_string(r.lastNumber) +
+             ", das Protokoll aber kein \"" + std::string(KindWord(RecordKind::Saved)) +
+             "\" dazu: die letzte Zeile fehlt";
+    case LogReplay::Interruption::None:
+      break;
+  }
+  return {};
+}
+
 // A log that ends in a line cut short after a chain that holds: an append stopped part-way.
 // When the file is the state the log had before that save, the save was interrupted: its
 // records came only partly into the log, and none of them into the file.
 void NameCutSave(const Replay& r, MonthAudit& audit) {
-  int after = 0;
   if (r.stopped || !r.exists) return;
-  if (r.pending && audit.fileHash == r.baseHash) after = r.baseAt;
-  if (!r.pending && r.lastSaved != 0 && audit.fileHash == r.savedHash) after = r.lastSaved;
-  if (after == 0) return;
-  audit.findings.push_back(
-      {true, "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
-                 std::to_string(after) + ", die Einträge " + std::to_string(after + 1) + " bis " +
-                 std::to_string(audit.lastNumber) + " kamen nicht mehr in die Datei"});
+  if (r.InterruptionLeaving(audit.fileHash) == LogReplay::Interruption::Before) {
+    audit.findings.push_back({true, InterruptedSave(r, audit.fileHash, audit.lastNumber)});
+    return;
+  }
+  if (!r.pending && r.lastSaved != 0 && audit.fileHash == r.savedHash) {
+    audit.findings.push_back({true, "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
+                                        std::to_string(r.lastSaved) + ", die Einträge " +
+                                        std::to_string(r.lastSaved + 1) + " bis " +
+                                        std::to_string(audit.lastNumber) +
+                                        " kamen nicht mehr in die Datei"});
+  }
 }
 
 // The lines of a log held in memory.
@@ -206,25 +232,21 @@ void CompareWithDisk(const Replay& r, const Ledger& ledger, MonthAudit& audit) {
                                         "festgeschriebenen Stand"});
     return;
   }
-  // The records of a save went in, the new file did not: a crash before the rename.
-  int interruptedAfter = 0;
-  if (r.pending && diskHash == r.baseHash) interruptedAfter = r.baseAt;
-  if (!r.pending && r.beforeLastSaveAt != 0 && diskHash == r.beforeLastSaveHash)
-    interruptedAfter = r.beforeLastSaveAt;
-  if (interruptedAfter != 0) {
-    audit.findings.push_back({true, "Speichern unterbrochen: die Datei hat den Stand von Eintrag " +
-                                        std::to_string(interruptedAfter) + ", die Einträge " +
-                                        std::to_string(interruptedAfter + 1) + " bis " +
-                                        std::to_string(r.lastNumber) +
-                                        " kamen nicht mehr in die Datei"});
+  // The changes of a save went in, its "gespeichert" did not: the program stopped before or
+  // after the rename, or the rename failed. The next save names it and goes on from the file.
+  if (std::string text = InterruptedSave(r, diskHash, r.lastNumber); !text.empty()) {
+    audit.findings.push_back({true, std::move(text)});
     return;
   }
-  if (r.pending && Sha256Hex(MonthFileBytes(r.month)) == diskHash) {
-    audit.findings.push_back(
-        {true, "die Datei hat den Stand nach Eintrag " + std::to_string(r.lastNumber) +
-                   ", das Protokoll aber kein \"" + std::string(KindWord(RecordKind::Saved)) +
-                   "\" dazu: "
-                   "die letzte Zeile fehlt"});
+  // A completed save's file put back to what it replaced (its .BAK copied over it): a save
+  // ends with its "gespeichert" only once the file has its name, so this is no interruption.
+  if (!r.pending && r.beforeLastSaveAt != 0 && diskHash == r.beforeLastSaveHash &&
+      r.savedHashes.find(diskHash) == r.savedHashes.end()) {
+    audit.findings.push_back({true,
+                              "außerhalb des Programms verändert: die Datei hat den Stand "
+                              "vor dem Speichern von Eintrag " +
+                                  std::to_string(r.lastSaved) +
+                                  " (etwa die .BAK-Datei zurückkopiert)"});
     return;
   }
   // Written anew outside in another form (LF line ends, text after a 0x1A): the bookings are

@@ -21,8 +21,9 @@ enum class RecordKind {
   Locked,       // the file's hash; no change may follow
   FileDeleted,  // the month file was deleted; the log stays
   Rescued,      // the rescue file's first line, the month it comes from
+  Interrupted,  // a save before it did not complete: the file holds the state of this hash
 };
-inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::Rescued) + 1;
+inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::Interrupted) + 1;
 
 // What a line says beyond its number, time, user and chain. Only the fields of its kind count.
 struct ChangeRecord {
@@ -33,8 +34,9 @@ struct ChangeRecord {
   MonthHeader header;             // Created, TakenOver, Rescued; the new header of HeaderEdit
   MonthHeader oldHeader;          // HeaderEdit
   std::vector<Booking> bookings;  // TakenOver, Rescued
-  std::string fileName;  // Saved, Locked, FileDeleted (DOS name); Rescued: the month it comes from
-  std::string sha256;    // Saved, Locked
+  std::string fileName;  // Saved, Locked, FileDeleted, Interrupted (DOS name); Rescued: the month
+                         // it comes from
+  std::string sha256;    // Saved, Locked, Interrupted
   int bookingCount = 0;  // Saved
   int64_t closingBalance = 0;  // Saved
 };

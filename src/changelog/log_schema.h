@@ -75,6 +75,7 @@ inline constexpr std::array<KindSchema, RECORD_KINDS> KINDS = {{
     {RecordKind::Locked, "festgeschrieben", {FILE_NAME, SHA256}, 2},
     {RecordKind::FileDeleted, "datei-geloescht", {FILE_NAME}, 1},
     {RecordKind::Rescued, "gerettet", {ORIGIN, HEADER, BOOKINGS}, 3},
+    {RecordKind::Interrupted, "unterbrochen", {FILE_NAME, SHA256}, 2},
 }};
 
 constexpr std::string_view NameOf(Member member) {

@@ -60,9 +60,17 @@ bool ApplyRecord(Ledger& month, const ChangeRecord& r) {
     case RecordKind::Saved:
     case RecordKind::Locked:
     case RecordKind::FileDeleted:
+    case RecordKind::Interrupted:
       return true;
   }
   return false;
+}
+
+LogReplay::Interruption LogReplay::InterruptionLeaving(std::string_view fileHash) const {
+  if (!exists || stopped || !pending) return Interruption::None;
+  if (fileHash == baseHash) return Interruption::Before;
+  if (fileHash == Sha256Hex(MonthFileBytes(month))) return Interruption::After;
+  return Interruption::None;
 }
 
 LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
@@ -86,6 +94,7 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
       pending = true;
       baseHash = Sha256Hex(MonthFileBytes(month));
       baseAt = k;
+      baseMonth = month;
       break;
     case RecordKind::Saved: {
       const std::string hash = Sha256Hex(MonthFileBytes(month));
@@ -97,6 +106,7 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
       beforeLastSaveAt = baseAt;
       baseHash = rec.sha256;
       baseAt = k;
+      baseMonth = month;
       lastSaved = k;
       savedHash = rec.sha256;
       savedHashes[rec.sha256] = k;
@@ -111,6 +121,25 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
       exists = false;
       deletedAt = k;
       break;
+    case RecordKind::Interrupted: {
+      // The file holds what the unfinished save started from or what it ended in; a save that
+      // is no longer the last word of the log (saved since) is not what this names.
+      const Interruption left = InterruptionLeaving(rec.sha256);
+      if (left == Interruption::Before) {
+        month = baseMonth;
+      } else if (left == Interruption::None && (pending || rec.sha256 != savedHash)) {
+        step = Step::NotAnInterruptedSave;
+        break;
+      }
+      baseHash = rec.sha256;
+      baseAt = k;
+      baseMonth = month;
+      lastSaved = k;
+      savedHash = rec.sha256;
+      savedHashes[rec.sha256] = k;
+      pending = false;
+      break;
+    }
     default:
       pending = true;
       break;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "changelog/change_log_records.h"
 #include "ledger/ledger.h"
@@ -22,7 +23,8 @@ bool SetsTheWholeMonth(RecordKind kind);
 // and recomputes the balances after it; a new header recomputes them all when the opening
 // balance moved. False, with the month as it was, when the record does not fit the month it
 // finds: a position outside it, a full month, or an old booking or header that is not there.
-// Records that change nothing (saved, locked, file deleted) fit any month.
+// Records that change nothing (saved, locked, file deleted) fit any month, and so does an
+// interrupted save: only the replay of a whole log knows the state it goes back to.
 bool ApplyRecord(Ledger& month, const ChangeRecord& record);
 
 // The records of a log, one after the other from its first, on the month and its file.
@@ -33,6 +35,9 @@ struct LogReplay {
     DoesNotFit,      // the change does not fit the month before it (ApplyRecord)
     SaveDisagrees,   // a save whose file hash, count or closing balance the month does not give
     LockNotOnSaved,  // a lock of another state than the one last saved, or of none
+    // an interrupted save naming a state that is neither the one its save started from nor
+    // the one it ended with
+    NotAnInterruptedSave,
   };
   // Replays record `number`; after NoMonth or DoesNotFit the replay has stopped and the month
   // no longer exists.
@@ -47,11 +52,19 @@ struct LogReplay {
   bool pending = false;   // month changes after it
   int deletedAt = 0;
   int lockedAt = 0;  // the first lock
-  // The state the last save started from (its hash and record), and the one before that
-  // save: a file that still holds it missed the rename of the last save.
+  // The state the last save started from (its hash, record and month), and the one before
+  // that save: a file that holds it was put back to what the last save replaced.
   std::string baseHash;
   int baseAt = 0;
+  Ledger baseMonth;
   std::string beforeLastSaveHash;
   int beforeLastSaveAt = 0;
   std::map<std::string, int> savedHashes;  // every saved state, to name an older one
+
+  // Where a save that did not complete left a file of this hash: the changes after the last
+  // saved state are in, their save is not, and the file is the state they started from
+  // (Before: its rename never happened) or the one they end in (After: the save's last record
+  // is what is missing).
+  enum class Interruption { None, Before, After };
+  Interruption InterruptionLeaving(std::string_view fileHash) const;
 };

@@ -53,6 +53,7 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
     tail.locked = last[0].find(LOCKED) != std::string_view::npos;
     // A line cut short stays a line of its own: the next number comes after it.
     tail.lastNumber = 1;
+    tail.cutLength = last[0].size();
   }
   if (last.size() <= complete) return tail;
   const std::optional<LogLine> read = ParseRecordLine(last[complete]);
@@ -82,16 +83,47 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
   return tail;
 }
 
+DiskInLog DiskStateInLog(LogLines& lines, std::string_view diskHash) {
+  LogReplay replay;
+  std::string line;
+  std::string previous;
+  bool cutShort = false;
+  while (lines.Next(line, cutShort)) {
+    if (cutShort) return DiskInLog::Other;
+    const CheckedLine checked = CheckLine(line, previous);
+    if (!checked.hashes || !checked.line || checked.hashes->computed != checked.hashes->stated ||
+        checked.line->number != replay.lastNumber + 1 || checked.line->previous != previous)
+      return DiskInLog::Other;
+    previous = checked.line->hash;
+    if (replay.Apply(checked.line->number, checked.line->record) != LogReplay::Step::Applied)
+      return DiskInLog::Other;
+  }
+  if (lines.Failed() || !replay.exists) return DiskInLog::Other;
+  if (replay.InterruptionLeaving(diskHash) != LogReplay::Interruption::None)
+    return DiskInLog::Interrupted;
+  if (!replay.pending && replay.lastSaved != 0 && diskHash == replay.savedHash)
+    return DiskInLog::Saved;
+  return DiskInLog::Other;
+}
+
 LogTail TailOfLog(std::string_view logBytes) {
   return *TailOfLogEnd(logBytes, true);
 }
 
 std::vector<ChangeRecord> SaveRecords(const LogTail& tail, const std::optional<Ledger>& disk,
                                       std::string_view diskHash, const Ledger& now,
-                                      std::string_view fileName, std::string_view newHash) {
+                                      std::string_view fileName, std::string_view newHash,
+                                      bool interrupted) {
   std::vector<ChangeRecord> records;
   Ledger base;
-  if (disk && !tail.savedHash.empty() && diskHash == tail.savedHash) {
+  if (disk && interrupted) {
+    ChangeRecord r;
+    r.kind = RecordKind::Interrupted;
+    r.fileName = std::string(fileName);
+    r.sha256 = std::string(diskHash);
+    records.push_back(std::move(r));
+    base = *disk;
+  } else if (disk && !tail.savedHash.empty() && diskHash == tail.savedHash) {
     base = *disk;
   } else if (disk) {
     // No log yet, or the file is not what the log last saved: the log goes on from what is

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "changelog/audit.h"
 #include "changelog/change_log_records.h"
 #include "ledger/ledger.h"
 
@@ -14,11 +15,13 @@
 struct LogTail {
   int lastNumber = 0;
   std::string lastHash;
-  std::string savedHash;   // the hash of the last record's file when it is a save
-  bool locked = false;     // see TailOfLogEnd
-  std::string lockedHash;  // the file hash a lock at the end names
-  bool endsInLine = true;  // false when the last line was cut short (a crash while appending)
-  bool readable = true;    // false when the last complete line is no record: nothing to go on
+  std::string savedHash;      // the hash of the last record's file when it is a save
+  bool locked = false;        // see TailOfLogEnd
+  std::string lockedHash;     // the file hash a lock at the end names
+  bool endsInLine = true;     // false when the last line was cut short (a crash while appending)
+  std::size_t cutLength = 0;  // the bytes of that line
+  bool lineDropped = false;   // a save took such a line back before it went on
+  bool readable = true;       // false when the last complete line is no record: nothing to go on
 };
 // The tail from the last bytes of a log; whole: they are the whole log. nullopt when the bytes
 // do not reach back far enough (the start of the lines it needs): more of the end is needed.
@@ -29,13 +32,22 @@ struct LogTail {
 std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole);
 LogTail TailOfLog(std::string_view logBytes);
 
+// What the file on disk is for the log as a whole, for a save whose tail did not settle it:
+// the log's saved state, the state an interrupted save left (LogReplay::InterruptionLeaving),
+// or something else (changed outside, or a log whose chain or replay does not hold).
+enum class DiskInLog { Other, Saved, Interrupted };
+DiskInLog DiskStateInLog(LogLines& lines, std::string_view diskHash);
+
 // The records of a save of now as the month file `fileName` whose bytes are newBytes: the
 // edit script from the last saved state when the file on disk (disk, with the hash of its
 // bytes) is that state; otherwise TakenOver of what is on disk first, or Created when
-// there is no file. Then Saved. newHash: the SHA-256 of the new bytes.
+// there is no file. Then Saved. newHash: the SHA-256 of the new bytes. interrupted: the file
+// on disk is where an interrupted save left it (or the save took back a line cut short):
+// Interrupted names it first, and the edit script goes on from it.
 std::vector<ChangeRecord> SaveRecords(const LogTail& tail, const std::optional<Ledger>& disk,
                                       std::string_view diskHash, const Ledger& now,
-                                      std::string_view fileName, std::string_view newHash);
+                                      std::string_view fileName, std::string_view newHash,
+                                      bool interrupted = false);
 // The Saved record alone: the file `fileName` now holds the bytes of newHash, the
 // month now.
 ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::string_view newHash);

@@ -96,8 +96,22 @@ std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail, const fs::path& rea
     disk = ParseMonthFile(diskBytes).ledger;
   const std::string diskHash = disk ? Sha256Hex(diskBytes) : std::string();
   LogTail base = tail;
-  if (takeOver) base.savedHash.clear();
-  return SaveRecords(base, disk, diskHash, now, fileName, newHash);
+  bool interrupted = false;
+  if (takeOver) {
+    base.savedHash.clear();
+  } else if (disk && (tail.lineDropped || diskHash != tail.savedHash)) {
+    // The end of the log does not say the file is its saved state: the whole log decides
+    // whether a save that did not complete left it so. Only after a crash or a change from
+    // outside does a save read more than the tail.
+    LogFileLines lines;
+    const DiskInLog state = lines.Open(ChangeLogPathOf(realTarget)) == 0
+                                ? DiskStateInLog(lines, diskHash)
+                                : DiskInLog::Other;
+    interrupted =
+        state == DiskInLog::Interrupted || (state == DiskInLog::Saved && tail.lineDropped);
+    if (state == DiskInLog::Saved) base.savedHash = diskHash;
+  }
+  return SaveRecords(base, disk, diskHash, now, fileName, newHash, interrupted);
 }
 
 int AppendToLog(const fs::path& realMonthFile, const std::vector<ChangeRecord>& records,

@@ -67,7 +67,9 @@ bool IsLockedMonth(const std::filesystem::path& realFile);
 // The records of a save of now, whose new bytes hash to newHash, after the log's tail: the
 // file realTarget still holds the month it replaces (read here, under the log's lock). takeOver:
 // what is on disk goes into the log as TakenOver first even when the log's last save
-// describes it (another copy of the program saved it).
+// describes it (another copy of the program saved it). Otherwise a file the log's end does not
+// name as saved is looked up in the whole log: where a save that did not complete left it, the
+// save names the interruption and goes on from the file, never taking it over.
 std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail,
                                         const std::filesystem::path& realTarget, const Ledger& now,
                                         std::string_view newHash, std::string_view fileName,

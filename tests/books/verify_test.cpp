@@ -172,16 +172,28 @@ TEST(Verify, EachTamperingIsNamed) {
        {"außerhalb des Programms verändert: die Datei hat den älteren Stand von Eintrag 4"}},
       {"a save interrupted before the rename",
        [](LoggedMonth& m) {
+         // Its changes are in the log; its "gespeichert" would have followed the rename.
+         Ledger l = *m.disk;
+         Book(l, 1, 30, "nie gespeichert");
+         Book(l, 2, 30, "auch nicht");
+         std::vector<ChangeRecord> records = SaveRecords(m.tail, m.disk, Sha256Hex(m.bytes), l,
+                                                         "MAI94.SAL", Sha256Hex(MonthFileBytes(l)));
+         records.pop_back();
+         m.log += ChainedLines(m.tail, records, TIME, "anna");
+       },
+       {"Speichern unterbrochen: die Datei hat den Stand von Eintrag 9, die Einträge 10 bis 11 "
+        "kamen nicht mehr in die Datei"}},
+      {"the .BAK copied over the month after a completed save",
+       [](LoggedMonth& m) {
          const std::optional<Ledger> before = m.disk;
          const std::string bytes = m.bytes;
          Ledger l = *m.disk;
-         Book(l, 1, 30, "nie gespeichert");
+         Book(l, 1, 30, "gespeichert");
          m.Save(l);
          m.disk = before;
          m.bytes = bytes;
        },
-       {"Speichern unterbrochen: die Datei hat den Stand von Eintrag 9, die Einträge 10 bis 11 "
-        "kamen nicht mehr in die Datei"}},
+       {"außerhalb des Programms verändert: die Datei hat den älteren Stand von Eintrag 9"}},
       {"the log cut inside a line",
        [](LoggedMonth& m) { m.log.resize(m.log.size() - 10); },
        {"Eintrag 9: Zeile unvollständig (Kette unterbrochen)"}},
@@ -193,6 +205,74 @@ TEST(Verify, EachTamperingIsNamed) {
     const MonthAudit audit = m.Audit();
     EXPECT_EQ(Texts(audit), c.findings);
     EXPECT_EQ(audit.State(), LogState::Changed);
+  }
+}
+
+// "unterbrochen" goes on only from a state an unfinished save left: its start or its end.
+TEST(Verify, AnInterruptionIsTakenOnlyWhereAnUnfinishedSaveLeftTheFile) {
+  const auto interruptedThenSaved = [](LoggedMonth& m, const Ledger& disk) {
+    m.WriteOutside(disk);
+    Ledger now = disk;
+    Book(now, 3, 31, "danach");
+    m.log += ChainedLines(m.tail,
+                          SaveRecords(m.tail, m.disk, Sha256Hex(m.bytes), now, "MAI94.SAL",
+                                      Sha256Hex(MonthFileBytes(now)), true),
+                          TIME, "anna");
+    m.WriteOutside(now);
+  };
+  // A save of one more booking whose "gespeichert" never came: its change is entry 10.
+  const auto unfinished = [](LoggedMonth& m) {
+    Ledger l = *m.disk;
+    Book(l, 1, 30, "nie gespeichert");
+    std::vector<ChangeRecord> records = SaveRecords(m.tail, m.disk, Sha256Hex(m.bytes), l,
+                                                    "MAI94.SAL", Sha256Hex(MonthFileBytes(l)));
+    records.pop_back();
+    m.log += ChainedLines(m.tail, records, TIME, "anna");
+    return l;
+  };
+  // The replay stops at the first change after it: the month it holds is not the file.
+  const std::vector<std::string> forged = {
+      "Eintrag 10: Speichern unterbrochen, aber der genannte Stand ist keiner, den das "
+      "Speichern davor hinterließ",
+      "Eintrag 11: Änderung passt nicht zum Stand davor (nicht nachvollziehbar)"};
+  struct Case {
+    const char* name;
+    std::function<void(LoggedMonth&)> make;
+    std::vector<std::string> findings;
+  };
+  const std::vector<Case> cases = {
+      {"the file before the rename",
+       [&](LoggedMonth& m) {
+         const Ledger before = *m.disk;
+         unfinished(m);
+         interruptedThenSaved(m, before);
+       },
+       {}},
+      {"the file after the rename",
+       [&](LoggedMonth& m) { interruptedThenSaved(m, unfinished(m)); },
+       {}},
+      {"a month changed outside",
+       [&](LoggedMonth& m) {
+         Ledger l = *m.disk;
+         Book(l, 5, 30, "von Hand");
+         interruptedThenSaved(m, l);
+       },
+       forged},
+      {"the .BAK of a completed save",
+       [&](LoggedMonth& m) {
+         Ledger bak = May();
+         Book(bak, 500, 2, "Einlage");
+         Book(bak, -120, 3, "Porto");
+         Book(bak, -80, 5, "Kaffee");
+         interruptedThenSaved(m, bak);
+       },
+       forged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedMonth m = ThreeSaves();
+    c.make(m);
+    EXPECT_EQ(Texts(m.Audit()), c.findings);
   }
 }
 

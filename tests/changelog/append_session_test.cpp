@@ -14,6 +14,7 @@
 #include "files/change_log_file.h"
 #include "ledger/month_format.h"
 #include "platform/error_numbers.h"
+#include "support/file_faults.h"
 #include "support/months.h"
 #include "support/program_on_drive.h"
 
@@ -57,7 +58,9 @@ struct Drive {
   TemporaryDrive drive{"saldimora-append"};
   std::unique_ptr<DosFiles> files;
   int lastError = 0;
-  Drive() {
+  Drive() { Restart(); }
+  // A new program on the same drive, as after a crash.
+  void Restart() {
     DriveMap d;
     d['C'] = drive.root;
     files = std::make_unique<DosFiles>(d);
@@ -148,6 +151,98 @@ TEST(AppendSession, AFailedOrStoppedSaveLeavesFileAndLogConsistent) {
       // The next save goes on from whatever the stop left.
       ASSERT_TRUE(d.Save(second)) << d.lastError;
       EXPECT_EQ(Read(d.Month()), MonthFileBytes(second));
+    }
+  }
+}
+
+// Every file call of a save in order, the month file's and its log's: the save stops (a crash)
+// or fails at one of them; with takeBackFails the log cannot take back what it added either.
+struct CallFault : FileFaultSeam, host_files::LogFaultSeam {
+  std::size_t at = SIZE_MAX;
+  int error = 0;  // 0: a crash
+  bool takeBackFails = false;
+  std::vector<std::string> calls;
+  int Call(std::string what) {
+    if (what == "log cut back" && takeBackFails) return ERR_DEVICE_IO;
+    calls.push_back(std::move(what));
+    if (calls.size() - 1 != at) return 0;
+    if (error == 0) throw Crash{};
+    return error;
+  }
+  int OnCreate() override { return Call("create"); }
+  int OnWrite(std::string_view&) override { return Call("write"); }
+  int OnClose() override { return Call("finish"); }
+  int OnDelete() override { return Call("delete"); }
+  int OnPlace() override { return Call("rename"); }
+  int At(LogStep step) override {
+    static const char* const NAMES[] = {"log open",  "log lock", "log size",    "log read",
+                                        "log write", "log sync", "log cut back"};
+    return Call(NAMES[static_cast<int>(step)]);
+  }
+};
+
+// A save stopped or failing at each of its file calls, the month's first save and a later one:
+// the file is the old month or the new one, and the next save goes on from it, so that the
+// audit finds the log in order with nothing taken over.
+TEST(AppendSession, TheNextSaveAfterASaveStoppedAtAnyCallLeavesTheLogInOrder) {
+  CallFault whole;
+  {
+    Drive d;
+    d.files->SetFaultSeam(&whole);
+    ASSERT_TRUE(d.Save(May(2), &whole));
+  }
+  // The month file, its log's tail, its changes, the rename, then the save's last record.
+  const std::vector<std::string> expected = {"create",   "write",    "finish",    "log open",
+                                             "log lock", "log size", "log read",  "log write",
+                                             "log sync", "rename",   "log write", "log sync"};
+  ASSERT_EQ(whole.calls, expected);
+  struct Mode {
+    const char* what;
+    int error;
+    bool takeBackFails;
+  } modes[] = {{"crash", 0, false},
+               {"EIO", ERR_DEVICE_IO, false},
+               {"EIO, no take-back", ERR_DEVICE_IO, true}};
+  for (bool first : {true, false}) {
+    for (const Mode& mode : modes) {
+      for (std::size_t at = 0; at < expected.size(); ++at) {
+        SCOPED_TRACE(std::string(first ? "first save, " : "later save, ") + mode.what + " at " +
+                     expected[at]);
+        Drive d;
+        const Ledger before = May(3);
+        if (!first) {
+          ASSERT_TRUE(d.Save(before));
+        }
+        Ledger during = before;
+        TryChangeAmount(during, 2, -40);
+        CallFault fault;
+        fault.at = at;
+        fault.error = mode.error;
+        fault.takeBackFails = mode.takeBackFails;
+        d.files->SetFaultSeam(&fault);
+        try {
+          d.Save(during, &fault);
+        } catch (const Crash&) {
+        }
+        ASSERT_GT(fault.calls.size(), at);
+        // The program ends; a new one starts on the same files.
+        d.Restart();
+        if (fs::exists(d.Month())) {
+          const std::string file = Read(d.Month());
+          EXPECT_TRUE(file == MonthFileBytes(during) || (!first && file == MonthFileBytes(before)));
+          // What the stop left is at most an interrupted save, never a change from outside.
+          EXPECT_EQ(Findings(d.Audit()).find("außerhalb"), std::string::npos)
+              << Findings(d.Audit());
+        } else {
+          EXPECT_TRUE(first);
+        }
+        Ledger after = during;
+        TryChangeAmount(after, 1, -5);
+        ASSERT_TRUE(d.Save(after)) << d.lastError;
+        EXPECT_EQ(Read(d.Month()), MonthFileBytes(after));
+        EXPECT_EQ(Findings(d.Audit()), "");
+        EXPECT_EQ(Read(d.Log()).find("uebernommen"), std::string::npos) << Read(d.Log());
+      }
     }
   }
 }

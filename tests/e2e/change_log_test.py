@@ -275,6 +275,47 @@ class ChangeLogJourneys(unittest.TestCase):
                               "sind andere als beim Speichern (Eintrag 2), die Buchungen lesen "
                               "sich aber gleich", verified.stdout.decode())
 
+    def test_an_interrupted_save_is_continued_and_a_bak_put_back_is_named(self):
+        with configured(**{"HAUS.SAL": HAUS}) as app:
+            open_month(app, 1)
+            app.wait_for(STATUS, row=24)
+            save_under_the_same_name(app)            # uebernommen, gespeichert
+            old = app.host_file("HAUS.SAL")
+            open_month(app, 1)
+            app.wait_for(STATUS, row=24)
+            book(app, "-", "300", "4", "Brot")
+            save_under_the_same_name(app)            # gebucht, gespeichert
+            # What a save stopped before its rename leaves: its change in the log, the old file.
+            lines = app.host_file("HAUS.LOG").splitlines(keepends=True)
+            app.write_host_file("HAUS.SAL", old)
+            app.write_host_file("HAUS.LOG", b"".join(lines[:-1]))
+            stopped = run_command(app.drive, "--verify", "HAUS.SAL")
+            self.assertEqual(stopped.returncode, 1, stopped.stdout)
+            self.assertIn("HAUS.SAL: Speichern unterbrochen: die Datei hat den Stand von Eintrag "
+                          "2, die Einträge 3 bis 3 kamen nicht mehr in die Datei",
+                          stopped.stdout.decode())
+
+            open_month(app, 1)
+            app.wait_for(STATUS, row=24)
+            book(app, "-", "250", "5", "Milch")
+            save_under_the_same_name(app)
+            records = check_chain(app.host_file("HAUS.LOG"))
+            self.assertEqual([r["art"] for r in records],
+                             ["uebernommen", "gespeichert", "gebucht", "unterbrochen", "gebucht",
+                              "gespeichert"])
+            self.assertEqual(records[3]["sha256"], hashlib.sha256(old).hexdigest())
+            self.assertEqual(records[4]["buchung"]["text"], "Milch")
+            verified = run_command(app.drive, "--verify", "HAUS.SAL")
+            self.assertEqual(verified.returncode, 0, verified.stdout)
+            self.assertIn("HAUS.SAL: in Ordnung", verified.stdout.decode())
+
+            # The .BAK copied over the month after that completed save: changed outside.
+            app.write_host_file("HAUS.SAL", app.host_file("HAUS.BAK"))
+            put_back = run_command(app.drive, "--verify", "HAUS.SAL").stdout.decode()
+            self.assertIn("HAUS.SAL: außerhalb des Programms verändert: die Datei hat den älteren "
+                          "Stand von Eintrag 4", put_back)
+            self.assertNotIn("unterbrochen", put_back)
+
     def test_two_running_copies_on_one_month(self):
         with configured(**{"HAUS.SAL": HAUS}) as first:
             with Saldimora(drive=first.drive) as second:

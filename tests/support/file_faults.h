@@ -13,6 +13,7 @@ struct FileFaults : FileFaultSeam {
   int writesBeforeFault = 0;
   int close = 0;   // Close of a file being written
   int remove = 0;  // Delete
+  int place = 0;   // Place of a finished file (its rename)
 
   int OnCreate() override { return std::exchange(create, 0); }
   // writesBeforeFault counts lines (each up to its CR LF): the fault comes as the next line
@@ -31,4 +32,5 @@ struct FileFaults : FileFaultSeam {
   }
   int OnClose() override { return std::exchange(close, 0); }
   int OnDelete() override { return std::exchange(remove, 0); }
+  int OnPlace() override { return std::exchange(place, 0); }
 };

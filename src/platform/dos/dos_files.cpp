@@ -495,9 +495,9 @@ DosFiles::Finished DosFiles::Finish(int file) {
 }
 
 bool DosFiles::Place(Finished& finished) {
-  const int failure = finished.Ready()
-                          ? PlaceFinished(finished.temp_, finished.target_, finished.keepExisting_)
-                          : ERR_BAD_FILE_NUMBER;
+  int failure = finished.Ready() ? 0 : ERR_BAD_FILE_NUMBER;
+  if (!failure && impl_->faults) failure = impl_->faults->OnPlace();
+  if (!failure) failure = PlaceFinished(finished.temp_, finished.target_, finished.keepExisting_);
   if (failure == 0) finished.temp_.clear();  // it has the name now: nothing to remove
   Abandon(finished, failure);
   return failure == 0;

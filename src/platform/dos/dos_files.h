@@ -52,6 +52,9 @@ class FileFaultSeam {
   virtual int OnWrite(std::string_view& bytes) = 0;
   virtual int OnClose() = 0;
   virtual int OnDelete() = 0;
+  // Asked as a finished file is to take its name (Place): a failure there is a rename that
+  // failed.
+  virtual int OnPlace() { return 0; }
 };
 
 class DosFiles {
