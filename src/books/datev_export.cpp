@@ -18,6 +18,10 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t MAX_DESCRIPTION = 30;  // Bezeichnung of the header
 constexpr std::size_t LINE_RESERVE = 200;
+// Field numbers counted from 1: the Buchungstext, and "Zusatzinformation - Art 1" with its
+// "Inhalt 1" after it.
+constexpr std::size_t TEXT_FIELD = 14;
+constexpr std::size_t FIRST_ADDITION = 48;
 
 // The column headings in DATEV's order, as code page 437 (each converted once when written).
 const std::array<std::string_view, BATCH_FIELDS>& Headings() {
@@ -165,6 +169,32 @@ std::string CharacterName(unsigned char b) {
   return "das Zeichen \"" + EscapeControls(cp437::GlyphUtf8(b)) + "\" (" + code + ")";
 }
 
+// What stands in the batch for each character of a text that Windows-1252 lacks, each named
+// once: "das Zeichen "═" (U+2550) gibt es in Windows-1252 nicht, im Stapel steht "-"".
+std::string StandInsOf(std::string_view cp437Text) {
+  std::string said;
+  std::array<bool, 256> named{};
+  for (unsigned char b : cp437Text) {
+    if (windows1252::FROM_CP437[b] >= 0 || named[b]) continue;
+    named[b] = true;
+    // A stand-in is ASCII or Latin-1, so its byte is its code point.
+    const auto standIn = static_cast<unsigned char>(windows1252::WRITTEN_FROM_CP437[b]);
+    std::string shown(1, static_cast<char>(standIn));
+    if (standIn >= 0x80)
+      shown = {static_cast<char>(0xC0 | standIn >> 6), static_cast<char>(0x80 | (standIn & 0x3F))};
+    said += (said.empty() ? "" : "; ") + CharacterName(b) +
+            " gibt es in Windows-1252 nicht, im Stapel steht \"" + shown + "\"";
+  }
+  return said;
+}
+
+std::string LongTextNote(std::size_t length) {
+  std::string note = "der Buchungstext ist länger als 60 Zeichen (" + std::to_string(length) +
+                     "); im Buchungstext stehen die ersten 60, ";
+  if (length <= MAX_ADDITION_TEXT) return note + "der ganze Text in Zusatzinformation 1";
+  return note + "in Zusatzinformation 1 die ersten 210";
+}
+
 std::string MonthAndYear(int index) {
   return cp437::ToUtf8(MonthName(index % 12 + 1)) + " " + std::to_string(index / 12);
 }
@@ -269,9 +299,10 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
     accountName = Collapsed(accountName);
   }
   std::string description;
-  if (auto bad = windows1252::AppendFromCp437(description, accountName)) {
-    errors.push_back(EscapeControls(dated.front().month->name) + ": im Kontonamen steht " +
-                     CharacterName(*bad) + ", das es in Windows-1252 nicht gibt");
+  if (!windows1252::AppendFromCp437(description, accountName)) {
+    batch.notes.push_back(EscapeControls(dated.front().month->name) + ", Kontoname \"" +
+                          EscapeControls(cp437::ToUtf8(accountName)) +
+                          "\": " + StandInsOf(accountName));
   }
   description += (description.empty() ? "" : " ") + range;
 
@@ -310,7 +341,7 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
   std::vector<std::pair<bool, std::string>> uncoveredOrder;
   int uncoveredCount = 0;
   // The fields after the text are empty, the same for every line.
-  const std::string lineEnd = std::string(BATCH_FIELDS - 14, ';') + "\r\n";
+  const std::string lineEnd = std::string(BATCH_FIELDS - TEXT_FIELD, ';') + "\r\n";
   std::string text;
   for (const Dated& d : dated) {
     const Ledger& l = d.month->ledger;
@@ -357,16 +388,12 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
         continue;
       }
       text.clear();
-      if (auto bad = windows1252::AppendFromCp437(text, bookingText)) {
-        errors.push_back(where() + " \"" + EscapeControls(cp437::ToUtf8(bookingText)) +
-                         "\": " + CharacterName(*bad) +
-                         " gibt es in Windows-1252 nicht; bitte den Text ändern");
-        continue;
+      if (!windows1252::AppendFromCp437(text, bookingText)) {
+        batch.notes.push_back(where() + " \"" + EscapeControls(cp437::ToUtf8(bookingText)) +
+                              "\": " + StandInsOf(bookingText));
       }
-      if (text.size() > MAX_BOOKING_TEXT) {
-        errors.push_back(where() + ": der Buchungstext ist länger als 60 Zeichen");
-        continue;
-      }
+      const bool longText = text.size() > MAX_BOOKING_TEXT;
+      if (longText) batch.notes.push_back(where() + ": " + LongTextNote(text.size()));
       const int64_t magnitude = amount < 0 ? -int64_t{amount} : amount;
       AppendAmount(out, magnitude, ',');
       out += income ? ";\"S\";;;;;"sv : ";\"H\";;;;;"sv;
@@ -383,8 +410,19 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
       WriteDigits(dated + 11, month, 2);
       WriteDigits(dated + 14, i, 3);
       out.append(dated, sizeof dated - 1);
-      AppendQuoted(out, text);
-      out += lineEnd;
+      if (!longText) {
+        AppendQuoted(out, text);
+        out += lineEnd;
+        continue;
+      }
+      // The first 60 characters as the Buchungstext, the whole text (as far as it fits) in
+      // Zusatzinformation 1, which the adviser sees beside the booking.
+      const std::string_view whole = text;
+      AppendQuoted(out, whole.substr(0, MAX_BOOKING_TEXT));
+      out.append(FIRST_ADDITION - TEXT_FIELD, ';');
+      out += "\"Buchungstext\";"sv;
+      AppendQuoted(out, whole.substr(0, MAX_ADDITION_TEXT));
+      out.append(lineEnd, FIRST_ADDITION + 1 - TEXT_FIELD);
     }
   }
   for (const auto& key : uncoveredOrder) {

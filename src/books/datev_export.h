@@ -13,6 +13,8 @@
 constexpr int BATCH_FIELDS = 125;
 constexpr int HEADER_FIELDS = 31;
 constexpr std::size_t MAX_BOOKING_TEXT = 60;
+// A longer text goes whole into "Zusatzinformation - Inhalt 1", as far as its 210 characters go.
+constexpr std::size_t MAX_ADDITION_TEXT = 210;
 
 // Where a month stands in its change log: open, locked, or locked but no longer matching its
 // log (the finding says why).
@@ -30,7 +32,8 @@ struct BatchMoment {
 struct DatevBatch {
   std::string bytes;                // the whole file; write it only when errors is empty
   std::vector<std::string> errors;  // each a reason the batch cannot be written
-  std::vector<std::string> notes;   // what the adviser should know: left out, dates moved
+  std::vector<std::string> notes;   // what the adviser should know: left out, dates moved,
+                                    // texts cut or given stand-ins
 };
 
 // The batch of the months (locks[i] belongs to months[i]), created at the given moment.

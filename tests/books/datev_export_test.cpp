@@ -5,6 +5,7 @@
 #include <map>
 
 #include "books/summary.h"
+#include "books/windows1252.h"
 #include "books_fixture.h"
 #include "ledger/month_names.h"
 #include "platform/cp437.h"
@@ -124,9 +125,9 @@ TEST(DatevExportTest, HeaderAndLinesCarryEveryFieldInItsPlace) {
 
 TEST(DatevExportTest, TextsGoOverInWindows1252QuotedAsTheFormatWants) {
   const struct {
-    std::string text;     // code page 437
-    std::string written;  // the field as it stands in the line, Windows-1252
-    bool refused = false;
+    std::string text;      // code page 437
+    std::string written;   // the field as it stands in the line, Windows-1252
+    bool standIn = false;  // named in a note, the batch written all the same
   } cases[] = {
       {"Brot \"frisch\"", "\"Brot \"\"frisch\"\"\""},
       {"Brot; Milch", "\"Brot; Milch\""},
@@ -138,23 +139,118 @@ TEST(DatevExportTest, TextsGoOverInWindows1252QuotedAsTheFormatWants) {
       {std::string("§ 4 ½ µ"_cp), "\"\xA7 4 \xBD \xB5\""},
       {std::string(TEXT_LENGTH, 'x'), "\"" + std::string(TEXT_LENGTH, 'x') + "\""},
       {"", "\"\""},
-      {std::string("Kasse ─ Bank"_cp), "", true},
-      {"Smiley \x01", "", true},
+      {std::string("Kasse ─ Bank"_cp), "\"Kasse - Bank\"", true},
+      {"Smiley \x01", "\"Smiley ?\"", true},
   };
   for (const auto& c : cases) {
     DatevBatch b = Batch({Jan({{-100, 2, "Porto"}, {100, 3, c.text}})});
-    if (c.refused) {
-      EXPECT_TRUE(b.bytes.empty()) << c.text;
-      ASSERT_EQ(b.errors.size(), 1u) << c.text;
-      EXPECT_NE(b.errors[0].find("JAN25.SAL, Buchung 2"), std::string::npos) << b.errors[0];
-      EXPECT_NE(b.errors[0].find("Windows-1252"), std::string::npos) << b.errors[0];
-      continue;
-    }
     ASSERT_TRUE(b.errors.empty()) << c.text << ": " << b.errors.front();
+    ASSERT_EQ(b.notes.size(), c.standIn ? 2u : 1u) << c.text;  // after the opening balance
+    if (c.standIn) {
+      EXPECT_NE(b.notes[1].find("JAN25.SAL, Buchung 2"), std::string::npos) << b.notes[1];
+      EXPECT_NE(b.notes[1].find("Windows-1252"), std::string::npos) << b.notes[1];
+    }
     const std::string line = Lines(b.bytes).at(3);
     EXPECT_NE(line.find(";\"202501-002\";;;" + c.written + ";"), std::string::npos) << line;
     EXPECT_EQ(Fields(line).size(), std::size_t{BATCH_FIELDS}) << c.text;
   }
+}
+
+TEST(DatevExportTest, EveryCodePage437ByteIsWrittenAsAWindows1252Character) {
+  // Bytes Windows-1252 leaves undefined, and the controls, must never reach the batch.
+  auto defined = [](unsigned char w) {
+    return w >= 0x20 && w != 0x7F && w != 0x81 && w != 0x8D && w != 0x8F && w != 0x90 && w != 0x9D;
+  };
+  for (int b = 0; b < 256; ++b) {
+    const auto written = static_cast<unsigned char>(windows1252::WRITTEN_FROM_CP437[b]);
+    EXPECT_TRUE(defined(written)) << "byte " << b;
+    if (windows1252::FROM_CP437[b] >= 0) {
+      EXPECT_EQ(written, windows1252::FROM_CP437[b]) << b;
+    }
+  }
+  const struct {
+    const char* glyph;  // UTF-8, one code page 437 glyph
+    char written;
+  } cases[] = {{"─", '-'},    {"═", '-'},    {"│", '|'},    {"║", '|'},    {"┌", '+'},
+               {"╬", '+'},    {"╡", '+'},    {"░", '#'},    {"█", '#'},    {"■", '#'},
+               {"α", 'a'},    {"Σ", 'S'},    {"Ω", 'O'},    {"π", 'p'},    {"≥", '>'},
+               {"≤", '<'},    {"→", '>'},    {"▼", 'v'},    {"≡", '='},    {"∞", '?'},
+               {"√", '?'},    {"☺", '?'},    {"⌂", '?'},    {"∙", '\xB7'}, {"ä", '\xE4'},
+               {"§", '\xA7'}, {"ß", '\xDF'}, {"µ", '\xB5'}, {"•", '\x95'}};
+  for (const auto& c : cases) {
+    const std::string cp = cp437::FromUtf8(c.glyph);
+    ASSERT_EQ(cp.size(), 1u) << c.glyph;
+    std::string out = "x";
+    const bool exact = windows1252::AppendFromCp437(out, cp + "y");
+    EXPECT_EQ(out, std::string("x") + c.written + "y") << c.glyph;
+    EXPECT_EQ(exact, windows1252::FROM_CP437[static_cast<unsigned char>(cp[0])] >= 0) << c.glyph;
+  }
+}
+
+TEST(DatevExportTest, ALongTextKeepsItsFirst60AndGoesWholeIntoZusatzinformation1) {
+  const std::string sixty = "Porto " + std::string(54, 'x');
+  const struct {
+    std::string text;                   // code page 437
+    std::string bookingText, addition;  // fields 14 and 49 as read back, Windows-1252
+    std::size_t notes;                  // about this booking
+  } cases[] = {
+      {sixty, sixty, "", 0},
+      {sixty + "y", sixty, sixty + "y", 1},
+      {sixty + "\"Brief\" 1", sixty, sixty + "\"Brief\" 1", 1},
+      {sixty + std::string(150, 'z'), sixty, sixty + std::string(150, 'z'), 1},
+      {sixty + std::string(151, 'z'), sixty, sixty + std::string(150, 'z'), 1},
+      {sixty + std::string("═ α"_cp), sixty, sixty + "- a", 2},
+      {std::string("Porto ═"_cp) + std::string(64, 'x'), "Porto -" + std::string(53, 'x'),
+       "Porto -" + std::string(64, 'x'), 2},
+  };
+  const MonthLockState open{}, locked{MonthLock::Locked, ""};
+  for (const MonthLockState& lock : {open, locked}) {
+    for (const auto& c : cases) {
+      DatevBatch b = Batch({Jan({{-100, 2, c.text}, {-100, 3, "Porto"}})}, Settings(), {lock});
+      ASSERT_TRUE(b.errors.empty()) << c.text << ": " << b.errors.front();
+      EXPECT_EQ(HeaderField(b, 21), lock.lock == MonthLock::Locked ? "1" : "0");
+      const std::vector<std::string> lines = Lines(b.bytes);
+      ASSERT_EQ(lines.size(), 4u) << c.text;
+      const std::vector<std::string> f = Fields(lines[2]);
+      ASSERT_EQ(f.size(), std::size_t{BATCH_FIELDS}) << c.text;
+      EXPECT_EQ(f[13], c.bookingText);
+      EXPECT_EQ(f[47], c.addition.empty() ? "" : "Buchungstext") << c.text;
+      EXPECT_EQ(f[48], c.addition) << c.text;
+      for (std::size_t k = 14; k < f.size(); ++k) {
+        if (k != 47 && k != 48) {
+          EXPECT_EQ(f[k], "") << c.text << " field " << k + 1;
+        }
+      }
+      EXPECT_EQ(Fields(lines[3]).at(13), "Porto");  // the next line as ever
+      ASSERT_EQ(b.notes.size(), 1 + c.notes) << c.text;
+      for (std::size_t n = 1; n < b.notes.size(); ++n) {
+        EXPECT_EQ(b.notes[n].rfind("JAN25.SAL, Buchung 1", 0), 0u) << b.notes[n];
+      }
+    }
+  }
+  DatevBatch longest = Batch({Jan({{-100, 2, sixty + std::string(300, 'z')}})});
+  EXPECT_NE(longest.notes.at(1).find("länger als 60 Zeichen (360)"), std::string::npos)
+      << longest.notes[1];
+  EXPECT_NE(longest.notes[1].find("in Zusatzinformation 1 die ersten 210"), std::string::npos)
+      << longest.notes[1];
+}
+
+TEST(DatevExportTest, StandInsAreNamedWithTheirBookingAndCharacter) {
+  DatevBatch b = Batch(
+      {Month("JAN25.SAL", "Januar", "2025", 0, {{-100, 2, std::string("Kasse ═ Bank ═ α"_cp)}},
+             std::string("Kasse ║ Laden"_cp))});
+  ASSERT_TRUE(b.errors.empty()) << b.errors.front();
+  EXPECT_EQ(HeaderField(b, 17), "Kasse | Laden 01/2025");
+  ASSERT_EQ(b.notes.size(), 3u);
+  EXPECT_EQ(b.notes[0],
+            "JAN25.SAL, Kontoname \"Kasse ║ Laden\": das Zeichen \"║\" (U+2551) gibt es in "
+            "Windows-1252 nicht, im Stapel steht \"|\"");
+  // Each character once, however often the text holds it.
+  EXPECT_EQ(b.notes[2],
+            "JAN25.SAL, Buchung 1 \"Kasse ═ Bank ═ α\": das Zeichen \"═\" (U+2550) gibt es in "
+            "Windows-1252 nicht, im Stapel steht \"-\"; das Zeichen \"α\" (U+03B1) gibt es in "
+            "Windows-1252 nicht, im Stapel steht \"a\"");
+  EXPECT_EQ(Fields(Lines(b.bytes).at(2)).at(13), "Kasse - Bank - a");
 }
 
 TEST(DatevExportTest, RulesMatchTheWholeTextInAnyCaseWithStars) {

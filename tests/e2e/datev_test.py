@@ -1,10 +1,13 @@
 """--export datev through the built binary: twelve months as one DATEV booking batch, read back by
 a reader written from DATEV's format description (the 125 fields of Buchungsstapel version 13 with
-their types, lengths and decimals), and its sums checked against --summary.
+their types, lengths and decimals), and its sums checked against --summary; a text too long for
+the batch or with a character Windows-1252 lacks, in a month open and locked.
 
     SALDIMORA_BIN=build/saldimora python3 -m unittest tests/e2e/datev_test.py
 """
 
+import csv
+import io
 import re
 import sys
 import tempfile
@@ -13,7 +16,8 @@ from decimal import Decimal
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import month_file, run_command  # noqa: E402
+from harness import (Saldimora, configuration, month_file, open_month, run_command,  # noqa: E402
+                     save_under_the_same_name)
 
 # (name, kind, length, decimals): Betrag and Zahl count integer digits, Text characters,
 # Konto digits; Datum is TTMM (field 10) or TTMMJJJJ.
@@ -234,7 +238,7 @@ class DatevBatch(unittest.TestCase):
             opening, closing = Decimal(rows[name][4]), Decimal(rows[name][7])
             self.assertEqual(moved, closing - opening, name)
 
-    def test_nothing_is_written_when_a_text_or_a_contra_account_is_missing(self):
+    def test_nothing_is_written_when_a_contra_account_is_missing_a_text_gets_stand_ins(self):
         (self.drive / "DATEV.INI").write_text(SETTINGS.replace("Ausgaben = 4980\n", ""),
                                               encoding="utf-8")
         uncovered = self.run_saldimora("--export", "datev", *self.files)
@@ -249,11 +253,13 @@ class DatevBatch(unittest.TestCase):
         (self.drive / name).write_bytes(month_file("Kasse Laden", 1, month, "2024", opening,
                                                    bookings))
         (self.drive / "DATEV.INI").write_text(SETTINGS, encoding="utf-8")
-        refused = self.run_saldimora("--export", "datev", *self.files)
-        self.assertEqual(refused.returncode, 1)
-        self.assertEqual(refused.stdout, b"")
+        written = self.run_saldimora("--export", "datev", *self.files)
+        self.assertEqual(written.returncode, 0, written.stderr.decode())
+        _, bookings = read_batch(written.stdout)
+        june = [b for b in bookings if b["Belegfeld 1"] == "202406-003"]
+        self.assertEqual([b["Buchungstext"] for b in june], ["Kasse - Bank"])
         self.assertIn('JUN24.SAL, Buchung 3 "Kasse ═ Bank": das Zeichen "═" (U+2550) gibt es in '
-                      "Windows-1252 nicht", refused.stderr.decode())
+                      'Windows-1252 nicht, im Stapel steht "-"', written.stderr.decode())
 
     def test_settings_missing_wrong_or_named_on_the_command_line(self):
         (self.drive / "DATEV.INI").unlink()
@@ -281,6 +287,63 @@ class DatevBatch(unittest.TestCase):
 
         usage = self.run_saldimora("--datev-settings", str(other), "--summary", *self.files)
         self.assertEqual(usage.returncode, 2)
+
+
+LONG = "Porto Briefmarken und Einschreiben an das Finanzamt, Beleg 17 vom Jan."  # 70
+
+
+class TextsOfAnyMonth(unittest.TestCase):
+    """A month whose texts DATEV does not take as they are still makes its batch, and so does
+    one that is locked and can no longer be changed."""
+
+    CASES = [
+        # (bookings, (Buchungstext, Zusatzinformation - Inhalt 1) per line, what stderr names)
+        ([(-500, 2, LONG), (-100, 3, "Porto")],
+         [(LONG[:60], LONG), ("Porto", "")],
+         ["JAN25.SAL, Buchung 1: der Buchungstext ist länger als 60 Zeichen (70); im "
+          "Buchungstext stehen die ersten 60, der ganze Text in Zusatzinformation 1"]),
+        ([(300, 3, "Kasse ═ Bank │ Σ"), (-100, 4, "Porto")],
+         [("Kasse - Bank | S", ""), ("Porto", "")],
+         ['JAN25.SAL, Buchung 1 "Kasse ═ Bank │ Σ": das Zeichen "═" (U+2550) gibt es in '
+          'Windows-1252 nicht, im Stapel steht "-"; das Zeichen "│" (U+2502) gibt es in '
+          'Windows-1252 nicht, im Stapel steht "|"; das Zeichen "Σ" (U+03A3) gibt es in '
+          'Windows-1252 nicht, im Stapel steht "S"']),
+    ]
+
+    def batch_of(self, bookings, locked):
+        month = month_file("Kasse Laden", 1, "Januar", "2025", 10000, bookings)
+        with Saldimora(files={"SALDI15.INF": configuration(), "JAN25.SAL": month,
+                              "DATEV.INI": SETTINGS.encode()}) as app:
+            if locked:
+                # The first save starts the month's change log; the month stays as it was.
+                open_month(app, 1)
+                app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
+                save_under_the_same_name(app)
+                self.assertEqual(app.host_file("JAN25.SAL"), month)
+                lock = run_command(app.drive, "--lock", "JAN25.SAL")
+                self.assertEqual(lock.returncode, 0, lock.stderr.decode())
+            return run_command(app.drive, "--export", "datev", "JAN25.SAL")
+
+    def test_long_texts_and_stand_ins_in_open_and_locked_months(self):
+        for bookings, lines, named in self.CASES:
+            for locked in (False, True):
+                with self.subTest(text=bookings[0][2], locked=locked):
+                    result = self.batch_of(bookings, locked)
+                    stderr = result.stderr.decode()
+                    self.assertEqual(result.returncode, 0, stderr)
+                    self.assertNotIn("kein Buchungsstapel", stderr)
+                    for message in named:
+                        self.assertIn("saldimora: Hinweis: " + message + "\n", stderr)
+                    header, _ = read_batch(result.stdout)
+                    self.assertEqual(header[20], "1" if locked else "0")
+                    rows = list(csv.reader(io.StringIO(result.stdout.decode("cp1252"),
+                                                       newline=""), delimiter=";"))
+                    self.assertEqual([len(r) for r in rows[1:]], [125] * (1 + len(lines)))
+                    self.assertEqual(rows[1][47:49], ["Zusatzinformation - Art 1",
+                                                      "Zusatzinformation- Inhalt 1"])
+                    for row, (text, whole) in zip(rows[2:], lines):
+                        self.assertEqual((row[13], row[47], row[48]),
+                                         (text, "Buchungstext" if whole else "", whole))
 
 
 if __name__ == "__main__":

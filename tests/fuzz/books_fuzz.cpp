@@ -9,8 +9,8 @@
 // - summary: an error for each stored balance that does not follow, and no other;
 // - DATEV: Windows-1252, CR LF records with well-quoted fields, a header of 31 fields with 8-digit
 //   dates, one record of 125 fields for each booking that moves money, written whenever nothing
-//   stands in the way and never when something does; no booking without a contra account
-//   dropped unnamed.
+//   stands in the way and never when something does; no booking without a contra account dropped
+//   unnamed; a text over 60 cut there and whole in Zusatzinformation 1, stand-ins named.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -410,9 +410,8 @@ void CheckSummary(const std::vector<MonthFile>& months, int broken) {
     Fail("summary last line", out);
 }
 
-// Whether the text goes over into Windows-1252 and fits the batch's text field.
-bool BatchText(std::string_view cp437Text) {
-  if (cp437Text.size() > MAX_BOOKING_TEXT) return false;
+// Whether every character of the text has its own form in Windows-1252.
+bool Exact(std::string_view cp437Text) {
   return std::all_of(cp437Text.begin(), cp437Text.end(), [](char c) {
     return windows1252::FROM_CP437[static_cast<unsigned char>(c)] >= 0;
   });
@@ -433,7 +432,7 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
   const std::string& out = batch.bytes;
 
   // What must stop the batch, and what lets it through.
-  bool dated = true, texts = true, account = true;
+  bool dated = true, accountExact = true;
   std::size_t moving = 0, uncovered = 0, notes = 1;
   std::vector<int> indexes;
   for (const MonthFile& m : ordered) {
@@ -441,10 +440,7 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
     dated = dated && index.has_value();
     if (!index) continue;
     indexes.push_back(*index);
-    account = account &&
-              std::all_of(m.ledger.accountName.begin(), m.ledger.accountName.end(), [](char c) {
-                return windows1252::FROM_CP437[static_cast<unsigned char>(c)] >= 0;
-              });
+    if (indexes.size() == 1) accountExact = Exact(m.ledger.accountName);
     const int lastDay = DaysInMonth(*index / 12, *index % 12 + 1);
     for (int i = 1; i <= m.ledger.bookingCount(); ++i) {
       const auto s = static_cast<std::size_t>(i);
@@ -456,16 +452,17 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
       ++moving;
       if (!ContraAccountOf(settings, m.ledger.booking(s).text, m.ledger.booking(s).amount > 0))
         ++uncovered;
-      texts = texts && BatchText(m.ledger.booking(s).text);
+      const std::string& text = m.ledger.booking(s).text;  // stand-ins, a cut: a note each
+      notes += std::size_t{!Exact(text)} + std::size_t{text.size() > MAX_BOOKING_TEXT};
     }
   }
   const int fiscal = settings.fiscalYearMonth - 1;
   auto fiscalStart = [fiscal](int index) { return index - ((index % 12 - fiscal + 12) % 12); };
   const bool oneYear =
       indexes.empty() || fiscalStart(indexes.front()) == fiscalStart(indexes.back());
-  const bool mustFail = !dated || !texts || uncovered > 0 || !oneYear;
+  const bool mustFail = !dated || uncovered > 0 || !oneYear;
   if (mustFail && batch.errors.empty()) Fail("a batch written that must not be", out);
-  if (!mustFail && account && !batch.errors.empty())
+  if (!mustFail && !batch.errors.empty())
     Fail("a batch refused that nothing stands against", batch.errors.front());
   if (!batch.errors.empty()) {
     if (!out.empty()) Fail("a refused batch has bytes");
@@ -479,7 +476,11 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
     }
     return;
   }
-  if (batch.notes.size() != notes) Fail("notes of the batch", std::to_string(batch.notes.size()));
+  // First, if any: the account name's stand-ins (in the part of it the header has room for).
+  const bool accountNoted = batch.notes.front().find(", Kontoname \"") != std::string::npos;
+  if (accountNoted && accountExact) Fail("an account name noted that needs no stand-in");
+  if (batch.notes.size() != notes + accountNoted)
+    Fail("notes of the batch", std::to_string(batch.notes.size()));
 
   // Windows-1252 only, CR LF records, well-quoted fields, no line break inside one.
   for (unsigned char b : out) {
@@ -538,6 +539,7 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
       const auto contra = *ContraAccountOf(settings, l.booking(s).text, l.booking(s).amount > 0);
       std::string text;
       windows1252::AppendFromCp437(text, l.booking(s).text);
+      const bool cut = text.size() > MAX_BOOKING_TEXT;
       char date[8], receipt[16];
       std::snprintf(date, sizeof date, "%02d%02d", real ? stored : std::max(latest, 1), month);
       std::snprintf(receipt, sizeof receipt, "%04d%02d-%03d", index / 12, month, i);
@@ -549,12 +551,14 @@ void CheckDatev(const std::vector<MonthFile>& ordered, const std::vector<MonthFi
       moved += l.booking(s).amount;
       if (debit != (l.booking(s).amount > 0) || f[6] != settings.cashAccount ||
           f[7] != contra.account || f[8] != contra.taxKey || f[9] != date || f[10] != receipt ||
-          f[13] != text)
+          f[13] != text.substr(0, MAX_BOOKING_TEXT))
         Fail("booking record differs from its booking", out);
+      if (cut && (f[47] != "Buchungstext" || f[48] != text.substr(0, MAX_ADDITION_TEXT)))
+        Fail("a cut text not whole in Zusatzinformation 1", out);
       for (std::size_t k : {2u, 3u, 4u, 5u, 11u, 12u})
         if (!f[k].empty()) Fail("a field that stays empty", out);
       for (std::size_t k = 14; k < f.size(); ++k)
-        if (!f[k].empty()) Fail("a field that stays empty", out);
+        if (!f[k].empty() && !(cut && (k == 47 || k == 48))) Fail("a field that stays empty", out);
     }
     if (debitLessCredit != moved) Fail("debit less credit is not what the month moved", out);
   }
