@@ -14,9 +14,9 @@ constexpr int BATCH_FIELDS = 125;
 constexpr int HEADER_FIELDS = 31;
 constexpr std::size_t MAX_BOOKING_TEXT = 60;
 
-// Where a month stands in its change log: open, locked, or locked but no longer matching its
-// log (the finding says why).
-enum class MonthLock { Open, Locked, LockedBroken };
+// Where a month stands in its change log: open, locked, locked but no longer matching its log,
+// or with a finding of its log or bookings that stops the batch (the finding says why).
+enum class MonthLock { Open, Locked, LockedBroken, NotInOrder };
 struct MonthLockState {
   MonthLock lock = MonthLock::Open;
   std::string finding;

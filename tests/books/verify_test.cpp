@@ -399,9 +399,10 @@ TEST_F(VerifyCommand, TheSummaryShowsTheStateOfEachMonthsLog) {
   LoggedMonth locked = ThreeSaves();
   locked.Lock();
   fs::create_directories(root / "ARCHIV");
-  Write("ARCHIV/JUN94.SAL", locked.bytes);
-  Write("ARCHIV/JUN94.LOG", locked.log);
-  fs::create_symlink(root / "ARCHIV" / "JUN94.SAL", root / "JUN.SAL");
+  // Reached through a link of another name: the log names the real file's.
+  Write("ARCHIV/MAI94.SAL", locked.bytes);
+  Write("ARCHIV/MAI94.LOG", locked.log);
+  fs::create_symlink(root / "ARCHIV" / "MAI94.SAL", root / "JUN.SAL");
   LoggedMonth changed = ThreeSaves();
   Ledger outside = *changed.disk;
   Book(outside, 5, 20, "nachgetragen");
