@@ -31,11 +31,13 @@ void CheckBookings(const Ledger& l, const AuditOptions& options,
   const std::optional<int> month = MonthNumber(l.monthName);
   const std::optional<int> year = YearNumber(l.year);
   if (!month) {
-    findings.push_back({false, "Monat \"" + cp437::ToUtf8(l.monthName) + "\" ist kein Monatsname"});
+    findings.push_back(
+        {false, "Monat \"" + cp437::ToUtf8(l.monthName) + "\" ist kein Monatsname", true});
   }
   if (!year) {
     findings.push_back(
-        {false, "Jahr \"" + cp437::ToUtf8(l.year) + "\" ist keine Jahreszahl mit vier Ziffern"});
+        {false, "Jahr \"" + cp437::ToUtf8(l.year) + "\" ist keine Jahreszahl mit vier Ziffern",
+         true});
   }
   // Without a year the month still has its length; February may then have 29 days.
   constexpr int LEAP_YEAR = 2000;

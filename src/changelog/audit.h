@@ -19,7 +19,8 @@ struct AuditFinding {
   bool ofLog = true;  // about the log and the file (otherwise about the bookings)
   std::string text;   // without the file name: "Eintrag 4: ...", "Buchung 3: ..."
   // A finding on the bookings that no batch and no lock may pass: a balance that does not
-  // follow, an amount beyond the limit. Every finding of the log stops them anyway.
+  // follow, an amount beyond the limit, a month or year that names no date. Every finding of
+  // the log stops them anyway.
   bool stopsExport = false;
 };
 

@@ -282,7 +282,7 @@ TEST(Verify, StoredBalancesAreRecomputed) {
     const char* name;
     Ledger month;
     std::vector<std::string> findings;
-    std::size_t stopping;  // what no batch and no lock may pass: not the cash or the date
+    std::size_t stopping;  // what no batch and no lock may pass: not the cash or the day
   };
   const MonthHeader may{"Kasse", 1, "Mai", "1994", 10000};
   const std::vector<Case> cases = {
@@ -303,7 +303,7 @@ TEST(Verify, StoredBalancesAreRecomputed) {
        StoredMonth({"Kasse", 1, "April", "94", 10000}, {{100, 10100, 31, "Ostern"}}),
        {"Jahr \"94\" ist keine Jahreszahl mit vier Ziffern",
         "Buchung 1: Tag 31 gibt es im April nicht"},
-       0},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
