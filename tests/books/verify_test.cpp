@@ -287,9 +287,8 @@ TEST(Verify, StoredBalancesAreRecomputed) {
   const MonthHeader may{"Kasse", 1, "Mai", "1994", 10000};
   const std::vector<Case> cases = {
       {"Porto -120.00 stored as if -1.20",
-       StoredMonth(may, {{-2000, 8000, 2, "Miete"},
-                         {-12000, 7880, 3, "Porto"},
-                         {-1000, 6880, 4, "Brot"}}),
+       StoredMonth(
+           may, {{-2000, 8000, 2, "Miete"}, {-12000, 7880, 3, "Porto"}, {-1000, 6880, 4, "Brot"}}),
        {"Buchung 2: gespeicherter Bestand 78.80 folgt nicht aus Anfangsbestand und Beträgen "
         "(richtig: -40.00)",
         "Buchung 2: Bestand -40.00 unter null (Kassenfehlbetrag)",
