@@ -35,24 +35,34 @@ std::string WhySettingsFail(SettingsFileProblem problem) {
 }  // namespace
 
 MonthLockState LockStateOf(const MonthFile& month) {
-  // Festgeschrieben while the tail of the month's log holds its lock and the file is the state
-  // it locked; read from the log's end only. A log whose tail cannot be read holds no lock the
-  // batch could claim.
+  // The batch fails closed: a month goes out only when its log, read whole, agrees with it,
+  // and as festgeschrieben only when that log locks this very file. A lock record anywhere in
+  // the log makes a month locked however damaged the rest is.
   std::filesystem::path real = month.host;
   if (real.empty() || host_files::FollowLinks(real) != 0) return MonthLockState{};
-  std::string lockedHash;
-  switch (LockStateOfLog(real, &lockedHash)) {
-    case LockState::NoLog:
-    case LockState::Open:
-      return MonthLockState{};
-    case LockState::Unreadable:
-      return MonthLockState{MonthLock::LockedBroken,
-                            "das Ende des Änderungsprotokolls ist nicht lesbar"};
-    case LockState::Locked:
-      break;
+  const LockState logLock = LockStateOfLog(real);
+  const MonthAudit audit = AuditMonth(month, AuditOptions{true});
+  std::vector<std::string> findings;
+  if (!audit.readable) {
+    findings.push_back("das Änderungsprotokoll ist nicht lesbar oder keine gewöhnliche Datei");
+  } else {
+    for (const AuditFinding* f : audit.StoppingFindings()) findings.push_back(f->text);
   }
-  if (!month.sha256.empty() && month.sha256 == lockedHash) return {MonthLock::Locked, {}};
-  return MonthLockState{MonthLock::LockedBroken, "die Datei hat nicht den festgeschriebenen Stand"};
+  const bool lockNamed = logLock == LockState::Locked || logLock == LockState::Unreadable ||
+                         (audit.readable && audit.lockedAt != 0);
+  if (findings.empty()) {
+    if (audit.locked) return MonthLockState{MonthLock::Locked, {}};
+    if (!lockNamed) return MonthLockState{};
+    findings.push_back("das Änderungsprotokoll ist nicht lesbar");
+  }
+  std::string finding = findings.front();
+  if (findings.size() > 1) {
+    finding += " (und " + std::to_string(findings.size() - 1) +
+               (findings.size() == 2 ? " weiterer Befund" : " weitere Befunde") +
+               ", saldimora --verify nennt sie)";
+  }
+  return MonthLockState{lockNamed ? MonthLock::LockedBroken : MonthLock::NotInOrder,
+                        std::move(finding)};
 }
 
 int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,

@@ -285,6 +285,9 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
                        ": festgeschrieben, aber nicht mehr wie protokolliert: " +
                        EscapeControls(d.lock->finding));
     }
+    if (d.lock->lock == MonthLock::NotInOrder) {
+      errors.push_back(EscapeControls(d.month->name) + ": " + EscapeControls(d.lock->finding));
+    }
     allLocked = allLocked && d.lock->lock == MonthLock::Locked;
   }
 

@@ -16,9 +16,9 @@ constexpr std::size_t MAX_BOOKING_TEXT = 60;
 // A longer text goes whole into "Zusatzinformation - Inhalt 1", as far as its 210 characters go.
 constexpr std::size_t MAX_ADDITION_TEXT = 210;
 
-// Where a month stands in its change log: open, locked, or locked but no longer matching its
-// log (the finding says why).
-enum class MonthLock { Open, Locked, LockedBroken };
+// Where a month stands in its change log: open, locked, locked but no longer matching its log,
+// or with a finding of its log or bookings that stops the batch (the finding says why).
+enum class MonthLock { Open, Locked, LockedBroken, NotInOrder };
 struct MonthLockState {
   MonthLock lock = MonthLock::Open;
   std::string finding;

@@ -60,6 +60,8 @@ int RunLock(DosFiles& files, const std::filesystem::path& startDirectory,
       out << name << ": schon festgeschrieben (Eintrag " << audit.lockedAt << ")\n";
     } else if (!audit.LogAgrees() || audit.lastNumber != session.Tail().lastNumber) {
       refuse("Datei und Protokoll stimmen nicht überein (saldimora --verify nennt die Befunde)");
+    } else if (const auto stopping = audit.StoppingFindings(); !stopping.empty()) {
+      refuse(stopping.front()->text);
     } else {
       ChangeRecord locked;
       locked.kind = RecordKind::Locked;

@@ -34,8 +34,9 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   LogFileLines lines;
   const int error = lines.Open(logPath);
   if (error == 0 || error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) {
-    MonthAudit audit = AuditMonthLines(failed.name, month.ledger, month.sha256,
-                                       error == 0 ? &lines : nullptr, options);
+    MonthAudit audit =
+        AuditMonthLines(failed.name, month.ledger, month.sha256, error == 0 ? &lines : nullptr,
+                        options, MonthFileNames{month.name, real.filename().string()});
     audit.realFile = real;
     return audit;
   }
@@ -66,7 +67,11 @@ int RunVerify(DosFiles& files, const fs::path& startDirectory,
       allInOrder = false;
     }
     for (const AuditFinding& f : audit.findings) out << name << ": " << f.text << "\n";
-    out << "Kette: " << (audit.chainHead.empty() ? "keine" : audit.chainHead) << "\n";
+    // A broken chain has no head to keep: its last line vouches for nothing.
+    const std::string head = !audit.chainHolds         ? "unterbrochen"
+                             : audit.chainHead.empty() ? "keine"
+                                                       : audit.chainHead;
+    out << "Kette: " << head << "\n";
   }
   out.flush();
   if (!out) {

@@ -22,25 +22,57 @@ std::string Entry(int number) {
   return "Eintrag " + std::to_string(number) + ": ";
 }
 
-// The bookings as a cash book must keep them: never below zero, days forward, real dates.
+// The bookings as a cash book must keep them: every balance following from the opening balance
+// and the amounts, never below zero, amounts within what the program takes, days forward, real
+// dates. A hand-made file may store balances that do not follow; the cash is judged on the
+// balances the amounts give, so a stored one cannot hide a negative day.
 void CheckBookings(const Ledger& l, const AuditOptions& options,
                    std::vector<AuditFinding>& findings) {
   const std::optional<int> month = MonthNumber(l.monthName);
   const std::optional<int> year = YearNumber(l.year);
-  const int lastDay = month && year ? DaysInMonth(*year, *month) : 31;
+  if (!month) {
+    findings.push_back(
+        {false, "Monat \"" + cp437::ToUtf8(l.monthName) + "\" ist kein Monatsname", true});
+  }
+  if (!year) {
+    findings.push_back(
+        {false, "Jahr \"" + cp437::ToUtf8(l.year) + "\" ist keine Jahreszahl mit vier Ziffern",
+         true});
+  }
+  // Without a year the month still has its length; February may then have 29 days.
+  constexpr int LEAP_YEAR = 2000;
+  const int lastDay = month ? DaysInMonth(year.value_or(LEAP_YEAR), *month) : 31;
   int previousDay = 0;
+  int64_t balance = l.openingBalance;
+  bool balancesNamed = false;
   for (int i = 1; i <= l.bookingCount(); ++i) {
     const Booking& b = l.booking(i);
     const std::string booking = "Buchung " + std::to_string(i) + ": ";
-    if (!options.allowNegative && b.balance < 0) {
+    balance += b.amount;
+    if (b.amount > BALANCE_LIMIT || b.amount < -BALANCE_LIMIT) {
+      findings.push_back({false,
+                          booking + "Betrag " + Money(b.amount) +
+                              " über der Grenze des Programms (" + Money(BALANCE_LIMIT) + ")",
+                          true});
+    }
+    if (!balancesNamed && b.balance != balance) {
+      // The first that does not follow is named; those after it differ by the same error.
       findings.push_back(
-          {false, booking + "Bestand " + Money(b.balance) + " unter null (Kassenfehlbetrag)"});
+          {false,
+           booking + "gespeicherter Bestand " + Money(b.balance) +
+               " folgt nicht aus Anfangsbestand und Beträgen (richtig: " + Money(balance) + ")",
+           true});
+      balancesNamed = true;
+    }
+    if (!options.allowNegative && balance < 0) {
+      findings.push_back(
+          {false, booking + "Bestand " + Money(balance) + " unter null (Kassenfehlbetrag)"});
     }
     const int day = b.day;
     if (day < 1 || day > lastDay) {
-      std::string when =
-          month && year ? " im " + cp437::ToUtf8(MonthName(*month)) + " " + std::to_string(*year)
-                        : "";
+      std::string when = month ? " im " + cp437::ToUtf8(MonthName(*month)) +
+                                     (year ? " " + std::to_string(*year) : std::string())
+                               : "";
       findings.push_back(
           {false, booking + "Tag " + std::to_string(day) + " gibt es" + when + " nicht"});
       continue;
@@ -59,7 +91,35 @@ void CheckBookings(const Ledger& l, const AuditOptions& options,
 struct Replay : LogReplay {
   std::vector<AuditFinding> findings;
   bool lateChangeNamed = false;
+  MonthFileNames fileNames;
+  bool otherNameNamed = false;
 };
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+// A save or lock of another file than this one: the month and its log were copied or renamed
+// together, and what the log vouches for is that other file.
+void CompareFileName(const LogLine& line, Replay& r) {
+  const ChangeRecord& rec = line.record;
+  const MonthFileNames& names = r.fileNames;
+  if (r.otherNameNamed || (names.given.empty() && names.real.empty())) return;
+  if (rec.kind != RecordKind::Saved && rec.kind != RecordKind::Locked) return;
+  std::string_view given = names.given;
+  if (const std::size_t slash = given.find_last_of("/\\:"); slash != std::string_view::npos)
+    given.remove_prefix(slash + 1);
+  if (SameDosName(rec.fileName, given) || SameDosName(rec.fileName, names.real)) return;
+  r.findings.push_back({true, Entry(line.number) + "gilt der Datei " + cp437::ToUtf8(rec.fileName) +
+                                  ", nicht " + std::string(given.empty() ? names.real : given) +
+                                  " (Monat und Protokoll kopiert oder umbenannt)"});
+  r.otherNameNamed = true;
+}
 
 // One record on the state the records before it left.
 void ReplayRecord(const LogLine& line, Replay& r) {
@@ -69,6 +129,15 @@ void ReplayRecord(const LogLine& line, Replay& r) {
     r.findings.push_back({true, Entry(k) + "die Datei war außerhalb des Programms verändert worden "
                                            "(übernommen, wie sie vorgefunden wurde)"});
   }
+  // A month whose file was saved and not deleted since cannot be created anew. A first save
+  // that stopped before its file existed leaves no saved state: the next save begins again.
+  if (rec.kind == RecordKind::Created && k > 1 && r.exists && r.lastSaved > r.deletedAt) {
+    r.findings.push_back({true, Entry(k) +
+                                    "der Monat wurde neu angelegt, ohne dass das Protokoll "
+                                    "seine Datei davor gelöscht hat (\"" +
+                                    std::string(KindWord(RecordKind::FileDeleted)) + "\" fehlt)"});
+  }
+  CompareFileName(line, r);
   if (r.lockedAt != 0 && !r.lateChangeNamed &&
       (ChangesTheMonth(rec.kind) || rec.kind == RecordKind::FileDeleted ||
        (rec.kind == RecordKind::Saved && rec.sha256 != r.savedHash))) {
@@ -150,6 +219,7 @@ bool CheckChain(LogLines& lines, Replay& replay, MonthAudit& audit, bool& cutAft
     }
   }
   audit.lastNumber = number;
+  audit.chainHolds = holds;
   if (number > 0) {
     if (auto hashes = HashesOfLine(last)) {
       audit.lastHash = hashes->stated;
@@ -283,6 +353,14 @@ bool MonthAudit::LogAgrees() const {
   return true;
 }
 
+std::vector<const AuditFinding*> MonthAudit::StoppingFindings() const {
+  std::vector<const AuditFinding*> out;
+  for (const AuditFinding& f : findings) {
+    if ((f.ofLog && hasLog) || f.stopsExport) out.push_back(&f);
+  }
+  return out;
+}
+
 LogState MonthAudit::State() const {
   if (!hasLog) return LogState::NoLog;
   if (!LogAgrees()) return LogState::Changed;
@@ -304,7 +382,8 @@ MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fi
 }
 
 MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string fileHash,
-                           LogLines* log, const AuditOptions& options) {
+                           LogLines* log, const AuditOptions& options,
+                           const MonthFileNames& fileNames) {
   MonthAudit audit;
   audit.name = std::move(name);
   audit.readable = true;
@@ -318,11 +397,13 @@ MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string f
   }
   audit.hasLog = true;
   Replay replay;
+  replay.fileNames = fileNames;
   bool cutAfterChain = false;
   const bool holds = CheckChain(*log, replay, audit, cutAfterChain);
   if (audit.lastNumber == 0 && !log->Failed()) {
     audit.findings.push_back({true, "das Änderungsprotokoll ist leer"});
   } else if (log->Failed()) {
+    audit.chainHolds = false;
     audit.findings.push_back({true, "das Änderungsprotokoll ließ sich nicht zu Ende lesen"});
   } else if (holds) {
     audit.lockedAt = replay.lockedAt;
@@ -334,6 +415,20 @@ MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string f
   audit.locked = audit.lockedAt != 0 && audit.LogAgrees();
   CheckBookings(ledger, options, audit.findings);
   return audit;
+}
+
+bool NamesALock(std::string_view line) {
+  using namespace log_schema;
+  // "art":"festgeschrieben": the kind member as any line writes it. A text holding the same
+  // characters is written with its quotes escaped, so it never reads as this.
+  constexpr std::string_view KIND_MEMBER = MemberOpening<KIND>::TEXT.substr(1);
+  constexpr std::string_view WORD = KindWord(RecordKind::Locked);
+  for (std::size_t at = line.find(KIND_MEMBER); at != std::string_view::npos;
+       at = line.find(KIND_MEMBER, at + 1)) {
+    const std::string_view rest = line.substr(at + KIND_MEMBER.size());
+    if (rest.starts_with(WORD) && rest.substr(WORD.size()).starts_with('"')) return true;
+  }
+  return false;
 }
 
 std::string LogStateText(LogState state) {

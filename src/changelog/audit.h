@@ -18,6 +18,10 @@ struct AuditOptions {
 struct AuditFinding {
   bool ofLog = true;  // about the log and the file (otherwise about the bookings)
   std::string text;   // without the file name: "Eintrag 4: ...", "Buchung 3: ..."
+  // A finding on the bookings that no batch and no lock may pass: a balance that does not
+  // follow, an amount beyond the limit, a month or year that names no date. Every finding of
+  // the log stops them anyway.
+  bool stopsExport = false;
 };
 
 // What --summary shows of a month's log.
@@ -34,13 +38,21 @@ struct MonthAudit {
   bool locked = false;
   int lockedAt = 0;  // the number of the lock record, when there is one
   std::vector<AuditFinding> findings;
-  std::string chainHead;  // the first 16 hex digits of the log's last hash; empty without one
-  std::string lastHash;   // the whole last hash, to chain the next record to
-  int lastNumber = 0;     // the number of the log's last record
+  bool chainHolds = true;  // false once a line breaks the chain: its head is worth nothing
+  std::string chainHead;   // the first 16 hex digits of the log's last hash; empty without one
+  std::string lastHash;    // the whole last hash, to chain the next record to
+  int lastNumber = 0;      // the number of the log's last record
 
   bool LogAgrees() const;  // a log whose chain, replay and file agree
   LogState State() const;
+  // The findings that stop the DATEV batch and a lock: every one of a log it has, and those on
+  // the bookings that are marked so. A month without a log has none of its log.
+  std::vector<const AuditFinding*> StoppingFindings() const;
 };
+
+// Whether a line of a log is a lock record by its kind, whatever else in it is damaged: a lock
+// stays a lock when the chain around it breaks.
+bool NamesALock(std::string_view line);
 
 // The word --summary shows for a state ("in Ordnung", "kein Protokoll", ...).
 std::string LogStateText(LogState state);
@@ -49,6 +61,13 @@ std::string LogStateText(LogState state);
 // log (nullopt when there is none).
 MonthAudit AuditMonthBytes(std::string name, const Ledger& ledger, std::string_view monthBytes,
                            const std::optional<std::string>& logBytes, const AuditOptions& options);
+// The name of the month file as the audit takes it: a log's saves and locks must name it (a
+// month and its log copied to another name are not that month). Empty: not compared.
+struct MonthFileNames {
+  std::string given;  // the name it was opened by
+  std::string real;   // the name of its real file, links followed
+};
+
 // The lines of a log as the audit reads them, one at a time.
 class LogLines {
  public:
@@ -65,4 +84,5 @@ MonthAudit AuditMonthHash(std::string name, const Ledger& ledger, std::string fi
 // The same with the log's lines read one at a time (nullptr when there is no log): a log of any
 // size in one pass.
 MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string fileHash,
-                           LogLines* log, const AuditOptions& options);
+                           LogLines* log, const AuditOptions& options,
+                           const MonthFileNames& fileNames = {});

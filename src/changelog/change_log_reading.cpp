@@ -133,7 +133,9 @@ class RecordReader {
   bool boolean(bool) { return Scalar(Shape::Other, 0); }
   bool number_integer(Json::number_integer_t v) { return Scalar(Shape::Integer, v); }
   bool number_unsigned(Json::number_unsigned_t v) {
-    // As the library's own conversion to a signed number gives it.
+    // A number beyond the signed range is no amount: cast, 2^64 - 120 would read as -120.
+    if (v > static_cast<Json::number_unsigned_t>(std::numeric_limits<int64_t>::max()))
+      return Scalar(Shape::Other, 0);
     return Scalar(Shape::Integer, static_cast<int64_t>(v));
   }
   bool number_float(Json::number_float_t, const Json::string_t&) { return Scalar(Shape::Other, 0); }
@@ -399,6 +401,8 @@ class RecordReader {
 }  // namespace
 
 std::optional<LogLine> ReadRecordObject(std::string_view json, const CutMembers& cut) {
+  // The parser would step over a byte order mark; a line of the log starts with its brace.
+  if (json.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   // One reader for every line of the thread: its values keep their room from line to line.
   thread_local RecordReader reader;
   reader.Reset();

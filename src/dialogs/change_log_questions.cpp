@@ -41,6 +41,14 @@ Answer ConfirmForeignChange(Screen& s, const std::string& name) {
   return Answered(s, window, J_OR_N_OR_ESC);
 }
 
+Answer ConfirmRecomputedBalances(Screen& s, int booking) {
+  WindowGuard window = OpenQuestion(s);
+  Line(s, 2, std::string("Die Bestände ab Buchung "_cp) + std::to_string(booking));
+  Line(s, 4, "folgen nicht aus den Beträgen."_cp);
+  Line(s, 6, "neu berechnen ?  [J/N]");
+  return Answered(s, window, J_OR_N_OR_ESC);
+}
+
 void ShowLockedOnOpening(Screen& s, const std::string& name) {
   WindowGuard window = OpenQuestion(s);
   Line(s, 2, name + " ist festgeschrieben");

@@ -13,6 +13,9 @@ Answer ConfirmOverwrite(Screen& screen);
 // Asks whether the month file `name`, changed on disk since it was opened, is to be saved
 // over: Yes for "J", No for "N" or Esc.
 Answer ConfirmForeignChange(Screen& screen, const std::string& name);
+// The stored balances from booking `booking` on do not follow from the amounts (a file made
+// outside the program): Yes for "J" to recompute them, No for "N" or Esc.
+Answer ConfirmRecomputedBalances(Screen& screen, int booking);
 // On opening a locked month: it can only be viewed and printed.
 void ShowLockedOnOpening(Screen& screen, const std::string& name);
 // Refuses to change, replace or delete what belongs to the locked month `name`.

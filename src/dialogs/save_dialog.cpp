@@ -57,7 +57,7 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
     case DosFiles::PathKind::PlainFile: {
       const std::optional<std::filesystem::path> real = RealFileOf(files, path);
       // A log that cannot be read is left to the save itself: it fails with its file error.
-      if (real && LockStateOfLog(*real) == LockState::Locked) {
+      if (real && LockStateOfLog(*real, nullptr, LockRead::Tail) == LockState::Locked) {
         RefuseLocked(desk.screen, name);
         // Nothing typed into the locked month: nothing is lost when its viewing ends here.
         const bool unchanged = origin.realFile == *real && ReadMonthOnDisk(*real) == ledger;

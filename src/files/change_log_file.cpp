@@ -70,16 +70,28 @@ fs::path LogOf(const fs::path& realFile) {
 
 }  // namespace
 
-LockState LockStateOfLog(const fs::path& realFile, std::string* lockedHash) {
+LockState LockStateOfLog(const fs::path& realFile, std::string* lockedHash, LockRead read) {
   const fs::path log = LogOf(realFile);
   host_files::LogFile file;
   const int error = file.OpenForReading(log);
   if (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) return LockState::NoLog;
   LogTail tail;
   if (error != 0 || ReadTail(file, tail) != 0 || !tail.readable) return LockState::Unreadable;
-  if (!tail.locked) return LockState::Open;
-  if (lockedHash) *lockedHash = tail.lockedHash;
-  return LockState::Locked;
+  if (tail.locked) {
+    if (lockedHash) *lockedHash = tail.lockedHash;
+    return LockState::Locked;
+  }
+  if (read == LockRead::Tail) return LockState::Open;
+  // A tail without a lock may follow one: records cut off, added or changed after it by hand.
+  // The lock counts wherever it stands; read a line at a time, so a long log costs no memory.
+  LogFileLines lines;
+  if (lines.Open(log) != 0) return LockState::Unreadable;
+  std::string line;
+  bool cutShort = false;
+  while (lines.Next(line, cutShort)) {
+    if (NamesALock(line)) return LockState::Locked;  // no hash to name: the file is not its state
+  }
+  return lines.Failed() ? LockState::Unreadable : LockState::Open;
 }
 
 bool IsLockedMonth(const fs::path& realFile) {

@@ -50,18 +50,23 @@ class LogFileLines : public LogLines {
   bool failed_ = false;
 };
 
-// What the tail of a month's log says of its lock, read from the end of the log only.
+// What a month's log says of its lock.
 enum class LockState {
   NoLog,       // nothing to lock
-  Open,        // a log whose tail holds no lock
-  Locked,      // a lock record at its end
+  Open,        // a log that holds no lock
+  Locked,      // a lock record in it
   Unreadable,  // a log that cannot be opened or whose tail cannot be read: taken as locked
 };
+// How much of the log is read for its lock: the end only (a save, which decides from the tail
+// under the log's lock anyway), or every line (opening a month, deleting, the DATEV batch): a
+// lock record anywhere counts, however damaged the lines around it are.
+enum class LockRead { Tail, WholeLog };
 // realFile: a month file, or a log file itself (then the month it belongs to). lockedHash,
-// when given, gets the file hash the lock names.
-LockState LockStateOfLog(const std::filesystem::path& realFile, std::string* lockedHash = nullptr);
-// Whether a month file is never to be changed, replaced or deleted by the program: locked in
-// its log, or a log whose tail cannot be read.
+// when given, gets the file hash a lock at the end names (empty for one found further up).
+LockState LockStateOfLog(const std::filesystem::path& realFile, std::string* lockedHash = nullptr,
+                         LockRead read = LockRead::WholeLog);
+// Whether a month file is never to be changed, replaced or deleted by the program: a lock
+// anywhere in its log, or a log that cannot be read.
 bool IsLockedMonth(const std::filesystem::path& realFile);
 
 // The records of a save of now, whose new bytes hash to newHash, after the log's tail: the

@@ -52,6 +52,16 @@ void RecomputeBalances(Ledger& ledger, int firstChanged) {
   }
 }
 
+int FirstBalanceNotFollowing(const Ledger& ledger) {
+  int32_t before = ledger.openingBalance;
+  for (int n = 1; n <= ledger.bookingCount(); ++n) {
+    const Booking& b = ledger.booking(n);
+    if (b.balance != BalanceAfterAmount(before, b.amount)) return n;
+    before = b.balance;
+  }
+  return 0;
+}
+
 int32_t CheckBalanceLimits(const Ledger& ledger, int firstChanged) {
   BalanceRange range;
   for (int i = std::max(firstChanged, 0); i <= ledger.bookingCount(); ++i) {

@@ -54,6 +54,10 @@ void ClearBookings(Ledger& ledger);
 // The balance after a booking of amount on before, held at the ends of 32 bits.
 int32_t BalanceAfterAmount(int32_t before, int32_t amount);
 void RecomputeBalances(Ledger& ledger, int firstChanged);
+// The first booking whose stored balance is not the one the opening balance and the amounts
+// give (as RecomputeBalances would make it); 0 when all of them are. A month typed in the
+// program always gives 0; a file made by hand need not.
+int FirstBalanceNotFollowing(const Ledger& ledger);
 // 0 when every balance from firstChanged on lies within the limit; otherwise the excess
 // (positive: too large by that many cents; negative: the smallest balance plus the limit).
 int32_t CheckBalanceLimits(const Ledger& ledger, int firstChanged);

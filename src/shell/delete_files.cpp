@@ -49,7 +49,8 @@ void DeleteFiles(Program& p) {
     if (p.fileErrorFlag != 0) {
       ShowFileError(p.screen);
     } else if (answer == Answer::Yes && real && !std::filesystem::exists(*real) &&
-               LockStateOfLog(*real) != LockState::NoLog && ChangeLogPathOf(*real) != *real) {
+               LockStateOfLog(*real, nullptr, LockRead::Tail) != LockState::NoLog &&
+               ChangeLogPathOf(*real) != *real) {
       // The month is gone, its log stays and says so.
       ChangeRecord gone;
       gone.kind = RecordKind::FileDeleted;

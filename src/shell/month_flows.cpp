@@ -60,6 +60,16 @@ bool LoadChosenMonth(Program& p) {
   return loaded;
 }
 
+// A month whose stored balances do not follow from its amounts (a file made outside) says so,
+// and its balances are recomputed when the user agrees. true when they follow now.
+bool OfferRecomputedBalances(Program& p) {
+  const int astray = FirstBalanceNotFollowing(p.ledger);
+  if (astray == 0) return true;
+  if (ConfirmRecomputedBalances(p.screen, astray) == Answer::No) return false;
+  RecomputeBalances(p.ledger, 1);
+  return true;
+}
+
 // The booking screen with the header asked for (a month from scratch) or shown (a loaded one),
 // then the editor until the month is saved. From the moment the header stands, a termination
 // from outside rescues what has changed; a new month (no file holds it yet) counts as changed.
@@ -76,6 +86,9 @@ void EditMonth(Program& p, bool enterHeader, bool isNew, bool locked = false) {
   }
   if (locked) ShowLockedOnOpening(s, p.shell.chosenFileName);
   BeginMonthEdit(p.monthEdit, p.ledger, isNew);
+  // After the edit began: recomputed balances are a change the leaving prompt and the rescue
+  // see, saved only when the month is.
+  if (!locked) OfferRecomputedBalances(p);
   MonthEditorHost host(p);
   RunLedgerEditor(p.editorDesk(host));
   EndMonthEdit(p.monthEdit);
@@ -112,6 +125,8 @@ bool LoadMonthInto(Program& p, int file, std::string* bytesRead) {
 }
 
 bool MonthEditorHost::SaveMonth() {
+  // A month is never saved with balances that do not follow from its amounts.
+  if (!OfferRecomputedBalances(p_)) return false;
   return SaveLedger(p_.filesDesk(), p_.ledger, p_.shell.lastFileName, p_.monthOrigin) !=
          SaveResult::Cancelled;
 }

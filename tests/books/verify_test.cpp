@@ -197,6 +197,15 @@ TEST(Verify, EachTamperingIsNamed) {
       {"the log cut inside a line",
        [](LoggedMonth& m) { m.log.resize(m.log.size() - 10); },
        {"Eintrag 9: Zeile unvollständig (Kette unterbrochen)"}},
+      {"the file removed outside and the month created anew",
+       [](LoggedMonth& m) {
+         Ledger l = May();
+         Book(l, 700, 4, "neu");
+         m.disk.reset();
+         m.Save(l);
+       },
+       {"Eintrag 10: der Monat wurde neu angelegt, ohne dass das Protokoll seine Datei davor "
+        "gelöscht hat (\"datei-geloescht\" fehlt)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,6 +355,48 @@ TEST(Verify, ALockedMonth) {
               ElementsAre("Eintrag 11: festgeschriebener Monat (Eintrag 10) danach verändert"));
 }
 
+// A file made by hand may store balances the amounts do not give: the first is named, and the
+// cash is judged on the balances that follow, not on the stored ones.
+TEST(Verify, StoredBalancesAreRecomputed) {
+  struct Case {
+    const char* name;
+    Ledger month;
+    std::vector<std::string> findings;
+    std::size_t stopping;  // what no batch and no lock may pass: not the cash or the day
+  };
+  const MonthHeader may{"Kasse", 1, "Mai", "1994", 10000};
+  const std::vector<Case> cases = {
+      {"Porto -120.00 stored as if -1.20",
+       StoredMonth(
+           may, {{-2000, 8000, 2, "Miete"}, {-12000, 7880, 3, "Porto"}, {-1000, 6880, 4, "Brot"}}),
+       {"Buchung 2: gespeicherter Bestand 78.80 folgt nicht aus Anfangsbestand und Beträgen "
+        "(richtig: -40.00)",
+        "Buchung 2: Bestand -40.00 unter null (Kassenfehlbetrag)",
+        "Buchung 3: Bestand -50.00 unter null (Kassenfehlbetrag)"},
+       1},
+      {"an amount beyond the limit",
+       StoredMonth(may, {{100000000, 100010000, 2, "zu viel"}}),
+       {"Buchung 1: Betrag 1000000.00 über der Grenze des Programms (999999.99)"},
+       1},
+      {"a two-digit year and 31 April",
+       StoredMonth({"Kasse", 1, "April", "94", 10000}, {{100, 10100, 31, "Ostern"}}),
+       {"Jahr \"94\" ist keine Jahreszahl mit vier Ziffern",
+        "Buchung 1: Tag 31 gibt es im April nicht"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedMonth m;
+    m.disk = c.month;
+    m.bytes = MonthFileBytes(c.month);
+    m.Save(c.month);  // taken over as found, then saved as it is
+    const MonthAudit audit = m.Audit();
+    EXPECT_EQ(Texts(audit), c.findings);
+    EXPECT_EQ(audit.State(), LogState::InOrder);  // the log holds: the bookings are wrong
+    EXPECT_EQ(audit.StoppingFindings().size(), c.stopping);
+  }
+}
+
 TEST(Verify, BookingsACashBookMayNotHave) {
   LoggedMonth m;
   Ledger l = May(100);
@@ -479,9 +530,10 @@ TEST_F(VerifyCommand, TheSummaryShowsTheStateOfEachMonthsLog) {
   LoggedMonth locked = ThreeSaves();
   locked.Lock();
   fs::create_directories(root / "ARCHIV");
-  Write("ARCHIV/JUN94.SAL", locked.bytes);
-  Write("ARCHIV/JUN94.LOG", locked.log);
-  fs::create_symlink(root / "ARCHIV" / "JUN94.SAL", root / "JUN.SAL");
+  // Reached through a link of another name: the log names the real file's.
+  Write("ARCHIV/MAI94.SAL", locked.bytes);
+  Write("ARCHIV/MAI94.LOG", locked.log);
+  fs::create_symlink(root / "ARCHIV" / "MAI94.SAL", root / "JUN.SAL");
   LoggedMonth changed = ThreeSaves();
   Ledger outside = *changed.disk;
   Book(outside, 5, 20, "nachgetragen");
@@ -511,3 +563,61 @@ TEST_F(VerifyCommand, TheSummaryShowsTheStateOfEachMonthsLog) {
 }
 
 }  // namespace
+
+// The command's word for the chain and the name a log's saves vouch for.
+TEST_F(VerifyCommand, ACopyUnderAnotherNameAndABrokenChainAreNamed) {
+  const LoggedMonth m = ThreeSaves();
+  std::string broken = m.log;
+  broken[broken.find("Porto")] = 'p';
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string finding;
+    std::string chain;
+  };
+  const std::vector<Case> cases = {
+      {"MAI94.SAL", m.log, "", m.tail.lastHash.substr(0, 16)},
+      {"mai94.sal", m.log, "", m.tail.lastHash.substr(0, 16)},
+      {"JUN94.SAL", m.log,
+       "Eintrag 4: gilt der Datei MAI94.SAL, nicht JUN94.SAL (Monat und Protokoll kopiert oder "
+       "umbenannt)",
+       m.tail.lastHash.substr(0, 16)},
+      {"MAI94.SAL", broken,
+       "Eintrag 3: Zeile verändert, ihr Hash stimmt nicht (Kette unterbrochen)", "unterbrochen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.chain);
+    for (const fs::directory_entry& e : fs::directory_iterator(root)) fs::remove(e.path());
+    const std::string stem = std::string(c.name).substr(0, 5);
+    Write(c.name, m.bytes);
+    Write(stem + (stem == "mai94" ? ".log" : ".LOG"), c.log);
+    EXPECT_EQ(Run({c.name}), c.finding.empty() ? 0 : 1);
+    const std::string text = out.str();
+    if (!c.finding.empty()) {
+      EXPECT_NE(text.find(std::string(c.name) + ": " + c.finding + "\n"), std::string::npos)
+          << text;
+    }
+    EXPECT_TRUE(text.ends_with("Kette: " + c.chain + "\n")) << text;
+  }
+}
+
+// A lock record stays one when the chain around it is broken; text that only holds the word does
+// not make one.
+TEST(Verify, ALockIsKnownByItsKindAlone) {
+  LoggedMonth m = ThreeSaves();
+  m.Lock();
+  const std::string lock = LinesOf(m.log).back();
+  std::string damaged = lock;
+  damaged[damaged.find("sha256") + 12] ^= 1;
+  ChangeRecord booked;
+  booked.kind = RecordKind::Booked;
+  booked.position = 1;
+  booked.booking = Booking{1, 1, 1, "\"art\":\"festgeschrieben\""};
+  LogTail tail;
+  const std::string text = ChainedLines(tail, {booked}, TIME, "anna");
+  for (const auto& [line, isLock] : std::vector<std::pair<std::string, bool>>{
+           {lock, true}, {damaged, true}, {LinesOf(m.log).front(), false}, {text, false}}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(NamesALock(line), isLock);
+  }
+}

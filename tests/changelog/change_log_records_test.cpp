@@ -146,6 +146,12 @@ TEST(ChangeLogRecords, LinesThatAreNoRecordAreRefused) {
            std::string("{\"nr\":1,\"zeit\":\"t\",\"benutzer\":\"b\",\"art\":\"datei-geloescht\","
                        "\"datei\":\"\u20ac\",\"vorher\":\"\",\"hash\":\"") +
                std::string(64, 'a') + "\"}",
+           // 2^64 - 120: cast to a signed number it would read as -120.
+           std::string("{\"nr\":1,\"zeit\":\"t\",\"benutzer\":\"b\",\"art\":\"gebucht\",\"pos\":1,"
+                       "\"buchung\":{\"betrag\":18446744073709551496,\"bestand\":1,\"tag\":1,"
+                       "\"text\":\"\"},\"vorher\":\"\",\"hash\":\"") +
+               std::string(64, 'a') + "\"}",
+           "\xEF\xBB\xBF" + good,
        }) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParseRecordLine(bad));
