@@ -93,40 +93,6 @@ struct DosFiles::Impl {
   // The folder passes and the aliases just named.
   mutable FolderCache folders;
 
-  // The drive whose folder holds a canonical host path most closely, with the host names from
-  // its folder down to the path.
-  bool Locate(const fs::path& target, char& drive, std::vector<std::string>& dirs) const {
-    char best = 0;
-    std::size_t bestDepth = 0;
-    for (char d = 'A'; d <= 'G'; ++d) {
-      if (!drives[d]) continue;
-      std::error_code rc;
-      fs::path root = fs::weakly_canonical(fs::absolute(*drives[d], rc), rc);
-      if (rc) continue;
-      auto t = target.begin();
-      std::size_t depth = 0;
-      bool inside = true;
-      for (const auto& part : root) {
-        if (part.empty()) continue;  // a trailing separator
-        if (t == target.end() || *t != part) {
-          inside = false;
-          break;
-        }
-        ++t;
-        ++depth;
-      }
-      if (!inside || (best && depth <= bestDepth)) continue;
-      best = d;
-      bestDepth = depth;
-      dirs.clear();
-      for (; t != target.end(); ++t) {
-        if (!t->empty()) dirs.push_back(t->string());
-      }
-    }
-    drive = best;
-    return best != 0;
-  }
-
   // Resolves a DOS path; 0 or the error number. The last component need not exist.
   // With keep, what a folder pass finds is kept for the lookup that follows.
   int Resolve(std::string_view path, Resolved& r, bool keep = false) const {
@@ -273,7 +239,7 @@ bool DosFiles::StartIn(const fs::path& hostDirectory) {
   if (ec) return false;
   char drive = 0;
   std::vector<std::string> dirs;
-  if (!impl_->Locate(target, drive, dirs)) return false;
+  if (!impl_->drives.Locate(target, drive, dirs)) return false;
   impl_->currentDrive = drive;
   impl_->currentDirs[static_cast<std::size_t>(Impl::Index(drive))] = std::move(dirs);
   return true;
@@ -293,7 +259,7 @@ std::optional<std::string> DosFiles::DosPathOf(const fs::path& hostFile) const {
   if (::lstat(target.c_str(), &st) != 0) return std::nullopt;
   char drive = 0;
   std::vector<std::string> dirs;
-  if (!impl_->Locate(target, drive, dirs)) return std::nullopt;
+  if (!impl_->drives.Locate(target, drive, dirs)) return std::nullopt;
   std::string out = std::string(1, drive) + ":";
   if (dirs.empty()) return out + "\\";
   fs::path folder = *impl_->drives[drive];
@@ -395,7 +361,7 @@ int DosFiles::OpenHostFileForReading(const fs::path& hostFile, ReadAs as) {
   const fs::path folder = ec ? fs::path() : fs::weakly_canonical(absolute.parent_path(), ec);
   char drive = 0;
   std::vector<std::string> dirs;
-  if (ec || absolute.filename().empty() || !impl_->Locate(folder, drive, dirs))
+  if (ec || absolute.filename().empty() || !impl_->drives.Locate(folder, drive, dirs))
     return impl_->NoFile(ERR_PATH_NOT_FOUND);
   return impl_->OpenRead(absolute, as);
 }

@@ -38,6 +38,10 @@ struct DriveMap {
   const std::optional<std::filesystem::path>& operator[](char letter) const {
     return roots[static_cast<std::size_t>(letter - 'A')];
   }
+  // The drive whose folder holds a canonical host path most closely, with the host names from
+  // its folder down to the path; false when no drive holds it.
+  bool Locate(const std::filesystem::path& target, char& drive,
+              std::vector<std::string>& dirs) const;
 };
 
 // Where tests make file operations fail. Each hook is asked as its operation begins (OnClose
