@@ -413,7 +413,7 @@ int DosFiles::CreateForWriting(std::string_view dosPath, OldVersion old) {
   int slot = -1;
   int fd = temporary_files::Create(tmpl, O_CLOEXEC, slot);
   if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno, true));
-  save_journal::Note(tmpl);
+  save_journal::Note(tmpl, slot);
   // The new file gets the permissions a plain create would give it, or those of the old file.
   if (exists) {
     ::fchmod(fd, st.st_mode & 07777);

@@ -164,7 +164,7 @@ int KeepBackup(const fs::path& file, const fs::path& backup) {
     ::close(in);
     return failure;
   }
-  save_journal::Note(temp);
+  save_journal::Note(temp, slot);
   ::fchmod(out, st.st_mode & 07777);
   int failure = 0;
   char buffer[65536];

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/dos/host_files.h"
+#include "platform/process/temporary_files.h"
 
 namespace save_journal {
 
@@ -80,7 +81,7 @@ class Held {
   }
 
   // Replaces the journal with these names; the journal goes when there are none.
-  bool Keep(const std::vector<std::string>& names, bool synced) const {
+  bool Keep(const std::vector<std::string>& names) const {
     if (names.empty()) return ::unlink(path_.c_str()) == 0;
     std::string bytes;
     for (const std::string& name : names) bytes += name + '\n';
@@ -92,9 +93,11 @@ class Held {
       if (n <= 0) return false;
       done += static_cast<std::size_t>(n);
     }
-    if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return false;
-    return !synced || ::fsync(fd_) == 0;
+    return ::ftruncate(fd_, static_cast<off_t>(bytes.size())) == 0;
   }
+
+  // Lets the lock go, then syncs what was written.
+  bool Synced() const { return ::flock(fd_, LOCK_UN) == 0 && ::fsync(fd_) == 0; }
 
  private:
   bool StillNamed(int fd) const {
@@ -122,14 +125,18 @@ std::vector<std::string> Standing(const fs::path& folder, std::vector<std::strin
 
 }  // namespace
 
-bool Note(const fs::path& temporary) {
+bool Note(const fs::path& temporary, int slot) {
   const fs::path folder = temporary.parent_path();
   const std::string name = temporary.filename().string();
   Held journal(folder, Held::Mode::CreateOrChange);
   if (!journal.held()) return false;
   std::vector<std::string> names = Standing(folder, journal.Lines(), name);
   names.push_back(name);
-  return journal.Keep(names, true);
+  if (slot >= 0) temporary_files::ListedIn(slot, (folder / std::string(NAME)).string());
+  if (!journal.Keep(names)) return false;
+  // Synced after the lock is let go: a disk slow to sync keeps no other save, and no signal
+  // handler removing this file, from the journal.
+  return journal.Synced();
 }
 
 void Forget(const fs::path& temporary) {
@@ -138,7 +145,7 @@ void Forget(const fs::path& temporary) {
   if (!journal.held()) return;
   const std::vector<std::string> before = journal.Lines();
   const std::vector<std::string> after = Standing(folder, before, temporary.filename().string());
-  if (after != before || after.empty()) journal.Keep(after, false);
+  if (after != before || after.empty()) journal.Keep(after);
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
