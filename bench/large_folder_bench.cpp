@@ -1,5 +1,5 @@
 // Crowded folders: what the program costs beside one plain readdir pass over the same folder:
-// the file dialog on 100,000 entries, the start-up in a 100,000-entry folder without
+// the file dialog on 100,000 entries, the start-up in a 100,000-entry folder with and without
 // STANDARD.FTS (and in an empty one), and `saldimora --print` of a month whose host name needs
 // an alias in a folder of 10,000 long names.
 #include <benchmark/benchmark.h>
@@ -24,6 +24,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/terminal/keys.h"
 #include "process_runs.h"
+#include "shell/leftover_months.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "support/capture_printer.h"
@@ -160,16 +161,32 @@ void BM_DialogOnCrowdedFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_DialogOnCrowdedFolder)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Start-up up to the main menu (configuration read, STANDARD.FTS looked for and missing).
+// Start-up as the program makes it: the leftovers of a killed save looked for in the data
+// directory, then up to the main menu (configuration read, STANDARD.FTS looked for). Arguments:
+// the entries of the folder, and whether STANDARD.FTS is there (a missing one takes the one
+// pass that tells no other case of its name is there).
 void BM_StartUp(benchmark::State& state) {
-  const fs::path& folder = state.range(0) == 0 ? Empty().root : Crowded().root;
-  AgainstReaddirPass(state, folder, [&] {
-    Machine m(folder);
+  const Folder& folder = state.range(0) == 0 ? Empty() : Crowded();
+  const bool keys = state.range(1) != 0;
+  if (keys) folder.File("STANDARD.FTS", "Miete\r\n");
+  AgainstReaddirPass(state, folder.root, [&] {
+    Machine m(folder.root);
     StartUp(*m.program);
+    benchmark::DoNotOptimize(OfferLeftoverMonths(*m.files, m.program->settings.dataDirectory));
     benchmark::DoNotOptimize(m.program->settings.printerType);
   });
+  if (keys) fs::remove(folder.root / "STANDARD.FTS");
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(CROWDED)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)
+    ->Args({0, 0})
+    ->Args({CROWDED, 0})
+    ->Args({0, 1})
+    ->Args({CROWDED, 1})
+    // A fixed count: the passes beside a start that costs almost nothing are not counted, so
+    // that a time goal would call for thousands of them.
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // `saldimora --print` of "Kasse März 1994.sal" among 10,000 long host names, all of them
 // aliased: wall time from spawn to exit, the median of the runs.

@@ -127,7 +127,8 @@ def pdf_rows(build_dir: Path, rounds: int = 21) -> dict:
 
 def folder_rows(build_dir: Path, rounds: int = 21) -> dict:
     """--print among 10,000 names: of an aliased name, and of an existing host path (in a
-    crowded and in a small folder), each beside `ls -f` over its folder."""
+    crowded and in a small folder, a name that fits and one that needs an alias), each beside
+    `ls -f` over its folder."""
     build_dir = build_dir.resolve()
     program = str(build_dir / "saldimora")
     ls = shutil.which("ls")
@@ -146,6 +147,7 @@ def folder_rows(build_dir: Path, rounds: int = 21) -> dict:
         (aliased / "Kasse März 1994.sal").write_bytes(month)
         (crowded / "DEZ93.SAL").write_bytes(month)
         (small / "DEZ93.SAL").write_bytes(month)
+        (small / "Kasse März 1994.sal").write_bytes(month)
 
         def print_run(folder: Path, name: str):
             return ([program, "--drive", f"C={folder}", "--printer", str(folder / "LPT1.PRN"),
@@ -157,6 +159,9 @@ def folder_rows(build_dir: Path, rounds: int = 21) -> dict:
             "host_path": print_run(crowded, str(crowded / "DEZ93.SAL")),
             "ls_crowded": ([ls, "-f", str(crowded)], work, None, None, None),
             "host_path_small": print_run(small, str(small / "DEZ93.SAL")),
+            # A host path whose name needs an alias: opened by its path, no folder read.
+            "host_path_aliased": print_run(aliased, str(aliased / "Kasse März 1994.sal")),
+            "host_path_small_aliased": print_run(small, str(small / "Kasse März 1994.sal")),
         }
         return interleaved(commands, rounds)
     finally:

@@ -12,15 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The DOS path of a host file, or empty when the drive does not show it (a dot-file is
-// hidden). The drive's own lookup: one listing of the folder at most, none for a name that
-// is its own DOS name.
-std::string DosNameOfHostFile(DosFiles& files, const fs::path& file) {
-  const std::string name = file.filename().string();
-  if (name.empty() || name.front() == '.') return {};
-  return files.DosPathOf(file).value_or("");
-}
-
 // Refuses what is not a plain file, and one larger than any month file the program reads (the
 // open would only say that access is refused); empty when the file may be opened.
 std::string KindRefusal(const fs::path& path) {
@@ -47,6 +38,15 @@ Opened Open(DosFiles& files, const std::string& dosPath) {
   DosFile file = DosFile::ForReading(files, dosPath, DosFiles::ReadAs::Bytes);
   if (errors.first != 0) return Refused(FileErrorReason(errors.first));
   return OpenedFile{std::move(file), {}};
+}
+
+// A host file is opened by its host path: naming it in DOS terms would read its folder for an
+// alias, and a file named twice is told by where it lies, not by its name.
+Opened OpenHost(DosFiles& files, const fs::path& hostFile) {
+  FileErrorsKept errors(files);
+  DosFile file = DosFile::ForReadingHost(files, hostFile, DosFiles::ReadAs::Bytes);
+  if (errors.first != 0) return Refused(FileErrorReason(errors.first));
+  return OpenedFile{std::move(file), hostFile};
 }
 
 // A name typed in UTF-8 in code page 437, or nullopt when it is no UTF-8 or holds a character
@@ -76,16 +76,13 @@ Opened OpenFileArgument(DosFiles& files, const fs::path& startDirectory,
     if (std::string refusal = KindRefusal(hostPath); !refusal.empty()) return Refused(refusal);
     fs::path absolute = fs::absolute(hostPath, ec);
     if (ec) return Refused("nicht lesbar");
-    if (!files.StartIn(absolute.parent_path())) {
-      return Refused("liegt auf keinem Laufwerk (siehe --drive)");
-    }
-    Opened opened = Refused("ist auf dem Laufwerk nicht sichtbar");
-    if (std::string dos = DosNameOfHostFile(files, absolute); !dos.empty()) {
-      opened = Open(files, dos);
-    }
-    if (opened.ok()) opened->host = absolute;
+    const bool onADrive = files.StartIn(absolute.parent_path());
     files.StartIn(startDirectory);
-    return opened;
+    if (!onADrive) return Refused("liegt auf keinem Laufwerk (siehe --drive)");
+    // A dot-file is hidden on its drive.
+    const std::string name = absolute.lexically_normal().filename().string();
+    if (name.empty() || name.front() == '.') return Refused("ist auf dem Laufwerk nicht sichtbar");
+    return OpenHost(files, absolute);
   }
   // DOS paths never hold "/": this one names a host file that is not there.
   if (argument.find('/') != std::string_view::npos) return Refused("nicht gefunden");

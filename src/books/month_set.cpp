@@ -14,18 +14,17 @@
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments, MonthHash hash) {
   MonthSet set;
-  std::map<std::string, std::string> firstNames;  // by the file's canonical host path
+  // By where each file lies (device and inode), so that telling a file given twice reads no
+  // folder, whatever its names.
+  std::map<host_files::Identity, std::string> firstNames;
   for (const std::string& argument : arguments) {
     FileResult<OpenedFile, std::string> opened = OpenFileArgument(files, startDirectory, argument);
     if (!opened.ok()) {
       set.failures.push_back(argument + ": " + opened.error());
       continue;
     }
-    std::error_code ec;
-    const std::filesystem::path identity =
-        opened->host.empty() ? opened->host : std::filesystem::canonical(opened->host, ec);
-    if (!identity.empty() && !ec) {
-      auto [seen, fresh] = firstNames.try_emplace(identity.string(), argument);
+    if (const auto identity = files.IdentityOf(opened->file.number())) {
+      auto [seen, fresh] = firstNames.try_emplace(*identity, argument);
       if (!fresh) {
         set.notes.push_back(argument + ": dieselbe Datei wie " + seen->second +
                             ", nur einmal gelesen");

@@ -29,9 +29,10 @@ struct MonthSet {
 
 // Reads each argument (see OpenFileArgument) as a month file. A file that cannot be opened,
 // or that the month file reader refuses, is named in failures; the others are read. A file
-// named twice (by the same or another name, an alias or a host path) is read once and named
-// in notes. A file error is the set's own: it ends only the file at hand and never reaches the
-// error handler of the files (any other number still does).
+// named twice (by the same or another name, an alias, a host path or a link: told by its device
+// and inode, with no folder read) is read once and named in notes. A file error is the set's
+// own: it ends only the file at hand and never reaches the error handler of the files (any
+// other number still does).
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments,
                       MonthHash hash = MonthHash::Without);

@@ -176,6 +176,67 @@ TEST_F(FileArgumentsTest, MonthSetGivesBackTheHandlerItReplaced) {
   EXPECT_EQ(flag, 1);  // and the handler of the caller is back
 }
 
+TEST_F(FileArgumentsTest, AHostPathIsOpenedWithoutReadingItsFolder) {
+  auto month = [](const std::string& account) {
+    return account + "\r\n 1 \r\nMai\r\n1994\r\n 900 \r\n";
+  };
+  Write("DATEN/MAI94.SAL", month("mai"));
+  Write("DATEN/juni94.sal", month("juni"));
+  Write("DATEN/Langer Name.sal", month("lang"));  // its DOS name is an alias
+  for (int i = 0; i < 20; ++i) Write("DATEN/Langer Name " + std::to_string(i) + ".txt", "");
+  const struct {
+    const char* name;
+    const char* account;
+  } cases[] = {{"MAI94.SAL", "mai"}, {"juni94.sal", "juni"}, {"Langer Name.sal", "lang"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (start / c.name).string();
+    const int before = files->FolderReads();
+    EXPECT_EQ(Opened(path), c.account);
+    // Given twice: told without a folder read either.
+    const MonthSet set = ReadMonthSet(*files, start, {path, path});
+    EXPECT_EQ(files->FolderReads(), before);
+    ASSERT_EQ(set.months.size(), 1u);
+    EXPECT_EQ(set.months[0].ledger.accountName, c.account);
+    EXPECT_EQ(set.months[0].host, start / c.name);
+    EXPECT_EQ(set.notes.size(), 1u);
+  }
+}
+
+// A file is told by where it lies: every pair names one file, but for the last, two files whose
+// names differ in case only.
+TEST_F(FileArgumentsTest, AFileNamedTwiceIsReadOnceHoweverItIsNamed) {
+  const std::string may = "Haushalt\r\n 1 \r\nMai\r\n1994\r\n 900 \r\n";
+  Write("DATEN/MAI94.SAL", may);
+  Write("DATEN/Langer Name.sal", may);
+  Write("DATEN/alt/a.sal", may);
+  Write("DATEN/alt/A.SAL", may);
+  fs::create_symlink(start / "MAI94.SAL", start / "alt" / "verweis.sal");
+  fs::create_hard_link(start / "MAI94.SAL", root / "ZWEITER.SAL");
+  const struct {
+    std::string first, second;
+    bool same;
+  } cases[] = {
+      {(start / "MAI94.SAL").string(), "mai94.sal", true},
+      {"C:\\DATEN\\Mai94.Sal", (start / "alt" / ".." / "MAI94.SAL").string(), true},
+      {(start / "MAI94.SAL").string(), (start / "alt" / "verweis.sal").string(), true},
+      {"alt\\verweis.sal", "mai94.sal", true},
+      {(start / "MAI94.SAL").string(), (root / "ZWEITER.SAL").string(), true},
+      {"\\ZWEITER.SAL", "MAI94.SAL", true},
+      {(start / "Langer Name.sal").string(), "LANGER~1.SAL", true},
+      {(start / "alt" / "a.sal").string(), (start / "alt" / "A.SAL").string(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first + " / " + c.second);
+    const MonthSet set = ReadMonthSet(*files, start, {c.first, c.second});
+    EXPECT_EQ(set.failures, std::vector<std::string>{});
+    EXPECT_EQ(set.months.size(), c.same ? 1u : 2u);
+    EXPECT_EQ(set.notes, c.same ? std::vector<std::string>{c.second + ": dieselbe Datei wie " +
+                                                           c.first + ", nur einmal gelesen"}
+                                : std::vector<std::string>{});
+  }
+}
+
 TEST(ChronologicalOrderTest, ByYearAndMonthUnknownOnesLastInTheirOrder) {
   auto month = [](std::string name, std::string monthName, std::string year) {
     MonthFile m{std::move(name), Ledger{}, {}, {}, {}};

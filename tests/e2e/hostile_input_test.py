@@ -503,6 +503,9 @@ class Leftovers(Folder):
         self.write(".saldimora-Xy34Zw", complete[: len(complete) - 9])  # cut in the last text
         self.write(".saldimora-Qr56St", b"Haushalt\r\n 1 \r\n")  # cut in the header
         self.write("RETTNG01.SAL", month())  # taken: the next number is used
+        # The killed saves noted their temporary files in the folder's journal.
+        self.write(".saldimora-zwischendateien", b".saldimora-Ab12Cd\n.saldimora-Xy34Zw\n"
+                   b".saldimora-Qr56St\n")
         with Saldimora(drive=self.drive) as app:
             app.wait_for("3 = Saldimora ausdrucken", row=18)
             app.type("5")

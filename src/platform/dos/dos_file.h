@@ -4,6 +4,7 @@
 // half a file.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +17,10 @@ class DosFile {
   static DosFile ForReading(DosFiles& files, std::string_view dosPath,
                             DosFiles::ReadAs as = DosFiles::ReadAs::Text) {
     return DosFile(files, files.OpenForReading(dosPath, as), false);
+  }
+  static DosFile ForReadingHost(DosFiles& files, const std::filesystem::path& hostFile,
+                                DosFiles::ReadAs as = DosFiles::ReadAs::Text) {
+    return DosFile(files, files.OpenHostFileForReading(hostFile, as), false);
   }
   static DosFile ForWriting(DosFiles& files, std::string_view dosPath,
                             DosFiles::OldVersion old = DosFiles::OldVersion::Drop) {

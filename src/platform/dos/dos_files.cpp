@@ -14,6 +14,7 @@
 #include "platform/dos/folder_listing.h"
 #include "platform/dos/host_files.h"
 #include "platform/dos/leftover_files.h"
+#include "platform/dos/save_journal.h"
 #include "platform/error_numbers.h"
 #include "platform/process/temporary_files.h"
 #include "platform/text_items.h"
@@ -36,6 +37,7 @@ struct DosFiles::Impl {
     std::string data;
     std::size_t pos = 0;
     std::size_t end = 0;
+    Identity identity;  // of the file read
     // Writing: the temporary file that replaces the target on a successful close.
     int fd = -1;
     fs::path temp;
@@ -90,40 +92,6 @@ struct DosFiles::Impl {
 
   // The folder passes and the aliases just named.
   mutable FolderCache folders;
-
-  // The drive whose folder holds a canonical host path most closely, with the host names from
-  // its folder down to the path.
-  bool Locate(const fs::path& target, char& drive, std::vector<std::string>& dirs) const {
-    char best = 0;
-    std::size_t bestDepth = 0;
-    for (char d = 'A'; d <= 'G'; ++d) {
-      if (!drives[d]) continue;
-      std::error_code rc;
-      fs::path root = fs::weakly_canonical(fs::absolute(*drives[d], rc), rc);
-      if (rc) continue;
-      auto t = target.begin();
-      std::size_t depth = 0;
-      bool inside = true;
-      for (const auto& part : root) {
-        if (part.empty()) continue;  // a trailing separator
-        if (t == target.end() || *t != part) {
-          inside = false;
-          break;
-        }
-        ++t;
-        ++depth;
-      }
-      if (!inside || (best && depth <= bestDepth)) continue;
-      best = d;
-      bestDepth = depth;
-      dirs.clear();
-      for (; t != target.end(); ++t) {
-        if (!t->empty()) dirs.push_back(t->string());
-      }
-    }
-    drive = best;
-    return best != 0;
-  }
 
   // Resolves a DOS path; 0 or the error number. The last component need not exist.
   // With keep, what a folder pass finds is kept for the lookup that follows.
@@ -225,6 +193,9 @@ struct DosFiles::Impl {
     return f;
   }
 
+  // Reads a host file whole into a new file number (see OpenForReading).
+  int OpenRead(const fs::path& host, ReadAs as);
+
   int FreeNumber() const {
     int n = 1;
     while (files.count(n)) ++n;
@@ -234,7 +205,7 @@ struct DosFiles::Impl {
   static void Abandon(OpenFile& f) {
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
-    if (!f.temp.empty()) ::unlink(f.temp.c_str());
+    if (!f.temp.empty() && ::unlink(f.temp.c_str()) == 0) save_journal::Forget(f.temp);
     temporary_files::Unregister(std::exchange(f.tempSlot, -1));
   }
 };
@@ -268,7 +239,7 @@ bool DosFiles::StartIn(const fs::path& hostDirectory) {
   if (ec) return false;
   char drive = 0;
   std::vector<std::string> dirs;
-  if (!impl_->Locate(target, drive, dirs)) return false;
+  if (!impl_->drives.Locate(target, drive, dirs)) return false;
   impl_->currentDrive = drive;
   impl_->currentDirs[static_cast<std::size_t>(Impl::Index(drive))] = std::move(dirs);
   return true;
@@ -288,7 +259,7 @@ std::optional<std::string> DosFiles::DosPathOf(const fs::path& hostFile) const {
   if (::lstat(target.c_str(), &st) != 0) return std::nullopt;
   char drive = 0;
   std::vector<std::string> dirs;
-  if (!impl_->Locate(target, drive, dirs)) return std::nullopt;
+  if (!impl_->drives.Locate(target, drive, dirs)) return std::nullopt;
   std::string out = std::string(1, drive) + ":";
   if (dirs.empty()) return out + "\\";
   fs::path folder = *impl_->drives[drive];
@@ -381,16 +352,37 @@ std::vector<DirEntry> DosFiles::FindEntries(std::string_view pattern) {
 int DosFiles::OpenForReading(std::string_view dosPath, ReadAs as) {
   Impl::Resolved r;
   if (int e = impl_->ResolveFile(dosPath, r)) return impl_->NoFile(e);
-  Impl::OpenFile f;
-  if (int e = ReadPlainFile(r.folder / r.host, f.data)) return impl_->NoFile(e);
+  return impl_->OpenRead(r.folder / r.host, as);
+}
+
+int DosFiles::OpenHostFileForReading(const fs::path& hostFile, ReadAs as) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(hostFile, ec).lexically_normal();
+  const fs::path folder = ec ? fs::path() : fs::weakly_canonical(absolute.parent_path(), ec);
+  char drive = 0;
+  std::vector<std::string> dirs;
+  if (ec || absolute.filename().empty() || !impl_->drives.Locate(folder, drive, dirs))
+    return impl_->NoFile(ERR_PATH_NOT_FOUND);
+  return impl_->OpenRead(absolute, as);
+}
+
+std::optional<host_files::Identity> DosFiles::IdentityOf(int file) const {
+  auto it = impl_->files.find(file);
+  if (it == impl_->files.end() || it->second.writing) return std::nullopt;
+  return it->second.identity;
+}
+
+int DosFiles::Impl::OpenRead(const fs::path& host, ReadAs as) {
+  OpenFile f;
+  if (int e = ReadPlainFile(host, f.data, &f.identity)) return NoFile(e);
   if (as == ReadAs::Text) {
     // Nothing after a 0x1A byte is read.
     if (std::size_t stop = f.data.find('\x1A'); stop != std::string::npos) f.data.resize(stop);
     f.data = WithCrLineEnds(std::move(f.data));
   }
   f.end = f.data.size();
-  int number = impl_->FreeNumber();
-  impl_->files.emplace(number, std::move(f));
+  int number = FreeNumber();
+  files.emplace(number, std::move(f));
   return number;
 }
 
@@ -421,6 +413,7 @@ int DosFiles::CreateForWriting(std::string_view dosPath, OldVersion old) {
   int slot = -1;
   int fd = temporary_files::Create(tmpl, O_CLOEXEC, slot);
   if (fd < 0) return impl_->NoFile(ErrorNumberOf(errno, true));
+  save_journal::Note(tmpl, slot);
   // The new file gets the permissions a plain create would give it, or those of the old file.
   if (exists) {
     ::fchmod(fd, st.st_mode & 07777);
@@ -498,7 +491,10 @@ bool DosFiles::Place(Finished& finished) {
   int failure = finished.Ready() ? 0 : ERR_BAD_FILE_NUMBER;
   if (!failure && impl_->faults) failure = impl_->faults->OnPlace();
   if (!failure) failure = PlaceFinished(finished.temp_, finished.target_, finished.keepExisting_);
-  if (failure == 0) finished.temp_.clear();  // it has the name now: nothing to remove
+  if (failure == 0) {
+    save_journal::Forget(finished.temp_);
+    finished.temp_.clear();  // it has the name now: nothing to remove
+  }
   Abandon(finished, failure);
   return failure == 0;
 }

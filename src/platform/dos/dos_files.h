@@ -38,6 +38,10 @@ struct DriveMap {
   const std::optional<std::filesystem::path>& operator[](char letter) const {
     return roots[static_cast<std::size_t>(letter - 'A')];
   }
+  // The drive whose folder holds a canonical host path most closely, with the host names from
+  // its folder down to the path; false when no drive holds it.
+  bool Locate(const std::filesystem::path& target, char& drive,
+              std::vector<std::string>& dirs) const;
 };
 
 // Where tests make file operations fail. Each hook is asked as its operation begins (OnClose
@@ -101,6 +105,14 @@ class DosFiles {
   // the file whole (ReadRest) and must hash what the disk holds, as the month files do.
   enum class ReadAs { Text, Bytes };
   int OpenForReading(std::string_view dosPath, ReadAs as = ReadAs::Text);
+  // A host file on one of the drives, opened as OpenForReading opens its DOS path, but found by
+  // its host path alone: no folder is read to name it (for a host path given to a command). 76
+  // when no drive holds it.
+  int OpenHostFileForReading(const std::filesystem::path& hostFile, ReadAs as = ReadAs::Text);
+  // Where a file open for reading lies, as it was opened: the same for every name of it (a link,
+  // another case, an alias, a host path), so that a file named twice can be told. nullopt for a
+  // number not open for reading.
+  std::optional<host_files::Identity> IdentityOf(int file) const;
   // What a path names, found without opening anything: Missing also when the path does not
   // resolve (an operation on it then reports why). Reports nothing.
   enum class PathKind { Missing, PlainFile, NotPlainFile };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/save_journal.h"
 #include "platform/process/temporary_files.h"
 
 DosFiles::Finished::Finished(std::filesystem::path temp, int slot, std::filesystem::path target,
@@ -25,7 +26,7 @@ DosFiles::Finished& DosFiles::Finished::operator=(Finished&& other) noexcept {
 
 void DosFiles::Finished::Drop() {
   // Until it is placed the temporary file is the only copy of the new content: gone with it.
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty() && ::unlink(temp_.c_str()) == 0) save_journal::Forget(temp_);
   temp_.clear();
   temporary_files::Unregister(std::exchange(slot_, -1));
 }

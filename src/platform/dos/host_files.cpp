@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos/leftover_files.h"
+#include "platform/dos/save_journal.h"
 #include "platform/process/temporary_files.h"
 
 namespace fs = std::filesystem;
@@ -91,12 +92,17 @@ int ReadPlainFrom(int fd, std::string& data) {
   return failure;
 }
 
-int ReadPlainFile(const fs::path& path, std::string& data) {
+int ReadPlainFile(const fs::path& path, std::string& data, Identity* identity) {
   data.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   // A socket, or a device without a driver, cannot even be opened.
   if (fd < 0) return errno == ENXIO ? ERR_NOT_A_PLAIN_FILE : ErrorNumberOf(errno);
   const int failure = ReadPlainFrom(fd, data);
+  struct stat st {};
+  if (identity && failure == 0 && ::fstat(fd, &st) == 0) {
+    *identity =
+        Identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  }
   ::close(fd);
   return failure;
 }
@@ -158,6 +164,7 @@ int KeepBackup(const fs::path& file, const fs::path& backup) {
     ::close(in);
     return failure;
   }
+  save_journal::Note(temp, slot);
   ::fchmod(out, st.st_mode & 07777);
   int failure = 0;
   char buffer[65536];
@@ -175,6 +182,7 @@ int KeepBackup(const fs::path& file, const fs::path& backup) {
   if (::close(out) != 0 && !failure) failure = ErrorNumberOf(errno);
   if (!failure && ::rename(temp.c_str(), backup.c_str()) != 0) failure = ErrorNumberOf(errno);
   if (failure) ::unlink(temp.c_str());
+  save_journal::Forget(temp);
   temporary_files::Unregister(slot);
   return failure;
 }

@@ -3,6 +3,8 @@
 // program's error number for an errno. Every function returns 0 or the error number.
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -21,9 +23,18 @@ constexpr std::size_t MAX_READ_BYTES = std::size_t{4} << 20;
 // The program's error number for an errno; a missing entry is a missing path (76) when
 // missingMeansPath, else a missing file (53).
 int ErrorNumberOf(int err, bool missingMeansPath = false);
+// Where a file lies: its device and inode, the same under every name it has (a link, a hard
+// link, another case of a name).
+struct Identity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const Identity&) const = default;
+};
+
 // Reads a whole plain file without ever waiting on it, at most MAX_READ_BYTES; data is empty
-// on failure.
-int ReadPlainFile(const std::filesystem::path& path, std::string& data);
+// on failure. identity, when given, gets that of the file read.
+int ReadPlainFile(const std::filesystem::path& path, std::string& data,
+                  Identity* identity = nullptr);
 // The same for a file open without waiting (O_NONBLOCK), read from where it stands: anything
 // but a plain file within the bound gets ERR_NOT_A_PLAIN_FILE.
 int ReadPlainFrom(int fd, std::string& data);

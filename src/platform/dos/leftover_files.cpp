@@ -1,6 +1,5 @@
 #include "platform/dos/leftover_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos/host_files.h"
+#include "platform/dos/save_journal.h"
 
 namespace leftover_files {
 
@@ -28,7 +28,7 @@ bool Matches(const std::string& name, std::string_view templ) {
   return true;
 }
 
-// The folder, open while its entries are read and removed.
+// The folder, open while its leftovers are read and removed.
 class Folder {
  public:
   explicit Folder(const std::filesystem::path& path)
@@ -66,20 +66,18 @@ std::vector<Leftover> Find(const std::filesystem::path& folder) {
   std::vector<Leftover> found;
   Folder dir(folder);
   if (dir.fd() < 0) return found;
-  const int listed = ::dup(dir.fd());
-  if (listed < 0) return found;
-  DIR* entries = ::fdopendir(listed);
-  if (entries == nullptr) {
-    ::close(listed);
-    return found;
-  }
-  while (const dirent* entry = ::readdir(entries)) {
-    const std::string name = entry->d_name;
+  // The journal names what saves were writing; the folder itself is never read, however many
+  // entries it has. A name it lists that is no temporary file of this program is left alone.
+  for (const std::string& name : save_journal::Names(folder)) {
     if (!IsTemporaryName(name)) continue;
+    struct stat st {};
+    if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) save_journal::Forget(folder / name);
+      continue;
+    }
     Leftover leftover{name, {}, Matches(name, BACKUP_COPY_TEMPLATE)};
     if (ReadLeftover(dir.fd(), leftover)) found.push_back(std::move(leftover));
   }
-  ::closedir(entries);
   return found;
 }
 
@@ -90,7 +88,9 @@ bool Remove(const std::filesystem::path& folder, const std::string& name) {
   struct stat st {};
   if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
     return false;
-  return ::unlinkat(dir.fd(), name.c_str(), 0) == 0;
+  if (::unlinkat(dir.fd(), name.c_str(), 0) != 0) return false;
+  save_journal::Forget(folder / name);
+  return true;
 }
 
 }  // namespace leftover_files

@@ -22,12 +22,13 @@ struct Leftover {
 
 // True for a name of the temporary files this program makes, of either kind.
 bool IsTemporaryName(const std::string& name);
-// The plain files of folder with such a name, each read whole: no link is followed, and a file
+// The plain files of folder with such a name that its journal of saves in progress lists (see
+// save_journal.h), each read whole, without reading the folder: no link is followed, and a file
 // that a running program still holds (its lock) or that is larger than a month file may be is
-// left out.
+// left out. A listed name whose file is gone is taken out of the journal.
 std::vector<Leftover> Find(const std::filesystem::path& folder);
-// Removes the leftover of that name from folder, unless it has become something else than a
-// plain file meanwhile; true when it is gone.
+// Removes the leftover of that name from folder (and from its journal), unless it has become
+// something else than a plain file meanwhile; true when it is gone.
 bool Remove(const std::filesystem::path& folder, const std::string& name);
 
 }  // namespace leftover_files

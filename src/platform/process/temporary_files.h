@@ -13,9 +13,13 @@ namespace temporary_files {
 // Returns the descriptor, or -1 with errno set; slot is -1 when the table is full (the file
 // is then only removed the ordinary way).
 int Create(std::string& templ, int flags, int& slot);
+// The file of a slot is listed in a journal (one name a line, see the DOS room's save journal):
+// RemoveAll takes its name out of it there. Not for a slot of -1.
+void ListedIn(int slot, const std::string& journal);
 // The file has been renamed or removed: nothing left to clean up.
 void Unregister(int slot);
-// Removes every registered file; async-signal-safe.
+// Removes every registered file, and its name from the journal it is listed in where that is
+// free at once; async-signal-safe.
 void RemoveAll();
 
 }  // namespace temporary_files
