@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
 
 void ClearBookings(Ledger& ledger) {
   ledger.bookings.clear();
@@ -97,23 +99,45 @@ int32_t CheckBooking(const Ledger& ledger, int n, int32_t amount, bool inserted)
   BalanceRange range;
   int32_t balance = BalanceAfterAmount(ledger.balanceAfter(n - 1), amount);
   range.Take(balance);
-  for (int k = inserted ? n : n + 1; k <= ledger.bookingCount(); ++k) {
-    balance = BalanceAfterAmount(balance, ledger.booking(k).amount);
+  const auto end = ledger.bookings.end();
+  for (auto b = ledger.bookings.begin() + (inserted ? n - 1 : n); b < end; ++b) {
+    balance = BalanceAfterAmount(balance, b->amount);
     range.Take(balance);
   }
   return range.Excess();
 }
 
 int32_t TryCommitBooking(Ledger& ledger, int n, const Booking& booking, bool inserted) {
-  const int32_t excess = CheckBooking(ledger, n, booking.amount, inserted);
-  if (excess != 0) return excess;
+  Booking old;
   if (inserted) {
     ledger.bookings.insert(ledger.bookings.begin() + (n - 1), booking);
   } else {
-    ledger.booking(n) = booking;
+    old = std::exchange(ledger.booking(n), booking);
   }
-  RecomputeBalances(ledger, n);
-  return 0;
+  // Recomputed and checked in one pass; the balances it replaces are kept aside, so that a
+  // refusal gives the month back exactly as it was, balances a file left wrong included.
+  const auto first = ledger.bookings.begin() + (n - 1);
+  const auto count = static_cast<std::size_t>(ledger.bookings.end() - first);
+  const auto replaced = std::make_unique_for_overwrite<int32_t[]>(count);
+  int32_t* kept = replaced.get();
+  BalanceRange range;
+  int32_t before = ledger.balanceAfter(n - 1);
+  for (auto b = first; b != ledger.bookings.end(); ++b) {
+    *kept++ = b->balance;
+    b->balance = BalanceAfterAmount(before, b->amount);
+    range.Take(b->balance);
+    before = b->balance;
+  }
+  const int32_t excess = range.Excess();
+  if (excess == 0) return 0;
+  for (std::size_t k = 0; k < count; ++k)
+    first[static_cast<std::ptrdiff_t>(k)].balance = replaced[k];
+  if (inserted) {
+    ledger.bookings.erase(ledger.bookings.begin() + (n - 1));
+  } else {
+    ledger.booking(n) = std::move(old);
+  }
+  return excess;
 }
 
 int32_t TryRemoveBooking(Ledger& ledger, int n) {
