@@ -62,9 +62,15 @@ class TerminalMeter {
 const fs::path& Filled(const fs::path& root) {
   std::ofstream(root / "SALDI15.INF", std::ios::binary) << "\r\n 1 \r\n 1 \r\n\r\n";
   std::string month = "Giro\r\n 1 \r\nMai\r\n1994\r\n 0 \r\n";
-  for (int i = 1; i <= MAX_BOOKINGS; ++i)
-    month += NumberItem(i % 2 ? 12345 : -2345) + "\r\n" + NumberItem(i % 2 ? 12345 : 10000) +
-             "\r\n " + std::to_string(i % 31 + 1) + " \r\nBuchung " + std::to_string(i) + "\r\n";
+  // Balances that follow from the amounts: a month as the program saves it, opened without a
+  // question.
+  int32_t balance = 0;
+  for (int i = 1; i <= MAX_BOOKINGS; ++i) {
+    const int32_t amount = i % 2 ? 12345 : -2345;
+    balance += amount;
+    month += NumberItem(amount) + "\r\n" + NumberItem(balance) + "\r\n " +
+             std::to_string(i % 31 + 1) + " \r\nBuchung " + std::to_string(i) + "\r\n";
+  }
   std::ofstream(root / "VOLL.SAL", std::ios::binary) << month;
   return root;
 }
