@@ -85,15 +85,19 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
   if (!finished.Ready()) return MonthWrite::AskAgain;
   const std::filesystem::path placed = finished.RealTarget();
   desk.fileErrorFlag = 0;
-  PlaceWithRecords(files, finished, [&](const LogTail& tail) {
-    return RecordsOfSave(tail, placed, ledger, hash, name, takeOver);
-  });
+  const AccountPart account{origin.previousMonthHead};
+  PlaceWithRecords(
+      files, finished,
+      [&](const LogTail& tail) {
+        return RecordsOfSave(tail, placed, ledger, hash, name, takeOver);
+      },
+      nullptr, nullptr, &account);
   if (desk.fileErrorFlag != 0) {
     ShowFileError(desk.screen);
     return MonthWrite::AskAgain;
   }
   // The file now holds exactly the bytes written: they give its origin without reading it.
-  origin = MonthOrigin{placed, hash};
+  origin = MonthOrigin{placed, hash, {}};
   return MonthWrite::Saved;
 }
 

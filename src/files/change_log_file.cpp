@@ -1,5 +1,6 @@
 #include "files/change_log_file.h"
 
+#include "changelog/account_chain.h"
 #include "changelog/append_session.h"
 #include "changelog/log_hash.h"
 #include "changelog/save_records.h"
@@ -18,7 +19,7 @@ std::optional<fs::path> RealFileOf(const DosFiles& files, std::string_view dosPa
 MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath, std::string_view bytes) {
   std::optional<fs::path> real = RealFileOf(files, dosPath);
   if (!real) return MonthOrigin{};
-  return MonthOrigin{*real, Sha256Hex(bytes)};
+  return MonthOrigin{*real, Sha256Hex(bytes), {}};
 }
 
 bool ChangedSince(const MonthOrigin& origin) {
@@ -130,7 +131,14 @@ int AppendToLog(const fs::path& realMonthFile, const std::vector<ChangeRecord>& 
                 LogTail* after) {
   AppendSession session;
   int error = session.Open(realMonthFile);
+  AccountChainSession chain;
+  if (!error) error = chain.Open(realMonthFile);
+  const std::string headBefore = session.Tail().lastHash;
   if (!error) error = session.Append(records);
+  if (!error) {
+    error = chain.Record(records, headBefore, session.Tail().lastHash);
+    if (error) session.TakeBack();
+  }
   if (error == 0 && after) *after = session.Tail();
   return error;
 }

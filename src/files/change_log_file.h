@@ -22,6 +22,9 @@
 struct MonthOrigin {
   std::filesystem::path realFile;  // empty for a month no file holds
   std::string sha256;              // of the file's bytes then
+  // For a new month carried over from the month before: that month's log head, which the new
+  // month's first entry in the account chain names.
+  std::string previousMonthHead;
 };
 // The origin of a month file from the bytes it was opened with: no second read, so a change
 // from outside after the opening cannot pass for the opened state.
@@ -81,7 +84,8 @@ std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail,
                                         bool takeOver);
 
 // Appends records to the log of the month file realMonthFile under its lock (a deletion, the
-// records of a lock). 0 or the error number; on success *after, when given, describes the log
-// as the append left it.
+// records of a lock), and their entries to the account chain beside it (a chain that cannot be
+// written takes the records back). 0 or the error number; on success *after, when given, describes
+// the log as the append left it.
 int AppendToLog(const std::filesystem::path& realMonthFile,
                 const std::vector<ChangeRecord>& records, LogTail* after = nullptr);
