@@ -97,7 +97,22 @@ LockState LockStateOfLog(const fs::path& realFile, std::string* lockedHash, Lock
 
 bool IsLockedMonth(const fs::path& realFile) {
   const LockState state = LockStateOfLog(realFile);
-  return state == LockState::Locked || state == LockState::Unreadable;
+  return state == LockState::Locked || state == LockState::Unreadable || ChainKnowsLocked(realFile);
+}
+
+bool ChainKnowsLocked(const fs::path& hostMonthFile) {
+  LogFileLines lines;
+  if (lines.Open(AccountChainPathOf(hostMonthFile)) != 0) return false;
+  return ReadAccountChain(lines).KnowsLocked(ChainNameOf(hostMonthFile));
+}
+
+std::string LogHeadOf(const fs::path& realMonthFile) {
+  host_files::LogFile file;
+  LogTail tail;
+  if (file.OpenForReading(ChangeLogPathOf(realMonthFile)) != 0 || ReadTail(file, tail) != 0 ||
+      !tail.readable)
+    return {};
+  return tail.lastHash;
 }
 
 std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail, const fs::path& realTarget,

@@ -69,8 +69,14 @@ enum class LockRead { Tail, WholeLog };
 LockState LockStateOfLog(const std::filesystem::path& realFile, std::string* lockedHash = nullptr,
                          LockRead read = LockRead::WholeLog);
 // Whether a month file is never to be changed, replaced or deleted by the program: a lock
-// anywhere in its log, or a log that cannot be read.
+// anywhere in its log, a log that cannot be read, or a lock the account chain beside it knows
+// (the log removed or begun anew).
 bool IsLockedMonth(const std::filesystem::path& realFile);
+// Whether the account chain beside hostMonthFile (which need not exist) knows a lock of it.
+bool ChainKnowsLocked(const std::filesystem::path& hostMonthFile);
+// The head of a month's log (its last line's whole hash) for the first entry of a month
+// carried over from it; empty without a log or a readable tail.
+std::string LogHeadOf(const std::filesystem::path& realMonthFile);
 
 // The records of a save of now, whose new bytes hash to newHash, after the log's tail: the
 // file realTarget still holds the month it replaces (read here, under the log's lock). takeOver:
