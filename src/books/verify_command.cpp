@@ -74,19 +74,19 @@ bool FileExists(const fs::path& path) {
   return fs::exists(path, error);
 }
 
-// The account chain of one directory after its months: the months it names that are gone
-// without a deletion, its own findings and its head. false for any finding.
+// The account chain of one directory before its months: its head, its own findings and the
+// months it names that are gone without a deletion. false for any finding.
 bool WriteAccountChain(const fs::path& directory, const fs::path& someMonth, std::ostream& out) {
   const AccountChain chain = ReadAccountChainOf(someMonth);
   const std::string name = EscapeControls(AccountChainPathOf(someMonth).filename().string());
   if (!chain.exists) return true;  // months kept before the chain: nothing to say of it
+  out << "Kette des Kontos: " << chain.HeadText() << "\n";
   bool inOrder = chain.findings.empty();
   for (const AuditFinding& f : chain.findings) out << name << ": " << f.text << "\n";
   for (const std::string& gone : MonthsGoneUnnamed(chain, FileExists, directory)) {
     out << EscapeControls(gone) << "\n";
     inOrder = false;
   }
-  out << "Kette des Kontos: " << chain.HeadText() << "\n";
   return inOrder;
 }
 

@@ -25,8 +25,8 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options);
 // The account chain beside a month file, read whole; an empty chain when there is none.
 AccountChain ReadAccountChainOf(const std::filesystem::path& realMonthFile);
 
-// --verify: first per directory that has one the account chain (its findings, the months it
-// names that are gone without a deletion, its head), then per month its line, its findings,
+// --verify: first per directory that has one the account chain (its head, its findings, the
+// months it names that are gone without a deletion), then per month its line, its findings,
 // its notes and its chain head. 0 when all is in order, 1 for
 // any finding or a file that could not be read.
 int RunVerify(DosFiles& files, const std::filesystem::path& startDirectory,
