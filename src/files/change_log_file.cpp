@@ -106,6 +106,18 @@ bool ChainKnowsLocked(const fs::path& hostMonthFile) {
   return ReadAccountChain(lines).KnowsLocked(ChainNameOf(hostMonthFile));
 }
 
+std::string ChainHeadText(const MonthOrigin& origin, const Ledger& month) {
+  if (origin.realFile.empty()) return {};
+  LogFileLines lines;
+  const int error = lines.Open(ChangeLogPathOf(origin.realFile));
+  if (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) return "keine";
+  if (error != 0) return "unterbrochen";
+  const MonthAudit audit = AuditMonthLines(origin.realFile.filename().string(), month,
+                                           origin.sha256, &lines, AuditOptions{});
+  if (!audit.chainHolds || lines.Failed()) return "unterbrochen";
+  return audit.chainHead.empty() ? "keine" : audit.chainHead;
+}
+
 std::string LogHeadOf(const fs::path& realMonthFile) {
   host_files::LogFile file;
   LogTail tail;

@@ -74,6 +74,10 @@ LockState LockStateOfLog(const std::filesystem::path& realFile, std::string* loc
 bool IsLockedMonth(const std::filesystem::path& realFile);
 // Whether the account chain beside hostMonthFile (which need not exist) knows a lock of it.
 bool ChainKnowsLocked(const std::filesystem::path& hostMonthFile);
+// What a statement prints after "Kette: " for the month in hand from origin's file: the first
+// 16 hex digits of its log's last hash, "unterbrochen" when the log's chain does not hold (its
+// last line vouches for nothing), "keine" without a log; empty for a month no file holds.
+std::string ChainHeadText(const MonthOrigin& origin, const Ledger& month);
 // The head of a month's log (its last line's whole hash) for the first entry of a month
 // carried over from it; empty without a log or a readable tail.
 std::string LogHeadOf(const std::filesystem::path& realMonthFile);
