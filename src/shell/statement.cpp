@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dialogs/file_dialog.h"
+#include "files/change_log_file.h"
 #include "files/month_file.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
