@@ -2,14 +2,15 @@
 in the program, then each way of making it look new or unlocked from outside (its log removed, its
 file renamed to small letters, its lock line dropped, the month gone without a deletion, a locked
 month removed and made again); --verify names each against the chain, and the program refuses to
-save a locked month under its old name."""
+save a locked month under its old name. A month carried over in menu 1 names the head of the
+month before in its first entry."""
 
 import hashlib
 import json
 import unittest
 
 from harness import (Saldimora, book, configuration, month_file, open_month, open_save_dialog,
-                     run_command, save_under_the_same_name)
+                     run_command, save_as, save_under_the_same_name)
 
 STATUS = "Esc = Ende       F1 = Hilfe"
 MENU = "2 = Vorhandenen Monat bearbeiten"
@@ -110,6 +111,27 @@ class AccountChainJourneys(unittest.TestCase):
             self.assertFalse(app.host_path("MAI94.SAL").exists())
             chain = chain_lines(app.host_file("KASSE.KETTE"))
             self.assertEqual([r["ereignis"] for r in chain], ["uebernommen", "festgeschrieben"])
+
+    def test_a_month_carried_over_names_the_head_of_the_month_before(self):
+        with Saldimora(files={"SALDI15.INF": configuration(colour=True, printer=1),
+                              "HAUS.SAL": HAUS, "MAI94.SAL": KASSE}) as app:
+            self.first_save(app)
+            may_head = chain_lines(app.host_file("MAI94.LOG"))[-1]["hash"]
+            app.type("1")
+            app.wait_for("[J/N]")
+            app.type("j")                                   # the previous month's closing values
+            app.wait_for("Dateiauswahl")
+            app.settle()
+            app.press("Enter")                              # MAI94.SAL, the last file name
+            app.wait_for(STATUS, row=24)
+            save_as(app, "JUN94")
+            app.wait_for(MENU, row=16)
+            chain = chain_lines(app.host_file("KASSE.KETTE"))
+            self.assertEqual([(r["datei"], r["ereignis"], r["vormonat"]) for r in chain],
+                             [("MAI94.SAL", "uebernommen", ""),
+                              ("JUN94.SAL", "angelegt", may_head)])
+            verified = run_command(app.drive, "--verify", "MAI94.SAL", "JUN94.SAL")
+            self.assertEqual(verified.returncode, 0, verified.stdout)
 
 
 if __name__ == "__main__":
