@@ -1,6 +1,7 @@
 // The change log's cost: a save of a 999-booking month with its log appended against the same
 // save without one, a save onto a log of 1 KiB and of 100 MiB (the bytes of the log it reads),
-// and --verify over twelve 999-booking months after ten saves each.
+// and --verify over twelve 999-booking months after ten saves each, without and with the account
+// chain beside them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "books/verify_command.h"
 #include "changelog/append_session.h"
+#include "changelog/change_log_records.h"
 #include "changelog/log_hash.h"
 #include "changelog/save_records.h"
 #include "files/change_log_file.h"
@@ -167,10 +169,11 @@ void BM_SaveOntoALogOf(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveOntoALogOf)->Arg(1 << 10)->Arg(100 << 20)->Unit(benchmark::kMicrosecond);
 
-// Twelve full months, each saved ten times with a few changes between the saves.
-void BM_VerifyTwelveFullMonths(benchmark::State& state) {
-  Folder folder;
+// Twelve full months, each saved ten times with a few changes between the saves; withChain:
+// the account chain beside them knows each month's first record, as the program's saves leave it.
+std::vector<std::string> TwelveFullMonths(const Folder& folder, bool withChain) {
   std::vector<std::string> names;
+  std::vector<ChangeRecord> chain;
   for (int m = 0; m < 12; ++m) {
     const std::string name = "M" + std::to_string(m + 1) + ".SAL";
     LogTail tail;
@@ -192,19 +195,45 @@ void BM_VerifyTwelveFullMonths(benchmark::State& state) {
     std::ofstream(folder.root / name, std::ios::binary) << bytes;
     std::ofstream(folder.root / ChangeLogPathOf(name).filename(), std::ios::binary) << log;
     names.push_back(name);
+    ChangeRecord entry;
+    entry.kind = RecordKind::MonthEvent;
+    entry.fileName = name;
+    entry.event = RecordKind::Created;
+    entry.monthHead = HashesOfLine(std::string_view(log).substr(0, log.find('\n')))->stated;
+    chain.push_back(std::move(entry));
   }
+  if (withChain) {
+    LogTail tail;
+    std::ofstream(folder.root / "KASSE.KETTE", std::ios::binary)
+        << ChainedLines(tail, chain, "1994-05-31T18:00:00+02:00", "anna");
+  }
+  return names;
+}
+
+void Verify(benchmark::State& state, bool withChain) {
+  Folder folder;
+  const std::vector<std::string> names = TwelveFullMonths(folder, withChain);
   DosFiles files(folder.Drives());
   files.StartIn(folder.root);
   for (auto _ : state) {
     std::ostringstream out, err;
-    if (RunVerify(files, folder.root, names, {}, out, err) != 0) {
+    if (RunVerify(files, folder.root, names, {}, out, err) != 0 ||
+        (withChain && out.str().find("Kette des Kontos: ") != 0)) {
       state.SkipWithError("the months were not in order");
       break;
     }
     benchmark::DoNotOptimize(out.str());
   }
 }
+
+void BM_VerifyTwelveFullMonths(benchmark::State& state) {
+  Verify(state, false);
+}
+void BM_VerifyTwelveFullMonthsWithAccountChain(benchmark::State& state) {
+  Verify(state, true);
+}
 BENCHMARK(BM_VerifyTwelveFullMonths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyTwelveFullMonthsWithAccountChain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

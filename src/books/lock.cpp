@@ -2,6 +2,7 @@
 
 #include "books/month_set.h"
 #include "books/verify_command.h"
+#include "changelog/account_chain.h"
 #include "changelog/append_session.h"
 #include "files/change_log_file.h"
 #include "platform/dos/host_files.h"
@@ -67,7 +68,17 @@ int RunLock(DosFiles& files, const std::filesystem::path& startDirectory,
       locked.kind = RecordKind::Locked;
       locked.fileName = audit.realFile.filename().string();
       locked.sha256 = audit.fileHash;
-      if (const int error = session.Append({locked}); error != 0) {
+      // The lock goes into the account chain too, so that a log removed or begun anew
+      // afterwards still shows a locked month.
+      AccountChainSession chain;
+      const std::string headBefore = session.Tail().lastHash;
+      int error = chain.Open(audit.realFile);
+      if (!error) error = session.Append({locked});
+      if (!error) {
+        error = chain.Record({locked}, headBefore, session.Tail().lastHash);
+        if (error) session.TakeBack();
+      }
+      if (error != 0) {
         refuse("das Änderungsprotokoll ließ sich nicht schreiben (Fehler " + std::to_string(error) +
                ")");
         continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "books/month_set.h"
+#include "changelog/account_chain.h"
 #include "changelog/audit.h"
 #include "platform/dos/dos_files.h"
 
@@ -21,7 +22,12 @@ MonthAudit AuditMonth(DosFiles& files, const std::filesystem::path& startDirecto
 // read without its hash is named as unreadable.
 MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options);
 
-// --verify: per month its line, its findings and its chain head. 0 when all is in order, 1 for
+// The account chain beside a month file, read whole; an empty chain when there is none.
+AccountChain ReadAccountChainOf(const std::filesystem::path& realMonthFile);
+
+// --verify: first per directory that has one the account chain (its head, its findings, the
+// months it names that are gone without a deletion), then per month its line, its findings,
+// its notes and its chain head. 0 when all is in order, 1 for
 // any finding or a file that could not be read.
 int RunVerify(DosFiles& files, const std::filesystem::path& startDirectory,
               const std::vector<std::string>& arguments, const AuditOptions& options,

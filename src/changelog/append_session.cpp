@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "changelog/account_chain.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_paths.h"
 #include "platform/error_numbers.h"
@@ -29,8 +30,20 @@ int ReadTail(host_files::LogFile& log, LogTail& tail, std::uint64_t* bytesRead) 
 
 int AppendSession::Open(const std::filesystem::path& realMonthFile, host_files::LogFaultSeam* seam,
                         bool create) {
+  return OpenLog(ChangeLogPathOf(realMonthFile), seam, create);
+}
+
+int AppendSession::ReadAll(std::string& out) {
+  if (!file_.IsOpen()) return ERR_BAD_FILE_NUMBER;
+  const std::uint64_t size = file_.Size();
+  if (int e = file_.ReadAt(0, static_cast<std::size_t>(size), out)) return e;
+  return out.size() == size ? 0 : ERR_DEVICE_IO;
+}
+
+int AppendSession::OpenLog(const std::filesystem::path& logPath, host_files::LogFaultSeam* seam,
+                           bool create) {
   bytesRead_ = 0;
-  int failure = file_.OpenLocked(ChangeLogPathOf(realMonthFile), create, seam);
+  int failure = file_.OpenLocked(logPath, create, seam);
   if (!failure) failure = ReadTail(file_, tail_, &bytesRead_);
   if (failure) file_.Release();
   sizeBefore_ = file_.Size();
@@ -70,12 +83,17 @@ int AppendSession::DropCutLine() {
 }
 
 bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const RecordsAfter& records,
-                      host_files::LogFaultSeam* seam, std::uint64_t* tailBytes) {
+                      host_files::LogFaultSeam* seam, std::uint64_t* tailBytes,
+                      const AccountPart* account) {
   AppendSession session;
   int failure = session.Open(finished.RealTarget(), seam);
   if (tailBytes) *tailBytes = session.BytesRead();
   if (!failure && (session.Tail().locked || !session.Tail().readable)) failure = ERR_ACCESS;
   if (!failure) failure = session.DropCutLine();
+  AccountChainSession chain;
+  if (!failure && account) failure = chain.Open(finished.RealTarget(), seam);
+  // A month whose lock the chain knows stays locked with its log gone or begun anew.
+  if (!failure && chain.MonthLocked()) failure = ERR_ACCESS;
   std::vector<ChangeRecord> all;
   if (!failure) all = records(session.Tail());
   std::vector<ChangeRecord> last;
@@ -83,13 +101,22 @@ bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const Recor
     last.push_back(std::move(all.back()));
     all.pop_back();
   }
+  const std::string headBefore = session.Tail().lastHash;
   if (!failure && !all.empty()) failure = session.Append(all);
+  if (!failure && account) {
+    // The month's log first: a crash between the two leaves a log the chain does not know
+    // yet, which the next append takes over into the chain; never a chain entry whose head
+    // no log holds.
+    failure = chain.Record(all, headBefore, session.Tail().lastHash, account->previousMonthHead);
+    if (failure && !all.empty()) session.TakeBack();
+  }
   if (failure) {
     files.Abandon(finished, failure);
     return false;
   }
   if (!files.Place(finished)) {
     // The file did not take its name: its records go too.
+    chain.TakeBack();
     session.TakeBack();
     return false;
   }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "changelog/change_log_records.h"
@@ -24,7 +26,12 @@ class AppendSession {
   // reads its tail. 0 or the error number; a session that failed to open holds nothing.
   int Open(const std::filesystem::path& realMonthFile, host_files::LogFaultSeam* seam = nullptr,
            bool create = true);
+  // The same for a log file named as it is (the account chain).
+  int OpenLog(const std::filesystem::path& logPath, host_files::LogFaultSeam* seam = nullptr,
+              bool create = true);
   const LogTail& Tail() const { return tail_; }
+  // The whole file as it is now. 0 or the error number.
+  int ReadAll(std::string& out);
   std::uint64_t BytesRead() const { return bytesRead_; }
   // Appends records chained after the tail, synced; the tail then describes the log with them.
   // On failure the log is as it was. 0 or the error number.
@@ -47,6 +54,12 @@ class AppendSession {
   std::uint64_t bytesRead_ = 0;
 };
 
+// What a save of a month of the account gives its chain: the head of the month a new one was
+// carried over from (empty for none).
+struct AccountPart {
+  std::string previousMonthHead;
+};
+
 // The records a save appends, from the log's tail as the session found it.
 using RecordsAfter = std::function<std::vector<ChangeRecord>(const LogTail& tail)>;
 
@@ -58,6 +71,13 @@ using RecordsAfter = std::function<std::vector<ChangeRecord>(const LogTail& tail
 // cannot be read, is refused (75). On any failure before the placing the old file stays in
 // place and the log as it was, and the error is reported through files; a Saved that does not
 // go in after the placing is reported too, and the next save names the interruption.
+// The account chain beside a month of the account (account_chain.h; account given: not for a
+// rescue file) is held under its lock after the log's:
+// a month it knows as locked is refused (75) as a locked log is, and its entries for the
+// records go in right after their append to the month's log, before the placing; a chain that
+// cannot be written fails the save and takes the month's records back, and a failed placing
+// takes both back.
 // tailBytes, when given, is told how many bytes of the log the tail took to read.
 bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const RecordsAfter& records,
-                      host_files::LogFaultSeam* seam = nullptr, std::uint64_t* tailBytes = nullptr);
+                      host_files::LogFaultSeam* seam = nullptr, std::uint64_t* tailBytes = nullptr,
+                      const AccountPart* account = nullptr);

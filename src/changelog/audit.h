@@ -38,10 +38,11 @@ struct MonthAudit {
   bool locked = false;
   int lockedAt = 0;  // the number of the lock record, when there is one
   std::vector<AuditFinding> findings;
-  bool chainHolds = true;  // false once a line breaks the chain: its head is worth nothing
-  std::string chainHead;   // the first 16 hex digits of the log's last hash; empty without one
-  std::string lastHash;    // the whole last hash, to chain the next record to
-  int lastNumber = 0;      // the number of the log's last record
+  std::vector<std::string> notes;  // said once and no finding (a month older than the chain)
+  bool chainHolds = true;          // false once a line breaks the chain: its head is worth nothing
+  std::string chainHead;  // the first 16 hex digits of the log's last hash; empty without one
+  std::string lastHash;   // the whole last hash, to chain the next record to
+  int lastNumber = 0;     // the number of the log's last record
 
   bool LogAgrees() const;  // a log whose chain, replay and file agree
   LogState State() const;

@@ -370,6 +370,18 @@ class RecordReader {
         return ReadUtf8(top_[SHA256], r.sha256);
       case CLOSING_BALANCE:
         return ReadInt(top_[CLOSING_BALANCE], r.closingBalance);
+      case EVENT: {
+        std::string word;
+        if (!ReadUtf8(top_[EVENT], word)) return false;
+        const std::optional<RecordKind> event = KindOfWord(word);
+        if (!event) return false;
+        r.event = *event;
+        return true;
+      }
+      case MONTH_HEAD:
+        return ReadUtf8(top_[MONTH_HEAD], r.monthHead);
+      case PREVIOUS_MONTH:
+        return ReadUtf8(top_[PREVIOUS_MONTH], r.previousMonthHead);
       default:
         return false;  // the line's own members are no member of a kind
     }

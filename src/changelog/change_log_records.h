@@ -22,8 +22,9 @@ enum class RecordKind {
   FileDeleted,  // the month file was deleted; the log stays
   Rescued,      // the rescue file's first line, the month it comes from
   Interrupted,  // a save before it did not complete: the file holds the state of this hash
+  MonthEvent,   // the account chain's only kind: a month's first record, lock or deletion
 };
-inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::Interrupted) + 1;
+inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::MonthEvent) + 1;
 
 // What a line says beyond its number, time, user and chain. Only the fields of its kind count.
 struct ChangeRecord {
@@ -39,6 +40,11 @@ struct ChangeRecord {
   std::string sha256;    // Saved, Locked, Interrupted
   int bookingCount = 0;  // Saved
   int64_t closingBalance = 0;  // Saved
+  // MonthEvent (fileName: the month's file name in capitals): the kind of the month's record,
+  // the month's log head after it, and the head of the month it was carried over from.
+  RecordKind event = RecordKind::Created;
+  std::string monthHead;
+  std::string previousMonthHead;
 };
 
 // One line of the log as read or written.

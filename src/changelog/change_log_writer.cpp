@@ -110,6 +110,12 @@ OrderedJson KindMember(const ChangeRecord& r, Member m) {
       return r.sha256;
     case CLOSING_BALANCE:
       return r.closingBalance;
+    case EVENT:
+      return std::string(KindWord(r.event));
+    case MONTH_HEAD:
+      return r.monthHead;
+    case PREVIOUS_MONTH:
+      return r.previousMonthHead;
     default:
       return nullptr;  // the line's own members are no member of a kind
   }

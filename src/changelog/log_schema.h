@@ -32,10 +32,14 @@ enum Member : uint8_t {
   FILE_NAME,
   SHA256,
   CLOSING_BALANCE,
+  EVENT,           // of an account chain entry: the kind word of the month's record
+  MONTH_HEAD,      // the whole hash of the month's log after that record
+  PREVIOUS_MONTH,  // the head of the month it was carried over from, or empty
 };
-inline constexpr std::array<std::string_view, 16> MEMBER_NAMES = {
-    "nr",       "zeit", "benutzer", "art", "vorher", "hash",  "kopf",   "buchungen",
-    "herkunft", "pos",  "buchung",  "alt", "neu",    "datei", "sha256", "endbestand"};
+inline constexpr std::array<std::string_view, 19> MEMBER_NAMES = {
+    "nr",        "zeit",       "benutzer", "art",     "vorher",  "hash", "kopf",
+    "buchungen", "herkunft",   "pos",      "buchung", "alt",     "neu",  "datei",
+    "sha256",    "endbestand", "ereignis", "kette",   "vormonat"};
 
 // The fields of a header or a booking, wherever one is nested.
 enum Field : uint8_t {
@@ -76,6 +80,7 @@ inline constexpr std::array<KindSchema, RECORD_KINDS> KINDS = {{
     {RecordKind::FileDeleted, "datei-geloescht", {FILE_NAME}, 1},
     {RecordKind::Rescued, "gerettet", {ORIGIN, HEADER, BOOKINGS}, 3},
     {RecordKind::Interrupted, "unterbrochen", {FILE_NAME, SHA256}, 2},
+    {RecordKind::MonthEvent, "monat", {FILE_NAME, EVENT, MONTH_HEAD, PREVIOUS_MONTH}, 4},
 }};
 
 constexpr std::string_view NameOf(Member member) {

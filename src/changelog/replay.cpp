@@ -62,6 +62,8 @@ bool ApplyRecord(Ledger& month, const ChangeRecord& r) {
     case RecordKind::FileDeleted:
     case RecordKind::Interrupted:
       return true;
+    case RecordKind::MonthEvent:  // a line of the account chain has no place in a month's log
+      return false;
   }
   return false;
 }

@@ -57,7 +57,8 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
     case DosFiles::PathKind::PlainFile: {
       const std::optional<std::filesystem::path> real = RealFileOf(files, path);
       // A log that cannot be read is left to the save itself: it fails with its file error.
-      if (real && LockStateOfLog(*real, nullptr, LockRead::Tail) == LockState::Locked) {
+      if (real && (LockStateOfLog(*real, nullptr, LockRead::Tail) == LockState::Locked ||
+                   ChainKnowsLocked(*real))) {
         RefuseLocked(desk.screen, name);
         // Nothing typed into the locked month: nothing is lost when its viewing ends here.
         const bool unchanged = origin.realFile == *real && ReadMonthOnDisk(*real) == ledger;
@@ -75,6 +76,12 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
       ShowFileError(desk.screen);
       return MonthWrite::AskAgain;
     case DosFiles::PathKind::Missing:
+      // A locked month removed outside is still locked: the account chain remembers it.
+      if (const std::optional<std::filesystem::path> host = files.HostPathOf(path);
+          host && ChainKnowsLocked(*host)) {
+        RefuseLocked(desk.screen, name);
+        return MonthWrite::AskAgain;
+      }
       break;
   }
   const std::string bytes = MonthFileBytes(ledger);
@@ -85,15 +92,19 @@ MonthWrite WriteMonthAsking(const FilesDesk& desk, const std::string& path, cons
   if (!finished.Ready()) return MonthWrite::AskAgain;
   const std::filesystem::path placed = finished.RealTarget();
   desk.fileErrorFlag = 0;
-  PlaceWithRecords(files, finished, [&](const LogTail& tail) {
-    return RecordsOfSave(tail, placed, ledger, hash, name, takeOver);
-  });
+  const AccountPart account{origin.previousMonthHead};
+  PlaceWithRecords(
+      files, finished,
+      [&](const LogTail& tail) {
+        return RecordsOfSave(tail, placed, ledger, hash, name, takeOver);
+      },
+      nullptr, nullptr, &account);
   if (desk.fileErrorFlag != 0) {
     ShowFileError(desk.screen);
     return MonthWrite::AskAgain;
   }
   // The file now holds exactly the bytes written: they give its origin without reading it.
-  origin = MonthOrigin{placed, hash};
+  origin = MonthOrigin{placed, hash, {}};
   return MonthWrite::Saved;
 }
 

@@ -1,5 +1,6 @@
 #include "files/change_log_file.h"
 
+#include "changelog/account_chain.h"
 #include "changelog/append_session.h"
 #include "changelog/log_hash.h"
 #include "changelog/save_records.h"
@@ -18,7 +19,7 @@ std::optional<fs::path> RealFileOf(const DosFiles& files, std::string_view dosPa
 MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath, std::string_view bytes) {
   std::optional<fs::path> real = RealFileOf(files, dosPath);
   if (!real) return MonthOrigin{};
-  return MonthOrigin{*real, Sha256Hex(bytes)};
+  return MonthOrigin{*real, Sha256Hex(bytes), {}};
 }
 
 bool ChangedSince(const MonthOrigin& origin) {
@@ -96,7 +97,34 @@ LockState LockStateOfLog(const fs::path& realFile, std::string* lockedHash, Lock
 
 bool IsLockedMonth(const fs::path& realFile) {
   const LockState state = LockStateOfLog(realFile);
-  return state == LockState::Locked || state == LockState::Unreadable;
+  return state == LockState::Locked || state == LockState::Unreadable || ChainKnowsLocked(realFile);
+}
+
+bool ChainKnowsLocked(const fs::path& hostMonthFile) {
+  LogFileLines lines;
+  if (lines.Open(AccountChainPathOf(hostMonthFile)) != 0) return false;
+  return ReadAccountChain(lines).KnowsLocked(ChainNameOf(hostMonthFile));
+}
+
+std::string ChainHeadText(const MonthOrigin& origin, const Ledger& month) {
+  if (origin.realFile.empty()) return {};
+  LogFileLines lines;
+  const int error = lines.Open(ChangeLogPathOf(origin.realFile));
+  if (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND) return "keine";
+  if (error != 0) return "unterbrochen";
+  const MonthAudit audit = AuditMonthLines(origin.realFile.filename().string(), month,
+                                           origin.sha256, &lines, AuditOptions{});
+  if (!audit.chainHolds || lines.Failed()) return "unterbrochen";
+  return audit.chainHead.empty() ? "keine" : audit.chainHead;
+}
+
+std::string LogHeadOf(const fs::path& realMonthFile) {
+  host_files::LogFile file;
+  LogTail tail;
+  if (file.OpenForReading(ChangeLogPathOf(realMonthFile)) != 0 || ReadTail(file, tail) != 0 ||
+      !tail.readable)
+    return {};
+  return tail.lastHash;
 }
 
 std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail, const fs::path& realTarget,
@@ -130,7 +158,14 @@ int AppendToLog(const fs::path& realMonthFile, const std::vector<ChangeRecord>& 
                 LogTail* after) {
   AppendSession session;
   int error = session.Open(realMonthFile);
+  AccountChainSession chain;
+  if (!error) error = chain.Open(realMonthFile);
+  const std::string headBefore = session.Tail().lastHash;
   if (!error) error = session.Append(records);
+  if (!error) {
+    error = chain.Record(records, headBefore, session.Tail().lastHash);
+    if (error) session.TakeBack();
+  }
   if (error == 0 && after) *after = session.Tail();
   return error;
 }

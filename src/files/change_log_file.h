@@ -22,6 +22,9 @@
 struct MonthOrigin {
   std::filesystem::path realFile;  // empty for a month no file holds
   std::string sha256;              // of the file's bytes then
+  // For a new month carried over from the month before: that month's log head, which the new
+  // month's first entry in the account chain names.
+  std::string previousMonthHead;
 };
 // The origin of a month file from the bytes it was opened with: no second read, so a change
 // from outside after the opening cannot pass for the opened state.
@@ -66,8 +69,18 @@ enum class LockRead { Tail, WholeLog };
 LockState LockStateOfLog(const std::filesystem::path& realFile, std::string* lockedHash = nullptr,
                          LockRead read = LockRead::WholeLog);
 // Whether a month file is never to be changed, replaced or deleted by the program: a lock
-// anywhere in its log, or a log that cannot be read.
+// anywhere in its log, a log that cannot be read, or a lock the account chain beside it knows
+// (the log removed or begun anew).
 bool IsLockedMonth(const std::filesystem::path& realFile);
+// Whether the account chain beside hostMonthFile (which need not exist) knows a lock of it.
+bool ChainKnowsLocked(const std::filesystem::path& hostMonthFile);
+// What a statement prints after "Kette: " for the month in hand from origin's file: the first
+// 16 hex digits of its log's last hash, "unterbrochen" when the log's chain does not hold (its
+// last line vouches for nothing), "keine" without a log; empty for a month no file holds.
+std::string ChainHeadText(const MonthOrigin& origin, const Ledger& month);
+// The head of a month's log (its last line's whole hash) for the first entry of a month
+// carried over from it; empty without a log or a readable tail.
+std::string LogHeadOf(const std::filesystem::path& realMonthFile);
 
 // The records of a save of now, whose new bytes hash to newHash, after the log's tail: the
 // file realTarget still holds the month it replaces (read here, under the log's lock). takeOver:
@@ -81,7 +94,8 @@ std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail,
                                         bool takeOver);
 
 // Appends records to the log of the month file realMonthFile under its lock (a deletion, the
-// records of a lock). 0 or the error number; on success *after, when given, describes the log
-// as the append left it.
+// records of a lock), and their entries to the account chain beside it (a chain that cannot be
+// written takes the records back). 0 or the error number; on success *after, when given, describes
+// the log as the append left it.
 int AppendToLog(const std::filesystem::path& realMonthFile,
                 const std::vector<ChangeRecord>& records, LogTail* after = nullptr);

@@ -162,7 +162,12 @@ void CreateMonth(Program& p) {
   }
   if (!ChooseMonthFile(p)) return;
   if (!LoadChosenMonth(p)) return;
-  p.monthOrigin = MonthOrigin{};  // the new month comes from no file
+  // The new month comes from no file; its first entry in the account chain names the head of
+  // the month it carries over.
+  const std::string previousHead =
+      p.monthOrigin.realFile.empty() ? std::string() : LogHeadOf(p.monthOrigin.realFile);
+  p.monthOrigin = MonthOrigin{};
+  p.monthOrigin.previousMonthHead = previousHead;
   CarryOverPreviousMonth(p);
   EditMonth(p, false, true);
 }

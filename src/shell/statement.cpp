@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dialogs/file_dialog.h"
+#include "files/change_log_file.h"
 #include "files/month_file.h"
 #include "ledger/number_format.h"
 #include "platform/cp437.h"
@@ -181,8 +182,9 @@ void BookingLine(PrintChannel& ch, const Ledger& ledger, int i, char bar) {
 }
 
 // The totals line under the last page, its double rule and the printer's reset.
+// chainHead: printed on a line of its own after the statement when given.
 void Totals(PrintChannel& ch, const StatementForm& form, int64_t incomeTotal, int64_t expenseTotal,
-            int64_t closing) {
+            int64_t closing, std::string_view chainHead) {
   const char bar = form.rules.verticalBar;
   ch.Tab(7);
   ch.Send(bar);
@@ -198,6 +200,13 @@ void Totals(PrintChannel& ch, const StatementForm& form, int64_t incomeTotal, in
   ch.Send(FormatMaskTrimmed("#######.##", closing));
   ch.LineEnd();
   Rule(ch, form.rules.doubleRule);
+  if (!chainHead.empty()) {
+    ch.LineEnd();
+    ch.Tab(7);
+    ch.Send("Kette: ");
+    ch.Send(chainHead);
+    ch.LineEnd();
+  }
   ch.Send(FORM_FEED);
   if (form.printerType == 1 || form.printerType == 3) {
     ch.Send(ESC);
@@ -209,8 +218,9 @@ void Totals(PrintChannel& ch, const StatementForm& form, int64_t incomeTotal, in
 }
 
 // The whole job, handed to pageDone after every page so that a long statement reaches the
-// printer while it is made.
-void BuildStatement(const Program& p, const std::function<void(std::string&)>& pageDone) {
+// printer while it is made. chainHead: the month's log head for the last page, or empty.
+void BuildStatement(const Program& p, const std::function<void(std::string&)>& pageDone,
+                    std::string_view chainHead = {}) {
   const Ledger& ledger = p.ledger;
   const StatementForm form{p.settings.printerType, RulesFor(p.settings.printerType),
                            TopMarginLines(p.settings.topMarginText)};
@@ -244,7 +254,7 @@ void BuildStatement(const Program& p, const std::function<void(std::string&)>& p
   }
 
   const int64_t closing = ledger.balanceAfter(count);
-  Totals(ch, form, incomeTotal, expenseTotal, closing);
+  Totals(ch, form, incomeTotal, expenseTotal, closing, chainHead);
   pageDone(ch.out);
 }
 
@@ -272,11 +282,17 @@ bool PrintLoadedStatement(Program& p) {
   p.fileErrorFlag = 0;
   const Ledger& ledger = p.ledger;
   Report(p, printer.BeginJob(StatementTitle(ledger)));
+  // The month's log head goes on paper for the adviser; only a document gets the line, so that
+  // the byte streams of the printer types stay as they always were.
+  const std::string head = printer.MakesDocuments() ? ChainHeadText(p.monthOrigin, ledger) : "";
   // A recoverable failure does not stop the job: every page is still offered to the printer.
-  BuildStatement(p, [&](std::string& page) {
-    Report(p, printer.Write(page));
-    page.clear();
-  });
+  BuildStatement(
+      p,
+      [&](std::string& page) {
+        Report(p, printer.Write(page));
+        page.clear();
+      },
+      head);
   Report(p, printer.EndJob());
   return p.fileErrorFlag == 0;
 }

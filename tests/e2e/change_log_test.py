@@ -98,7 +98,11 @@ class ChangeLogJourneys(unittest.TestCase):
 
             verified = run_command(app.drive, "--verify", "MAI94.SAL")
             self.assertEqual(verified.returncode, 0, verified.stdout)
+            account = check_chain(app.host_file("KASSE.KETTE"))
+            self.assertEqual([(r["art"], r["datei"], r["ereignis"], r["kette"]) for r in account],
+                             [("monat", "MAI94.SAL", "angelegt", records[2]["hash"])])
             self.assertEqual(verified.stdout.decode(),
+                             f"Kette des Kontos: {account[-1]['hash'][:16]}\n"
                              f"MAI94.SAL: in Ordnung\nKette: {records[-1]['hash'][:16]}\n")
             summary = run_command(app.drive, "--summary", "MAI94.SAL").stdout.decode()
             self.assertIn("Protokoll", summary.splitlines()[0])

@@ -68,11 +68,11 @@ class WriteFaultsTest(unittest.TestCase):
                 self.assertTrue(data.startswith(b"Kasse\r\n 1 \r\n"), data)
                 self.assertTrue(data.endswith(b"\r\n 500 \r\n 250 \r\n 750 \r\n 7 \r\nNeu\r\n"), data)
                 self.assertEqual(entries(folder),
-                                 ["MAI93.LOG", "MAI93.SAL"])
+                                 ["KASSE.KETTE", "MAI93.LOG", "MAI93.SAL"])
                 app.type("5")
                 self.assertEqual(app.wait_exit(), 0)
                 self.assertEqual(entries(folder),
-                                 ["MAI93.LOG", "MAI93.SAL", "SALDI15.INF"])
+                                 ["KASSE.KETTE", "MAI93.LOG", "MAI93.SAL", "SALDI15.INF"])
 
 
 if __name__ == "__main__":

@@ -346,10 +346,12 @@ class Saldimora:
 
 def is_log_lock(path) -> bool:
     """Whether path is the hidden lock file the program keeps beside a log it appended to
-    (.NAME.LOG.lock): it stays there on purpose, so the lists of what a run left pass over it."""
+    (.NAME.LOG.lock, .KASSE.KETTE.lock): it stays there on purpose, so the lists of what a run
+    left pass over it."""
     name = Path(path).name
-    return (name.startswith(".") and name.lower().endswith(".log.lock")
-            and len(name) > len("..log.lock"))
+    return name == ".KASSE.KETTE.lock" or (name.startswith(".") and
+                                          name.lower().endswith(".log.lock")
+                                          and len(name) > len("..log.lock"))
 
 
 def entries(folder) -> list:

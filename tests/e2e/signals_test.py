@@ -208,6 +208,8 @@ class SignalsTest(unittest.TestCase):
                 self.assertEqual(after.pop("HAUS.BAK"), before.pop("HAUS.SAL"))
                 # Its change log, complete: the save that finished is in it.
                 self.assertIn(b'"art":"gespeichert"', after.pop("HAUS.LOG"))
+                # The account chain took the month over with that save.
+                self.assertIn(b'"ereignis":"uebernommen"', after.pop("KASSE.KETTE"))
                 self.assertEqual(after, before)
 
     def test_a_second_signal_ends_a_rescue_that_hangs_at_once(self):

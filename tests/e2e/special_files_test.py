@@ -57,7 +57,7 @@ class SpecialFilesTest(unittest.TestCase):
                 self.assertEqual((Path(elsewhere) / "haushalt-mai93.bak").read_bytes(), MONTH)
                 # The log beside the real file, not beside the link.
                 self.assertEqual(entries(elsewhere),
-                                 ["haushalt-mai93.bak", "haushalt-mai93.log",
+                                 ["KASSE.KETTE", "haushalt-mai93.bak", "haushalt-mai93.log",
                                   "haushalt-mai93.sal"])
                 self.assertEqual(entries(app.drive),
                                  ["MAI93.SAL", "SALDI15.INF"])

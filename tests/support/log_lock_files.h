@@ -1,4 +1,5 @@
-// The lock file the program keeps beside every log it appended to: a hidden file that stays in
+// The lock file the program keeps beside every log it appended to (a month's, the account
+// chain): a hidden file that stays in
 // the folder on purpose, which the checks for left-over temporary files pass over.
 #pragma once
 
@@ -14,6 +15,7 @@ inline bool IsLogLockFile(const std::filesystem::path& path) {
   if (name.size() <= 1 + END.size() || name.front() != '.' || !name.ends_with(END)) return false;
   const std::filesystem::path log =
       path.parent_path() / name.substr(1, name.size() - 1 - END.size());
-  return (log.extension() == ".LOG" || log.extension() == ".log") &&
+  return (log.extension() == ".LOG" || log.extension() == ".log" ||
+          log.filename() == "KASSE.KETTE") &&
          host_files::LockPathOf(log) == path;
 }

@@ -22,3 +22,7 @@ std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile
   log.replace_extension(lower ? ".log" : ".LOG");
   return log;
 }
+
+std::filesystem::path AccountChainPathOf(const std::filesystem::path& realMonthFile) {
+  return realMonthFile.parent_path() / "KASSE.KETTE";
+}

@@ -14,3 +14,6 @@ std::string PathInDirectory(const std::string& directory, const std::string& nam
 // NAME.LOG beside the month file NAME.SAL, the change log of the month; the extension in the
 // case of the month's own.
 std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile);
+// KASSE.KETTE beside the month file: the account chain of the months of its directory (one
+// directory holds one account's months).
+std::filesystem::path AccountChainPathOf(const std::filesystem::path& realMonthFile);

@@ -232,6 +232,7 @@ class StandardOutput final : public PrinterPort {
 class PdfPrinter final : public PrinterPort {
  public:
   explicit PdfPrinter(std::unique_ptr<PrinterPort> out) : out_(std::move(out)) {}
+  bool MakesDocuments() const override { return true; }
 
   int BeginJob(std::string_view title) override {
     model_ = PrintPageModel();

@@ -19,4 +19,7 @@ class PrinterPort {
   // What went wrong with the last job, in words, where its error number alone does not say it;
   // empty otherwise (UTF-8, for a message on standard error).
   virtual std::string Problem() const { return {}; }
+  // Whether the job becomes a document (a PDF) rather than bytes for a printer: only a document
+  // gets lines that the printer types' byte streams never had.
+  virtual bool MakesDocuments() const { return false; }
 };

@@ -15,10 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "changelog/log_hash.h"
+#include "changelog/save_records.h"
+#include "files/change_log_file.h"
+#include "ledger/month_format.h"
 #include "platform/cp437.h"
 #include "platform/printer/printer_device.h"
 #include "platform/process/termination.h"
 #include "shell/statement.h"
+#include "support/capture_printer.h"
 #include "support/months.h"
 #include "support/test_program.h"
 
@@ -141,6 +146,55 @@ TEST_F(PdfPrinter, StatementOfEachPrinterTypeReadsBackAsItsLinesOnA4Pages) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(t.root)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"AUSZUG.Pdf"});
+}
+
+// The PDF statement of a month from its file ends in the head of the month's log; the printer
+// types' bytes for a printer get no such line.
+TEST_F(PdfPrinter, TheLastPageOfAPdfStatementPrintsTheChainHeadOfTheMonth) {
+  Ledger month;
+  LoadMonth(month, 29);
+  const std::string bytes = MonthFileBytes(month);
+  const std::string hash = Sha256Hex(bytes);
+  LogTail tail;
+  const std::string log = ChainedLines(
+      tail, SaveRecords(LogTail{}, std::nullopt, "", month, "MAI94.SAL", hash), "z", "anna");
+  std::string changed = log;
+  changed[changed.find("Haushalt")] = 'h';
+  struct Case {
+    const char* name;
+    std::optional<std::string> log;
+    std::string head;
+  };
+  const Case cases[] = {
+      {"a log whose chain holds", log, tail.lastHash.substr(0, 16)},
+      {"a log changed by hand", changed, "unterbrochen"},
+      {"no log", std::nullopt, "keine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(Path("MAI94.SAL"), std::ios::binary) << bytes;
+    fs::remove(Path("MAI94.LOG"));
+    if (c.log) std::ofstream(Path("MAI94.LOG"), std::ios::binary) << *c.log;
+    const fs::path out = Path("AUSZUG.PDF");
+    auto port = MakePrinterPort(out.string());
+    Program p(Platform{t.console, *t.files, *port, t.clock});
+    p.ledger = month;
+    p.monthOrigin = MonthOrigin{Path("MAI94.SAL"), hash, {}};
+    ASSERT_TRUE(PrintLoadedStatement(p));
+    const auto pages = Pages(Output("pdftotext -layout " + Q(out) + " -"));
+    ASSERT_EQ(pages.size(), 2u);
+    const auto& last = pages.back();
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back(), "Kette: " + c.head);
+    for (const std::string& line : pages.front()) EXPECT_EQ(line.find("Kette"), std::string::npos);
+
+    CapturePrinter printer;
+    Program plain(Platform{t.console, *t.files, printer, t.clock});
+    plain.ledger = month;
+    plain.monthOrigin = p.monthOrigin;
+    ASSERT_TRUE(PrintLoadedStatement(plain));
+    EXPECT_EQ(printer.bytes, StatementBytes(plain));
+  }
 }
 
 TEST_F(PdfPrinter, FileIsReplacedWholeThroughALinkAndAFailedJobLeavesTheOldOne) {
