@@ -16,6 +16,8 @@ STATUS = "Esc = Ende       F1 = Hilfe"
 MENU = "2 = Vorhandenen Monat bearbeiten"
 KASSE = month_file("Kasse", 1, "Mai", "1994", 10000, [(2000, 3, "Start")])
 HAUS = month_file("Haushalt", 1, "Mai", "1994", 5000, [(1000, 2, "Lohn")])
+DATEV_SETTINGS = "Beraternummer = 29098\nMandantennummer = 55003\nKontenrahmen = SKR03\n" \
+                 "Einnahmen = 8400\nAusgaben = 4980\n"
 
 
 def chain_lines(data: bytes):
@@ -95,6 +97,12 @@ class AccountChainJourneys(unittest.TestCase):
                 chain = chain_lines(app.host_file("KASSE.KETTE"))
                 self.assertEqual(out.splitlines()[0], "Kette des Kontos: " + chain[-1]["hash"][:16])
                 self.assertEqual(chain[0]["ereignis"], "uebernommen")
+                # The batch fails closed: what --verify names against the chain stops it.
+                if verified == "MAI94.SAL":
+                    app.write_host_file("DATEV.INI", DATEV_SETTINGS.encode())
+                    batch = run_command(app.drive, "--export", "datev", verified)
+                    self.assertEqual(batch.returncode, status, batch.stderr.decode())
+                    self.assertEqual(batch.stdout != b"", status == 0, batch.stderr.decode())
 
     def test_a_locked_month_removed_is_not_saved_again_under_its_name(self):
         with Saldimora(files={"SALDI15.INF": configuration(colour=True, printer=1),
