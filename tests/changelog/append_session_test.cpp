@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "books/lock.h"
+#include "changelog/account_chain.h"
 #include "changelog/audit.h"
 #include "changelog/edit_script.h"
 #include "changelog/log_hash.h"
@@ -70,6 +71,8 @@ struct Drive {
   fs::path Month() const { return drive.root / "MAI94.SAL"; }
   fs::path Log() const { return drive.root / "MAI94.LOG"; }
 
+  // The save keeps the account chain beside the month, as the program's saves do.
+  bool withChain = false;
   // A save as the program makes it, with a seam on its log. true when it was placed.
   bool Save(const Ledger& month, host_files::LogFaultSeam* seam = nullptr,
             std::uint64_t* tailBytes = nullptr) {
@@ -86,7 +89,25 @@ struct Drive {
         [&](const LogTail& tail) {
           return RecordsOfSave(tail, real, month, hash, "MAI94.SAL", false);
         },
-        seam, tailBytes);
+        seam, tailBytes, withChain ? &account : nullptr);
+  }
+  AccountPart account;
+  // What --verify says of the account chain for this month: the chain's own findings and the
+  // month's log against the heads it names.
+  std::string ChainFindings() const {
+    const std::string bytes = Read(Month());
+    const AccountChain chain = ReadAccountChainBytes(Read(drive.root / "KASSE.KETTE"));
+    LogFileLines lines;
+    EXPECT_EQ(lines.Open(Log()), 0);
+    HeadsInLog heads(&lines, chain, ChainNameOf(Month()));
+    AuditMonthLines("MAI94.SAL", *ParseMonthFile(bytes).ledger, Sha256Hex(bytes), &heads,
+                    AuditOptions{true});
+    std::vector<AuditFinding> findings = chain.findings;
+    std::vector<std::string> notes;
+    heads.Judge(findings, notes);
+    std::string out;
+    for (const AuditFinding& f : findings) out += f.text + "\n";
+    return out;
   }
   MonthAudit Audit() const {
     const std::string bytes = Read(Month());
@@ -181,9 +202,10 @@ struct CallFault : FileFaultSeam, host_files::LogFaultSeam {
   }
 };
 
-// A save stopped or failing at each of its file calls, the month's first save and a later one:
-// the file is the old month or the new one, and the next save goes on from it, so that the
-// audit finds the log in order with nothing taken over.
+// A save stopped or failing at each of its file calls, the month's first save and a later one,
+// with the account chain and without: the file is the old month or the new one, and the next
+// save goes on from it, so that the audit finds the log in order with nothing taken over and
+// the chain agreeing with the log.
 TEST(AppendSession, TheNextSaveAfterASaveStoppedAtAnyCallLeavesTheLogInOrder) {
   CallFault whole;
   {
@@ -196,6 +218,21 @@ TEST(AppendSession, TheNextSaveAfterASaveStoppedAtAnyCallLeavesTheLogInOrder) {
                                              "log lock", "log size", "log read",  "log write",
                                              "log sync", "rename",   "log write", "log sync"};
   ASSERT_EQ(whole.calls, expected);
+  // Every call of a whole save, the first or a later one, with the chain or without: with the
+  // chain its own calls come between the month's log and the rename.
+  auto callsOf = [](bool chained, bool first) {
+    Drive d;
+    d.withChain = chained;
+    if (!first) d.Save(May(3));
+    CallFault all;
+    d.files->SetFaultSeam(&all);
+    Ledger changed = May(3);
+    TryChangeAmount(changed, 2, -40);
+    EXPECT_TRUE(d.Save(changed, &all));
+    return all.calls;
+  };
+  ASSERT_EQ(callsOf(false, true), expected);
+  ASSERT_GT(callsOf(true, true).size(), expected.size());
   struct Mode {
     const char* what;
     int error;
@@ -203,45 +240,56 @@ TEST(AppendSession, TheNextSaveAfterASaveStoppedAtAnyCallLeavesTheLogInOrder) {
   } modes[] = {{"crash", 0, false},
                {"EIO", ERR_DEVICE_IO, false},
                {"EIO, no take-back", ERR_DEVICE_IO, true}};
-  for (bool first : {true, false}) {
-    for (const Mode& mode : modes) {
-      for (std::size_t at = 0; at < expected.size(); ++at) {
-        SCOPED_TRACE(std::string(first ? "first save, " : "later save, ") + mode.what + " at " +
-                     expected[at]);
-        Drive d;
-        const Ledger before = May(3);
-        if (!first) {
-          ASSERT_TRUE(d.Save(before));
+  for (bool chained : {false, true}) {
+    for (bool first : {true, false}) {
+      const std::vector<std::string> calls = callsOf(chained, first);
+      for (const Mode& mode : modes) {
+        for (std::size_t at = 0; at < calls.size(); ++at) {
+          SCOPED_TRACE(std::string(chained ? "with the chain, " : "") +
+                       (first ? "first save, " : "later save, ") + mode.what + " at call " +
+                       std::to_string(at) + " (" + calls[at] + ")");
+          Drive d;
+          d.withChain = chained;
+          const Ledger before = May(3);
+          if (!first) {
+            ASSERT_TRUE(d.Save(before));
+          }
+          Ledger during = before;
+          TryChangeAmount(during, 2, -40);
+          CallFault fault;
+          fault.at = at;
+          fault.error = mode.error;
+          fault.takeBackFails = mode.takeBackFails;
+          d.files->SetFaultSeam(&fault);
+          try {
+            d.Save(during, &fault);
+          } catch (const Crash&) {
+          }
+          ASSERT_GT(fault.calls.size(), at);
+          // The program ends; a new one starts on the same files.
+          d.Restart();
+          if (fs::exists(d.Month())) {
+            const std::string file = Read(d.Month());
+            EXPECT_TRUE(file == MonthFileBytes(during) ||
+                        (!first && file == MonthFileBytes(before)));
+            // What the stop left is at most an interrupted save, never a change from outside.
+            EXPECT_EQ(Findings(d.Audit()).find("außerhalb"), std::string::npos)
+                << Findings(d.Audit());
+          } else {
+            EXPECT_TRUE(first);
+          }
+          Ledger after = during;
+          TryChangeAmount(after, 1, -5);
+          ASSERT_TRUE(d.Save(after)) << d.lastError;
+          EXPECT_EQ(Read(d.Month()), MonthFileBytes(after));
+          EXPECT_EQ(Findings(d.Audit()), "");
+          EXPECT_EQ(Read(d.Log()).find("uebernommen"), std::string::npos) << Read(d.Log());
+          if (chained) {
+            EXPECT_TRUE(
+                ReadAccountChainBytes(Read(d.drive.root / "KASSE.KETTE")).Knows("MAI94.SAL"));
+            EXPECT_EQ(d.ChainFindings(), "");
+          }
         }
-        Ledger during = before;
-        TryChangeAmount(during, 2, -40);
-        CallFault fault;
-        fault.at = at;
-        fault.error = mode.error;
-        fault.takeBackFails = mode.takeBackFails;
-        d.files->SetFaultSeam(&fault);
-        try {
-          d.Save(during, &fault);
-        } catch (const Crash&) {
-        }
-        ASSERT_GT(fault.calls.size(), at);
-        // The program ends; a new one starts on the same files.
-        d.Restart();
-        if (fs::exists(d.Month())) {
-          const std::string file = Read(d.Month());
-          EXPECT_TRUE(file == MonthFileBytes(during) || (!first && file == MonthFileBytes(before)));
-          // What the stop left is at most an interrupted save, never a change from outside.
-          EXPECT_EQ(Findings(d.Audit()).find("außerhalb"), std::string::npos)
-              << Findings(d.Audit());
-        } else {
-          EXPECT_TRUE(first);
-        }
-        Ledger after = during;
-        TryChangeAmount(after, 1, -5);
-        ASSERT_TRUE(d.Save(after)) << d.lastError;
-        EXPECT_EQ(Read(d.Month()), MonthFileBytes(after));
-        EXPECT_EQ(Findings(d.Audit()), "");
-        EXPECT_EQ(Read(d.Log()).find("uebernommen"), std::string::npos) << Read(d.Log());
       }
     }
   }
