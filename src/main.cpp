@@ -54,7 +54,10 @@ class NoConsole : public Console {
 int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
                        const std::filesystem::path& startDirectory, const std::string& monthFile) {
   // Found and read as --export finds them; the program below has its own error handler.
-  MonthSet month = ReadMonthSet(files, startDirectory, {monthFile});
+  // A PDF statement ends in the head of the month's log, taken against the month's bytes;
+  // printer bytes need no hash.
+  MonthSet month = ReadMonthSet(files, startDirectory, {monthFile},
+                                printer.MakesDocuments() ? MonthHash::With : MonthHash::Without);
   if (month.months.empty()) PrintFailure(month.failures.front());
 
   NoConsole console;
@@ -63,7 +66,9 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
     PrintFailure("im Arbeitsverzeichnis fehlt " + std::string(CONFIGURATION_FILE) +
                  " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an)");
   }
-  p.ledger = std::move(month.months.front().ledger);
+  MonthFile& read = month.months.front();
+  p.monthOrigin = OriginOfHostFile(read.host, read.sha256);
+  p.ledger = std::move(read.ledger);
 
   try {
     if (!PrintLoadedStatement(p)) {

@@ -22,6 +22,11 @@ MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath, std::strin
   return MonthOrigin{*real, Sha256Hex(bytes), {}};
 }
 
+MonthOrigin OriginOfHostFile(fs::path host, std::string sha256) {
+  if (host.empty() || sha256.empty() || host_files::FollowLinks(host) != 0) return MonthOrigin{};
+  return MonthOrigin{std::move(host), std::move(sha256), {}};
+}
+
 bool ChangedSince(const MonthOrigin& origin) {
   std::string bytes;
   if (host_files::ReadPlainFile(origin.realFile, bytes) != 0) return true;

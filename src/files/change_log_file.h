@@ -29,6 +29,8 @@ struct MonthOrigin {
 // The origin of a month file from the bytes it was opened with: no second read, so a change
 // from outside after the opening cannot pass for the opened state.
 MonthOrigin OriginOf(const DosFiles& files, std::string_view dosPath, std::string_view bytes);
+// The same for a month a command read from the host file `host`, its bytes hashing to sha256.
+MonthOrigin OriginOfHostFile(std::filesystem::path host, std::string sha256);
 // Whether the file has other bytes now than when origin was taken.
 bool ChangedSince(const MonthOrigin& origin);
 

@@ -314,9 +314,12 @@ void PrintStatement(Program& p) {
   p.fileErrorFlag = 0;
   bool loaded = false;
   {
-    DosFile file = DosFile::ForReading(files, p.settings.dataDirectory + p.shell.chosenFileName,
-                                       DosFiles::ReadAs::Bytes);
-    loaded = p.fileErrorFlag == 0 && LoadMonthInto(p, file.number());
+    // The bytes give the printed month's origin: its log's head goes on a PDF statement.
+    const std::string path = p.settings.dataDirectory + p.shell.chosenFileName;
+    DosFile file = DosFile::ForReading(files, path, DosFiles::ReadAs::Bytes);
+    std::string bytes;
+    loaded = p.fileErrorFlag == 0 && LoadMonthInto(p, file.number(), &bytes);
+    p.monthOrigin = loaded ? OriginOf(files, path, bytes) : MonthOrigin{};
   }
   if (!loaded) {
     ShowFileError(p.screen);

@@ -14,7 +14,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Saldimora, binary, configuration, pdf_info, pdf_text  # noqa: E402
+from harness import (Saldimora, binary, book, configuration, open_month, pdf_info,  # noqa: E402
+                     pdf_text, save_under_the_same_name)
 
 MONTH = (
     b"Haushalt\r\n 3 \r\nM\x84rz\r\n1993\r\n 900 \r\n"
@@ -36,6 +37,7 @@ LINES = [
     "─" * 73,
     "│ Einnahmen: 12.34 │ Ausgaben: 0.50 │ Endbestand: 20.84",
     "═" * 73,
+    "Kette: keine",  # the month was never saved by the program: it has no log
 ]
 
 
@@ -102,6 +104,28 @@ class PdfPrintJourneys(unittest.TestCase):
         # Only the PDF itself is left in its folder: no temporary file beside it.
         self.assertEqual(sorted(p.name for p in self.tmp.iterdir()),
                          ["Auszug.PDF", "c", "piped.pdf"])
+
+    def test_a_saved_month_prints_the_head_of_its_log_from_the_menu_and_the_command(self):
+        out = self.tmp / "Auszug.PDF"
+        with Saldimora(drive=self.drive, args=["--printer", str(out)]) as app:
+            open_month(app, 1)
+            app.wait_for("Esc = Ende       F1 = Hilfe", row=24)
+            book(app, "+", "100", "6", "Zinsen")
+            save_under_the_same_name(app)
+            head = (self.drive / "MAI93.LOG").read_text().splitlines()[-1]
+            head = head[head.rindex('"hash":"') + 8:][:16]
+            self.print_from_menu(app)
+            app.wait_for("3 = Saldimora ausdrucken", row=18)
+            app.wait_until(lambda: out.exists() and out.stat().st_size > 0, what="the PDF")
+            app.type("5")
+            self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(pdf_lines(out)[-1], "Kette: " + head)
+        out.unlink()
+        run = subprocess.run([str(binary()), "--drive", f"C={self.drive}", "--printer", str(out),
+                              "--print", "MAI93.SAL"], cwd=self.drive, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=30)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(pdf_lines(out)[-1], "Kette: " + head)
 
     def test_fifo_nobody_reads_ends_with_error_24_within_the_time_out(self):
         fifo = self.tmp / "lp0"
