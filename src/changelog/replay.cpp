@@ -106,13 +106,7 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
         step = Step::SaveDisagrees;
       beforeLastSaveHash = baseHash;
       beforeLastSaveAt = baseAt;
-      baseHash = rec.sha256;
-      baseAt = k;
-      baseMonth = month;
-      lastSaved = k;
-      savedHash = rec.sha256;
-      savedHashes[rec.sha256] = k;
-      pending = false;
+      TakeSavedState(k, rec.sha256);
       break;
     }
     case RecordKind::Locked:
@@ -133,13 +127,7 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
         step = Step::NotAnInterruptedSave;
         break;
       }
-      baseHash = rec.sha256;
-      baseAt = k;
-      baseMonth = month;
-      lastSaved = k;
-      savedHash = rec.sha256;
-      savedHashes[rec.sha256] = k;
-      pending = false;
+      TakeSavedState(k, rec.sha256);
       break;
     }
     default:
@@ -147,4 +135,14 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
       break;
   }
   return step;
+}
+
+void LogReplay::TakeSavedState(int number, const std::string& hash) {
+  baseHash = hash;
+  baseAt = number;
+  baseMonth = month;
+  lastSaved = number;
+  savedHash = hash;
+  savedHashes[hash] = number;
+  pending = false;
 }

@@ -67,4 +67,9 @@ struct LogReplay {
   // is what is missing).
   enum class Interruption { None, Before, After };
   Interruption InterruptionLeaving(std::string_view fileHash) const;
+
+ private:
+  // The month as it stands is the file of record `number`, whose bytes hash to `hash`: a save,
+  // or an interrupted save that names the state its file was left in.
+  void TakeSavedState(int number, const std::string& hash);
 };

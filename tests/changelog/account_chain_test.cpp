@@ -12,6 +12,7 @@
 #include "files/change_log_file.h"
 #include "ledger/month_format.h"
 #include "platform/error_numbers.h"
+#include "support/host_bytes.h"
 #include "support/months.h"
 #include "support/program_on_drive.h"
 
@@ -261,10 +262,7 @@ TEST(AccountChain, AMonthGoneWithoutADeletionIsNamed) {
 namespace {
 
 std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return HostBytes(path);
 }
 
 // Fails the nth write, once: the month's log is written first, the chain second.

@@ -16,6 +16,7 @@
 #include "ledger/month_format.h"
 #include "platform/error_numbers.h"
 #include "support/file_faults.h"
+#include "support/host_bytes.h"
 #include "support/months.h"
 #include "support/program_on_drive.h"
 
@@ -33,10 +34,7 @@ Ledger May(int bookings) {
 }
 
 std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return HostBytes(path);
 }
 
 // A stop of the program in the middle of a step: nothing after it runs.

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/error_numbers.h"
+#include "support/host_bytes.h"
 #include "support/program_on_drive.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return HostBytes(path);
 }
 
 // Another process that takes a lock with take (true when it has it) and keeps it until the
