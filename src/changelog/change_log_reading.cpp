@@ -127,6 +127,8 @@ class RecordReader {
     bookings_.clear();
     elements_ = 0;
     elementsAreBookings_ = true;
+    pieces_.clear();
+    piecesAreCounts_ = true;
   }
 
   bool null() { return Scalar(Shape::Other, 0); }
@@ -189,6 +191,10 @@ class RecordReader {
         pendingInner_ = NONE;
         context_.push_back(Context::Element);
         return true;
+      case Context::Pieces:
+        piecesAreCounts_ = false;
+        ++skip_;
+        return true;
       case Context::Nested:
       case Context::Element:
         MarkInner(Shape::Other);
@@ -225,6 +231,12 @@ class RecordReader {
     switch (context_.back()) {
       case Context::Top:
         if (pendingTop_ != NONE) top_[static_cast<std::size_t>(pendingTop_)].shape = Shape::Array;
+        if (pendingTop_ == PIECES) {
+          pieces_.clear();
+          piecesAreCounts_ = true;
+          context_.push_back(Context::Pieces);
+          return true;
+        }
         if (pendingTop_ != BOOKINGS) {
           ++skip_;
           return true;
@@ -233,6 +245,10 @@ class RecordReader {
         elements_ = 0;
         elementsAreBookings_ = true;
         context_.push_back(Context::Array);
+        return true;
+      case Context::Pieces:
+        piecesAreCounts_ = false;
+        ++skip_;
         return true;
       case Context::Array:
         ++elements_;
@@ -287,7 +303,7 @@ class RecordReader {
   }
 
  private:
-  enum class Context : uint8_t { Top, Nested, Array, Element };
+  enum class Context : uint8_t { Top, Nested, Array, Element, Pieces };
   struct Stack {
     std::array<Context, 3> at{};
     std::size_t size = 0;
@@ -320,6 +336,13 @@ class RecordReader {
         ++elements_;
         elementsAreBookings_ = false;
         break;
+      case Context::Pieces:
+        if (shape == Shape::Integer && pieces_.size() < DENOMINATION_COUNT) {
+          pieces_.push_back(integer);
+        } else {
+          piecesAreCounts_ = false;
+        }
+        break;
     }
     if (v) {
       v->shape = shape;
@@ -338,6 +361,17 @@ class RecordReader {
   bool OneBooking(int member, ::Booking& b) const {
     return top_[static_cast<std::size_t>(member)].shape == Shape::Object &&
            ReadBookingFields(ObjectOf(member), b);
+  }
+  // The pieces of a cash count: one whole number from 0 on for each denomination.
+  bool CountedPieces(Pieces& out) const {
+    if (top_[PIECES].shape != Shape::Array || !piecesAreCounts_ ||
+        pieces_.size() != DENOMINATION_COUNT)
+      return false;
+    for (std::size_t k = 0; k < DENOMINATION_COUNT; ++k) {
+      if (pieces_[k] < 0) return false;
+      out[k] = pieces_[k];
+    }
+    return true;
   }
   bool Bookings(std::vector<::Booking>& out) {
     if (top_[BOOKINGS].shape != Shape::Array || elements_ > MAX_BOOKINGS || !elementsAreBookings_)
@@ -382,6 +416,18 @@ class RecordReader {
         return ReadUtf8(top_[MONTH_HEAD], r.monthHead);
       case PREVIOUS_MONTH:
         return ReadUtf8(top_[PREVIOUS_MONTH], r.previousMonthHead);
+      case COUNT_DAY:
+        return ReadInt(top_[COUNT_DAY], r.cashCount.day);
+      case PIECES:
+        return CountedPieces(r.cashCount.pieces);
+      case COUNTED:
+        return ReadInt(top_[COUNTED], r.cashCount.counted);
+      case BOOK_BALANCE:
+        return ReadInt(top_[BOOK_BALANCE], r.cashCount.bookBalance);
+      case COUNTED_BY:
+        return ReadUtf8(top_[COUNTED_BY], r.cashCount.countedBy);
+      case SECOND_PERSON:
+        return ReadUtf8(top_[SECOND_PERSON], r.cashCount.secondPerson);
       default:
         return false;  // the line's own members are no member of a kind
     }
@@ -408,6 +454,8 @@ class RecordReader {
   std::vector<::Booking> bookings_;
   std::size_t elements_ = 0;
   bool elementsAreBookings_ = true;
+  std::vector<int64_t> pieces_;  // of a cash count, as far as they are counts
+  bool piecesAreCounts_ = true;
 };
 
 }  // namespace

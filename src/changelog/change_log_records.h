@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/cash_count.h"
 #include "ledger/ledger.h"
 
 enum class RecordKind {
@@ -23,17 +24,31 @@ enum class RecordKind {
   Rescued,      // the rescue file's first line, the month it comes from
   Interrupted,  // a save before it did not complete: the file holds the state of this hash
   MonthEvent,   // the account chain's only kind: a month's first record, lock or deletion
+  CashCount,    // the till counted against the book; changes nothing in the month
 };
-inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::MonthEvent) + 1;
+inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::CashCount) + 1;
+
+// What a cash count held: the pieces counted, their sum (Ist), the book balance it was held
+// against (Soll: the balance after the record's position, on its day) and who counted. Names
+// in UTF-8, as the log's user.
+struct CashCountRecord {
+  Pieces pieces{};
+  int64_t counted = 0;
+  int64_t bookBalance = 0;
+  int day = 0;
+  std::string countedBy;
+  std::string secondPerson;
+  bool operator==(const CashCountRecord&) const = default;
+};
 
 // What a line says beyond its number, time, user and chain. Only the fields of its kind count.
 struct ChangeRecord {
   RecordKind kind = RecordKind::Saved;
-  int position = 0;               // Booked, Inserted, Changed, Deleted
-  Booking booking;                // Booked, Inserted, Deleted; the new booking of Changed
-  Booking oldBooking;             // Changed
-  MonthHeader header;             // Created, TakenOver, Rescued; the new header of HeaderEdit
-  MonthHeader oldHeader;          // HeaderEdit
+  int position = 0;       // Booked, Inserted, Changed, Deleted; CashCount: the bookings Soll counts
+  Booking booking;        // Booked, Inserted, Deleted; the new booking of Changed
+  Booking oldBooking;     // Changed
+  MonthHeader header;     // Created, TakenOver, Rescued; the new header of HeaderEdit
+  MonthHeader oldHeader;  // HeaderEdit
   std::vector<Booking> bookings;  // TakenOver, Rescued
   std::string fileName;  // Saved, Locked, FileDeleted, Interrupted (DOS name); Rescued: the month
                          // it comes from
@@ -45,6 +60,7 @@ struct ChangeRecord {
   RecordKind event = RecordKind::Created;
   std::string monthHead;
   std::string previousMonthHead;
+  CashCountRecord cashCount;  // CashCount
 };
 
 // One line of the log as read or written.

@@ -116,6 +116,18 @@ OrderedJson KindMember(const ChangeRecord& r, Member m) {
       return r.monthHead;
     case PREVIOUS_MONTH:
       return r.previousMonthHead;
+    case COUNT_DAY:
+      return r.cashCount.day;
+    case PIECES:
+      return r.cashCount.pieces;
+    case COUNTED:
+      return r.cashCount.counted;
+    case BOOK_BALANCE:
+      return r.cashCount.bookBalance;
+    case COUNTED_BY:
+      return r.cashCount.countedBy;
+    case SECOND_PERSON:
+      return r.cashCount.secondPerson;
     default:
       return nullptr;  // the line's own members are no member of a kind
   }

@@ -35,11 +35,18 @@ enum Member : uint8_t {
   EVENT,           // of an account chain entry: the kind word of the month's record
   MONTH_HEAD,      // the whole hash of the month's log after that record
   PREVIOUS_MONTH,  // the head of the month it was carried over from, or empty
+  COUNT_DAY,       // of a cash count: the day whose book balance it was held against
+  PIECES,          // the pieces of each denomination, largest first
+  COUNTED,         // what they add up to (Ist)
+  BOOK_BALANCE,    // the balance of the book then (Soll)
+  COUNTED_BY,      // who counted
+  SECOND_PERSON,   // who counted with them, or empty
 };
-inline constexpr std::array<std::string_view, 19> MEMBER_NAMES = {
-    "nr",        "zeit",       "benutzer", "art",     "vorher",  "hash", "kopf",
-    "buchungen", "herkunft",   "pos",      "buchung", "alt",     "neu",  "datei",
-    "sha256",    "endbestand", "ereignis", "kette",   "vormonat"};
+inline constexpr std::array<std::string_view, 25> MEMBER_NAMES = {
+    "nr",        "zeit",       "benutzer",     "art",          "vorher",   "hash", "kopf",
+    "buchungen", "herkunft",   "pos",          "buchung",      "alt",      "neu",  "datei",
+    "sha256",    "endbestand", "ereignis",     "kette",        "vormonat", "tag",  "stueck",
+    "ist",       "soll",       "gezaehlt-von", "zweite-person"};
 
 // The fields of a header or a booking, wherever one is nested.
 enum Field : uint8_t {
@@ -63,7 +70,7 @@ inline constexpr std::array<Field, 4> BOOKING_FIELDS = {AMOUNT, BALANCE, DAY, TE
 struct KindSchema {
   RecordKind kind;
   std::string_view word;
-  std::array<Member, 4> members;
+  std::array<Member, 7> members;
   std::size_t memberCount;
 };
 // Indexed by RecordKind.
@@ -81,6 +88,10 @@ inline constexpr std::array<KindSchema, RECORD_KINDS> KINDS = {{
     {RecordKind::Rescued, "gerettet", {ORIGIN, HEADER, BOOKINGS}, 3},
     {RecordKind::Interrupted, "unterbrochen", {FILE_NAME, SHA256}, 2},
     {RecordKind::MonthEvent, "monat", {FILE_NAME, EVENT, MONTH_HEAD, PREVIOUS_MONTH}, 4},
+    {RecordKind::CashCount,
+     "kassensturz",
+     {POSITION, COUNT_DAY, PIECES, COUNTED, BOOK_BALANCE, COUNTED_BY, SECOND_PERSON},
+     7},
 }};
 
 constexpr std::string_view NameOf(Member member) {

@@ -8,7 +8,8 @@ bool SameEntry(const Booking& a, const Booking& b) {
 }
 
 bool ChangesTheMonth(RecordKind kind) {
-  return kind != RecordKind::Saved && kind != RecordKind::Locked && kind != RecordKind::FileDeleted;
+  return kind != RecordKind::Saved && kind != RecordKind::Locked &&
+         kind != RecordKind::FileDeleted && kind != RecordKind::CashCount;
 }
 
 bool SetsTheWholeMonth(RecordKind kind) {
@@ -61,6 +62,7 @@ bool ApplyRecord(Ledger& month, const ChangeRecord& r) {
     case RecordKind::Locked:
     case RecordKind::FileDeleted:
     case RecordKind::Interrupted:
+    case RecordKind::CashCount:
       return true;
     case RecordKind::MonthEvent:  // a line of the account chain has no place in a month's log
       return false;
@@ -130,6 +132,8 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
       TakeSavedState(k, rec.sha256);
       break;
     }
+    case RecordKind::CashCount:  // counted against the month as it stands; changes nothing
+      break;
     default:
       pending = true;
       break;

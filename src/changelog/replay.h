@@ -14,8 +14,8 @@
 // Two bookings are the same entry when what the user typed agrees; balances follow.
 bool SameEntry(const Booking& a, const Booking& b);
 
-// Whether a record of the kind changes the month (not a save, a lock or a deletion of the file),
-// and whether it sets the whole month.
+// Whether a record of the kind changes the month (not a save, a lock, a deletion of the file or a
+// cash count), and whether it sets the whole month.
 bool ChangesTheMonth(RecordKind kind);
 bool SetsTheWholeMonth(RecordKind kind);
 

@@ -43,6 +43,14 @@ TEST(ChangeLogRecords, LineHasItsFieldsInOrderAndHashesItsOwnBytes) {
   EXPECT_FALSE(HashesOfLine("{\"nr\":1}"));
 }
 
+ChangeRecord CashCountOf(const Pieces& pieces) {
+  ChangeRecord r;
+  r.kind = RecordKind::CashCount;
+  r.position = 1;
+  r.cashCount = {pieces, *CountedTotal(pieces), 650, 4, "Jürgen Bär", ""};
+  return r;
+}
+
 TEST(ChangeLogRecords, EveryKindReadsBackAsWritten) {
   const Ledger month = SmallMonth();
   std::vector<ChangeRecord> records;
@@ -86,6 +94,7 @@ TEST(ChangeLogRecords, EveryKindReadsBackAsWritten) {
   gone.kind = RecordKind::FileDeleted;
   gone.fileName = "MRZ93.SAL";
   records.push_back(gone);
+  records.push_back(CashCountOf({0, 0, 1, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 7}));
 
   std::string previous;
   int number = 0;
@@ -100,6 +109,7 @@ TEST(ChangeLogRecords, EveryKindReadsBackAsWritten) {
     EXPECT_EQ(read->user, "jürgen");
     EXPECT_EQ(read->previous, previous);
     EXPECT_EQ(read->hash, HashesOfLine(line)->stated);
+    EXPECT_EQ(read->record.cashCount, r.cashCount);
     // Written again from what was read, the line comes out byte for byte.
     EXPECT_EQ(RecordLine(number, TIME, "jürgen", read->record, previous), line);
     previous = read->hash;
@@ -154,6 +164,24 @@ TEST(ChangeLogRecords, LinesThatAreNoRecordAreRefused) {
            "\xEF\xBB\xBF" + good,
        }) {
     SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseRecordLine(bad));
+  }
+}
+
+// The pieces of a count are one whole number from 0 on per denomination, or no record.
+TEST(ChangeLogRecords, CashCountPiecesThatAreNoCountsAreRefused) {
+  const std::string good = RecordLine(1, TIME, "anna", CashCountOf({}), "");
+  ASSERT_TRUE(ParseRecordLine(good));
+  const std::string pieces = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+  ASSERT_NE(good.find(pieces), std::string::npos);
+  for (std::string_view other :
+       {"[0,0,0,0,0,0,0,0,0,0,0,0,0,0]", "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]",
+        "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,-1]", "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"1\"]",
+        "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,[1]]", "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,{}]",
+        "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,1.5]", "{}"}) {
+    SCOPED_TRACE(other);
+    std::string bad = good;
+    bad.replace(bad.find(pieces), pieces.size(), other);
     EXPECT_FALSE(ParseRecordLine(bad));
   }
 }

@@ -1,0 +1,29 @@
+// Counting the till: the denominations of the euro, the pieces counted of each, and what they
+// add up to. Amounts in cents, as everywhere in the month.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The notes and coins, largest first: 500 euro down to 1 cent.
+inline constexpr std::array<int64_t, 15> DENOMINATIONS = {
+    50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1};
+inline constexpr std::size_t DENOMINATION_COUNT = DENOMINATIONS.size();
+// The first coin among them: 2 euro.
+inline constexpr std::size_t FIRST_COIN = 7;
+
+// The pieces of each denomination, in the order of DENOMINATIONS.
+using Pieces = std::array<int64_t, DENOMINATION_COUNT>;
+
+// A denomination as the count shows and names it: "500", "2", "0,50", "0,01".
+std::string DenominationText(std::size_t index);
+// The index of a denomination given in euros with "," or "." as the decimal mark ("50",
+// "0,50", "0.5", "2,00"); nullopt for a value that is no denomination.
+std::optional<std::size_t> DenominationOf(std::string_view euros);
+
+// What the pieces add up to in cents; nullopt for a negative count or a sum beyond 64 bits (the
+// caller judges the balance limit).
+std::optional<int64_t> CountedTotal(const Pieces& pieces);
