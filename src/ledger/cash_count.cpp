@@ -47,3 +47,11 @@ std::optional<int64_t> CountedTotal(const Pieces& pieces) {
   }
   return total;
 }
+
+BookBalance BookBalanceOn(const Ledger& month, int day) {
+  int position = month.bookingCount();
+  if (day != 0) {
+    while (position > 0 && month.booking(position).day > day) --position;
+  }
+  return {position, month.balanceAfter(position)};
+}

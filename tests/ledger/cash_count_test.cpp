@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "support/months.h"
+
 namespace {
 
 TEST(CashCount, DenominationsAreNamedAndFoundByTheirValue) {
@@ -52,6 +54,24 @@ TEST(CashCount, TotalAddsThePiecesAndRefusesWhatNoCountIs) {
   pieces[0] = std::numeric_limits<int64_t>::max() / 50000;
   pieces[1] = std::numeric_limits<int64_t>::max() / 20000;
   EXPECT_EQ(CountedTotal(pieces), std::nullopt);
+}
+
+// Bookings stand in the order of their days: the balance of a day is the one after its last.
+TEST(CashCount, BookBalanceIsTheBalanceAfterTheDaysLastBooking) {
+  const Ledger month =
+      MonthOf({"Kasse", 1, "Januar", "2027", 1000}, {{500, 3, "a"}, {-200, 3, "b"}, {100, 7, "c"}});
+  struct Case {
+    int day;
+    int position;
+    int32_t balance;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, 3, 1400}, {31, 3, 1400}, {7, 3, 1400}, {6, 2, 1300}, {3, 2, 1300}, {2, 0, 1000}}) {
+    SCOPED_TRACE(c.day);
+    const BookBalance b = BookBalanceOn(month, c.day);
+    EXPECT_EQ(b.position, c.position);
+    EXPECT_EQ(b.balance, c.balance);
+  }
 }
 
 }  // namespace
