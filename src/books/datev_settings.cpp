@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "ledger/cash_count.h"
 #include "platform/cp437.h"
 #include "platform/terminal_text.h"
 
@@ -133,8 +134,13 @@ void Parse::Value(const std::string& section, const std::string& name, const std
       "Beraternummer",    "Mandantennummer", "Wirtschaftsjahresbeginn",
       "Sachkontenlaenge", "Kontenrahmen",    "Kasse",
       "Einnahmen",        "Ausgaben"};
-  if (std::none_of(KEYS.begin(), KEYS.end(),
-                   [&](std::string_view k) { return FoldedKey(k) == key; })) {
+  // The accounts of a count's difference have a value in each chart and are seldom given: the
+  // message keeps to the keys of the batch itself.
+  static constexpr std::array<std::string_view, 2> COUNT_KEYS = {"Kassenfehlbetrag",
+                                                                 "Kassenmehrbetrag"};
+  auto known = [&](std::string_view k) { return FoldedKey(k) == key; };
+  if (std::none_of(KEYS.begin(), KEYS.end(), known) &&
+      std::none_of(COUNT_KEYS.begin(), COUNT_KEYS.end(), known)) {
     std::string known;
     for (std::string_view k : KEYS) known += (known.empty() ? "" : ", ") + std::string(k);
     Error("unbekannte Angabe " + EscapeControls(name) + " (bekannt: " + known + ")");
@@ -192,6 +198,10 @@ void Parse::Value(const std::string& section, const std::string& name, const std
     settings.incomeAccount = value;
   } else if (key == "ausgaben") {
     settings.expenseAccount = value;
+  } else if (key == "kassenfehlbetrag") {
+    settings.shortfallAccount = value;
+  } else if (key == "kassenmehrbetrag") {
+    settings.surplusAccount = value;
   }
 }
 
@@ -292,8 +302,17 @@ SettingsReading ParseDatevSettings(std::string_view text, const std::string& fil
                            Quoted(value) + " ist das Kassenkonto; das Gegenkonto muss ein " +
                            "anderes sein");
   };
-  for (const auto& [key, name, value] : {std::tuple{"einnahmen", "Einnahmen", &s.incomeAccount},
-                                         std::tuple{"ausgaben", "Ausgaben", &s.expenseAccount}}) {
+  // A cash difference goes to the chart's "Sonstige Aufwendungen / Erträge unregelmäßig".
+  const std::string zeros(length - 4, '0');
+  if (!parse.seen.count("kassenfehlbetrag"))
+    s.shortfallAccount = (s.chart == 3 ? "2309" : "6969") + zeros;
+  if (!parse.seen.count("kassenmehrbetrag"))
+    s.surplusAccount = (s.chart == 3 ? "2709" : "4839") + zeros;
+  for (const auto& [key, name, value] :
+       {std::tuple{"einnahmen", "Einnahmen", &s.incomeAccount},
+        std::tuple{"ausgaben", "Ausgaben", &s.expenseAccount},
+        std::tuple{"kassenfehlbetrag", "Kassenfehlbetrag", &s.shortfallAccount},
+        std::tuple{"kassenmehrbetrag", "Kassenmehrbetrag", &s.surplusAccount}}) {
     const auto given = parse.seen.find(key);
     if (given != parse.seen.end() && account(name, *value, true))
       notCash(given->second, name, *value);
@@ -351,6 +370,16 @@ std::optional<ContraAccount> ContraAccountOf(const DatevSettings& settings,
                                              std::string_view bookingText, bool income) {
   for (const ContraRule& rule : settings.rules) {
     if (MatchesRule(rule.pattern, bookingText)) return ContraAccount{rule.account, rule.taxKey};
+  }
+  switch (CountBookingOfText(bookingText)) {
+    case CountBooking::DailyTakings:
+      // The day's takings of an open till are its income, whatever else the till took in.
+      if (settings.incomeAccount.empty()) return std::nullopt;
+      return ContraAccount{settings.incomeAccount, ""};
+    case CountBooking::Difference:
+      return ContraAccount{income ? settings.surplusAccount : settings.shortfallAccount, ""};
+    case CountBooking::None:
+      break;
   }
   const std::string& fallback = income ? settings.incomeAccount : settings.expenseAccount;
   if (fallback.empty()) return std::nullopt;

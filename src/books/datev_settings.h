@@ -32,6 +32,10 @@ struct DatevSettings {
   std::string cashAccount;     // Kasse: from the chart unless named
   std::string incomeAccount;   // Einnahmen: contra account without a rule, may be empty
   std::string expenseAccount;  // Ausgaben: likewise
+  // Kassenfehlbetrag and Kassenmehrbetrag: the contra accounts of a cash difference booked
+  // after a count, a shortfall and a surplus; from the chart unless named.
+  std::string shortfallAccount;
+  std::string surplusAccount;
   std::vector<ContraRule> rules;
 };
 
@@ -51,7 +55,9 @@ struct ContraAccount {
   std::string account;
   std::string taxKey;
 };
-// The first rule that matches, then the default of the booking's side; nullopt when neither.
+// The first rule that matches; then for the booking of a count's difference its own account
+// (daily takings the Einnahmen account, a cash difference Kassenfehlbetrag or Kassenmehrbetrag
+// by its sign); then the default of the booking's side. nullopt when none of them is there.
 std::optional<ContraAccount> ContraAccountOf(const DatevSettings& settings,
                                              std::string_view bookingText, bool income);
 

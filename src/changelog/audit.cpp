@@ -1,5 +1,6 @@
 #include "changelog/audit.h"
 
+#include "changelog/cash_count_audit.h"
 #include "changelog/change_log_reading.h"
 #include "changelog/log_hash.h"
 #include "changelog/log_schema.h"
@@ -93,6 +94,7 @@ struct Replay : LogReplay {
   bool lateChangeNamed = false;
   MonthFileNames fileNames;
   bool otherNameNamed = false;
+  CashCountAudit counts;
 };
 
 bool SameDosName(std::string_view a, std::string_view b) {
@@ -145,6 +147,7 @@ void ReplayRecord(const LogLine& line, Replay& r) {
                                     std::to_string(r.lockedAt) + ") danach verändert"});
     r.lateChangeNamed = true;
   }
+  r.counts.Check(k, rec, r, r.findings);
   switch (r.Apply(k, rec)) {
     case LogReplay::Step::Applied:
       break;

@@ -55,3 +55,9 @@ BookBalance BookBalanceOn(const Ledger& month, int day) {
   }
   return {position, month.balanceAfter(position)};
 }
+
+CountBooking CountBookingOfText(std::string_view text) {
+  if (text.starts_with("Tageseinnahme")) return CountBooking::DailyTakings;
+  if (text.starts_with("Kassendifferenz")) return CountBooking::Difference;
+  return CountBooking::None;
+}

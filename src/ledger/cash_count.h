@@ -48,3 +48,8 @@ struct CashCountEntry {
   std::string countedBy;
   std::string secondPerson;
 };
+
+// What a booking's text makes of it in the books: the booking of a count's difference begins
+// with "Tageseinnahme" or "Kassendifferenz" ("Kassendifferenz Zählung 2"), a text the user may
+// also type by hand. Texts in code page 437, as the month holds them.
+CountBooking CountBookingOfText(std::string_view text);
