@@ -15,6 +15,10 @@ std::string Entry(int number) {
   return "Eintrag " + std::to_string(number) + ": ";
 }
 
+std::string Bookings(int n) {
+  return std::to_string(n) + (n == 1 ? " Buchung" : " Buchungen");
+}
+
 std::string AfterBookings(int position) {
   return position == 0 ? "der Anfangsbestand"
                        : "der Bestand nach Buchung " + std::to_string(position);
@@ -49,16 +53,14 @@ void CashCountAudit::CheckCount(int k, const ChangeRecord& rec, const LogReplay&
   const int bookings = r.month.bookingCount();
   if (rec.position < 0 || rec.position > bookings) {
     findings.push_back({true, count + ": Soll nach Buchung " + std::to_string(rec.position) +
-                                  ", der Monat hat aber " + std::to_string(bookings) +
-                                  " Buchungen"});
+                                  ", der Monat hat aber " + Bookings(bookings)});
     return;
   }
   if (dayExists) {
     const BookBalance onDay = BookBalanceOn(r.month, c.day);
     if (onDay.position != rec.position) {
       findings.push_back({true, count + " an Tag " + std::to_string(c.day) + " zählt " +
-                                    std::to_string(rec.position) +
-                                    " Buchungen, bis zu diesem Tag stehen aber " +
+                                    Bookings(rec.position) + ", bis zu diesem Tag stehen aber " +
                                     std::to_string(onDay.position)});
     }
   }

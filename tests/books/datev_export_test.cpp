@@ -123,6 +123,23 @@ TEST(DatevExportTest, HeaderAndLinesCarryEveryFieldInItsPlace) {
   EXPECT_NE(b.notes.at(0).find("Anfangsbestand 100,00"), std::string::npos) << b.notes.at(0);
 }
 
+// The bookings a count leaves go out with the accounts of a count's difference, by their sign.
+TEST(DatevExportTest, ACountsBookingsGoToTheirOwnAccounts) {
+  DatevBatch b = Batch({Jan({{-50, 3, std::string("Kassendifferenz Zählung 1"_cp)},
+                             {200, 3, std::string("Kassendifferenz Zählung 2"_cp)},
+                             {12000, 4, std::string("Tageseinnahme Zählung 3"_cp)}})});
+  ASSERT_TRUE(b.errors.empty()) << b.errors.front();
+  const std::vector<std::string> lines = Lines(b.bytes);
+  ASSERT_EQ(lines.size(), 5u);
+  const std::vector<std::vector<std::string>> expected = {{"0,50", "H", "1000", "2309"},
+                                                          {"2,00", "S", "1000", "2709"},
+                                                          {"120,00", "S", "1000", "8400"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::vector<std::string> f = Fields(lines[i + 2]);
+    EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[6], f[7]}), expected[i]) << i;
+  }
+}
+
 TEST(DatevExportTest, TextsGoOverInWindows1252QuotedAsTheFormatWants) {
   const struct {
     std::string text;      // code page 437

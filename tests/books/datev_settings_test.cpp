@@ -55,6 +55,48 @@ TEST(DatevSettingsTest, ValuesDefaultsAndRules) {
   EXPECT_EQ(ParseDatevSettings(BASE, "X").settings->cashAccount, "1000");
 }
 
+// The booking of a count's difference goes where no rule takes it: the day's takings to the
+// income account, a cash difference to the chart's account for a shortfall or a surplus.
+TEST(DatevSettingsTest, ACountsDifferenceTakesItsOwnAccountWhereNoRuleMatches) {
+  const std::string_view shortfall = "Kassendifferenz Zählung 1"_cp;
+  const std::string_view takings = "Tageseinnahme Zählung 2"_cp;
+  const struct {
+    const char* name;
+    std::string text;
+    std::string shortfall, surplus, takings;  // "ACCOUNT/KEY" or "-"
+  } cases[] = {
+      {"SKR03", BASE + "Einnahmen = 8400\n", "2309/", "2709/", "8400/"},
+      {"SKR04",
+       "Beraternummer = 29098\nMandantennummer = 55003\nKontenrahmen = SKR04\n"
+       "Einnahmen = 4400\n",
+       "6969/", "4839/", "4400/"},
+      {"filled to the account length", BASE + "Sachkontenlaenge = 6\n", "230900/", "270900/", "-"},
+      {"set in DATEV.INI, in any case",
+       BASE + "KASSENFEHLBETRAG = 4900\nKassenmehrbetrag = 89000\nEinnahmen = 8400\n", "4900/",
+       "89000/", "8400/"},
+      {"a rule matches first",
+       BASE + "Einnahmen = 8400\n[Gegenkonten]\nKassendifferenz* = 1590\nTageseinnahme* = 8300 3\n",
+       "1590/", "1590/", "8300/3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsReading r = ParseDatevSettings(c.text, "DATEV.INI");
+    ASSERT_TRUE(r.settings) << r.errors.front();
+    auto contra = [&](std::string_view text, bool income) {
+      auto a = ContraAccountOf(*r.settings, text, income);
+      return a ? a->account + "/" + a->taxKey : "-";
+    };
+    EXPECT_EQ(contra(shortfall, false), c.shortfall);
+    EXPECT_EQ(contra(shortfall, true), c.surplus);
+    EXPECT_EQ(contra(takings, true), c.takings);
+  }
+  // Only the beginning of the text counts: a booking typed by hand as a difference is one, a
+  // text that merely holds the word is not.
+  const DatevSettings s = *ParseDatevSettings(BASE + "Ausgaben = 4980\n", "X").settings;
+  EXPECT_EQ(ContraAccountOf(s, "Kassendifferenz Januar", false)->account, "2309");
+  EXPECT_EQ(ContraAccountOf(s, "Alte Kassendifferenz", false)->account, "4980");
+}
+
 TEST(DatevSettingsTest, EveryWrongValueIsNamedWithItsLine) {
   const struct {
     std::string text;
@@ -131,6 +173,15 @@ TEST(DatevSettingsTest, EveryWrongValueIsNamedWithItsLine) {
        "DATEV.INI, Zeile 4: unbekannte Angabe Kasse€ (bekannt: "
        "Beraternummer, Mandantennummer, Wirtschaftsjahresbeginn, "
        "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben)"},
+      // The accounts of a count's difference are checked as the other contra accounts.
+      {BASE + "Kassenfehlbetrag = 230\n",
+       "DATEV.INI, Zeile 4: Kassenfehlbetrag \"230\" hat nicht 4 oder 5 Ziffern (Sachkontenlaenge "
+       "4)"},
+      {BASE + "Kassenmehrbetrag = 1000\n",
+       "DATEV.INI, Zeile 4: Kassenmehrbetrag \"1000\" ist das Kassenkonto; das Gegenkonto muss ein "
+       "anderes sein"},
+      {BASE + "Kassenmehrbetrag = 2709\nkassenmehrbetrag = 2710\n",
+       "DATEV.INI, Zeile 5: kassenmehrbetrag steht schon in Zeile 4"},
       // The same rule text twice, in any case: the second could never match.
       {BASE + "[Gegenkonten]\nPorto* = 4910\nPORTO*   = 4920\n",
        "DATEV.INI, Zeile 6: der Text \"PORTO*\" steht schon in Zeile 5 (es gilt nur die erste "
