@@ -138,9 +138,9 @@ void Parse::Value(const std::string& section, const std::string& name, const std
   // message keeps to the keys of the batch itself.
   static constexpr std::array<std::string_view, 2> COUNT_KEYS = {"Kassenfehlbetrag",
                                                                  "Kassenmehrbetrag"};
-  auto known = [&](std::string_view k) { return FoldedKey(k) == key; };
-  if (std::none_of(KEYS.begin(), KEYS.end(), known) &&
-      std::none_of(COUNT_KEYS.begin(), COUNT_KEYS.end(), known)) {
+  auto isKey = [&](std::string_view k) { return FoldedKey(k) == key; };
+  if (std::none_of(KEYS.begin(), KEYS.end(), isKey) &&
+      std::none_of(COUNT_KEYS.begin(), COUNT_KEYS.end(), isKey)) {
     std::string known;
     for (std::string_view k : KEYS) known += (known.empty() ? "" : ", ") + std::string(k);
     Error("unbekannte Angabe " + EscapeControls(name) + " (bekannt: " + known + ")");
