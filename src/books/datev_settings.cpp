@@ -130,17 +130,13 @@ void Parse::Value(const std::string& section, const std::string& name, const std
   std::string key = FoldedKey(name);
   if (key == FoldedKey("Sachkontenlänge")) key = "sachkontenlaenge";
   // Only a known key can stand twice: an unknown one is named as unknown each time.
-  static constexpr std::array<std::string_view, 8> KEYS = {
+  static constexpr std::array<std::string_view, 10> KEYS = {
       "Beraternummer",    "Mandantennummer", "Wirtschaftsjahresbeginn",
       "Sachkontenlaenge", "Kontenrahmen",    "Kasse",
-      "Einnahmen",        "Ausgaben"};
-  // The accounts of a count's difference have a value in each chart and are seldom given: the
-  // message keeps to the keys of the batch itself.
-  static constexpr std::array<std::string_view, 2> COUNT_KEYS = {"Kassenfehlbetrag",
-                                                                 "Kassenmehrbetrag"};
+      "Einnahmen",        "Ausgaben",        "Kassenfehlbetrag",
+      "Kassenmehrbetrag"};
   auto isKey = [&](std::string_view k) { return FoldedKey(k) == key; };
-  if (std::none_of(KEYS.begin(), KEYS.end(), isKey) &&
-      std::none_of(COUNT_KEYS.begin(), COUNT_KEYS.end(), isKey)) {
+  if (std::none_of(KEYS.begin(), KEYS.end(), isKey)) {
     std::string known;
     for (std::string_view k : KEYS) known += (known.empty() ? "" : ", ") + std::string(k);
     Error("unbekannte Angabe " + EscapeControls(name) + " (bekannt: " + known + ")");

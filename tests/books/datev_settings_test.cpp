@@ -136,7 +136,8 @@ TEST(DatevSettingsTest, EveryWrongValueIsNamedWithItsLine) {
       {BASE + "Konto = 1\n",
        "DATEV.INI, Zeile 4: unbekannte Angabe Konto (bekannt: "
        "Beraternummer, Mandantennummer, Wirtschaftsjahresbeginn, "
-       "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben)"},
+       "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben, Kassenfehlbetrag, "
+       "Kassenmehrbetrag)"},
       {BASE + "[Konten]\nKasse = 1000\n",
        "DATEV.INI, Zeile 5: unbekannter Abschnitt [Konten] (erlaubt: [DATEV] und [Gegenkonten])"},
       {BASE + "nur ein Wort\n", "DATEV.INI, Zeile 4: weder [Abschnitt] noch NAME = WERT"},
@@ -172,7 +173,8 @@ TEST(DatevSettingsTest, EveryWrongValueIsNamedWithItsLine) {
       {BASE + "Kasse€ = 1000\n",
        "DATEV.INI, Zeile 4: unbekannte Angabe Kasse€ (bekannt: "
        "Beraternummer, Mandantennummer, Wirtschaftsjahresbeginn, "
-       "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben)"},
+       "Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, Ausgaben, Kassenfehlbetrag, "
+       "Kassenmehrbetrag)"},
       // The accounts of a count's difference are checked as the other contra accounts.
       {BASE + "Kassenfehlbetrag = 230\n",
        "DATEV.INI, Zeile 4: Kassenfehlbetrag \"230\" hat nicht 4 oder 5 Ziffern (Sachkontenlaenge "
@@ -208,7 +210,7 @@ TEST(DatevSettingsTest, EveryWrongValueIsNamedWithItsLine) {
               "D.INI, Zeile " + std::to_string(4 + i) +
                   ": unbekannte Angabe Kon\\x1Bto (bekannt: Beraternummer, Mandantennummer, "
                   "Wirtschaftsjahresbeginn, Sachkontenlaenge, Kontenrahmen, Kasse, Einnahmen, "
-                  "Ausgaben)");
+                  "Ausgaben, Kassenfehlbetrag, Kassenmehrbetrag)");
   }
 }
 
