@@ -312,7 +312,7 @@ CountBooking ChooseCountBooking(Screen& s, int64_t difference) {
   if (difference == 0) return CountBooking::None;
   const Palette& c = s.palette;
   const bool surplus = difference > 0;
-  WindowGuard window(s, 9, 15, 10, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
+  WindowGuard window(s, 9, 15, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
   s.PrintCentredInWindow(2, "Differenz " + Amount(difference), c.brightWhite, c.magenta);
   if (surplus) s.PrintInWindow(4, 10, "1 = als Tageseinnahme buchen", c.brightWhite, c.magenta);
   s.PrintInWindow(5, 10, "2 = als Kassendifferenz buchen", c.brightWhite, c.magenta);

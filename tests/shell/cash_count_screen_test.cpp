@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal/key_decoder.h"
 #include "support/golden_screen.h"
 #include "support/test_program.h"
 
@@ -372,6 +373,233 @@ INSTANTIATE_TEST_SUITE_P(
                           "limit_reached_over_three_rows",
                           Then(Keys(Then(Keys({}, "1999"), Down(8)), "4999"), Keys(Down(6), "999")),
                           99999999, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Keys the screen has no use for, and what a terminal sends for keys and events it does not
+// know, change nothing: the screen stays as it was, nothing beeps, the count is as typed.
+TEST_F(CashCountScreenTest, StrayKeysAndSequencesDoNothing) {
+  KeyDecoder decoder;
+  // Shift+Tab, F12, Alt+PgUp, a device report, focus in and out, a mouse click, a paste's
+  // brackets, a sequence with too many parameters and one cut off.
+  decoder.Feed(
+      "\x1b[Z\x1b[24~\x1b[5;3~\x1b[?1;2c\x1b[I\x1b[O\x1b[<0;12;5M\x1b[200~\x1b[201~"
+      "\x1b[9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9;9~\x1b[");
+  decoder.Flush();
+  std::vector<KeyCode> stray = {keys::F(1),
+                                keys::F(5),
+                                keys::F(9),
+                                keys::kAltF,
+                                keys::kPgUp,
+                                keys::kPgDn,
+                                keys::kLeft,
+                                keys::kRight,
+                                keys::kHome,
+                                keys::kEnd,
+                                keys::kIns,
+                                keys::kDel,
+                                keys::kTab,
+                                ExtendedKey(0x99),
+                                "a",
+                                "H",
+                                "P",
+                                "-",
+                                ",",
+                                "\x7f",
+                                std::string(1, '\0')};
+  while (decoder.HasKey()) stray.push_back(decoder.TakeKey());
+  Press({"5"});
+  Press(stray);
+  // The same on "Gezählt von": the field editor takes no key of these as a letter but "aHP-,".
+  Press({keys::kUp, keys::kUp, keys::F(1), keys::kAltF, keys::kPgUp, keys::kIns, keys::kIns,
+         keys::kDown, keys::kDown, keys::F(10)});
+  ASSERT_TRUE(Count());
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(t.console.beeps, 0);
+  EXPECT_EQ(entry->pieces[0], 5);
+  EXPECT_EQ(CountedTotal(entry->pieces), 250000);
+  EXPECT_EQ(entry->countedBy, "Anna");
+  // The screen after the 5 and after the last stray key on the same field.
+  ASSERT_GE(shown.size(), stray.size() + 2);
+  EXPECT_EQ(shown[1], shown[stray.size() + 1]);
+}
+
+struct SollCase {
+  const char* name;
+  const char* monthName;
+  const char* year;
+  int day;
+  int position;
+  const char* label;  // row 12 from column 47
+  const char* note;   // row 13
+};
+
+class CashCountSollTest : public CashCountScreenTest,
+                          public ::testing::WithParamInterface<SollCase> {};
+
+TEST_P(CashCountSollTest, SollNamesItsDayAndItsBooking) {
+  const SollCase& c = GetParam();
+  MonthHeader month = May();
+  month.monthName = c.monthName;
+  month.year = c.year;
+  EXPECT_TRUE(t.RunUntilScriptEnds([&] {
+    EnterCashCount(t.screen(), month, BookBalance{c.position, -250}, c.day, "Anna", TODAY);
+  }));
+  EXPECT_EQ(t.Text(12, 47, 76), std::string(c.label));
+  EXPECT_EQ(t.Text(13, 47, 62), std::string(c.note));
+  EXPECT_EQ(t.Text(6, 47, 76), "Monat: " + cp437::ToUtf8(month.monthName) + " " + c.year +
+                                   std::string(30 - 8 - month.monthName.size() - 4, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CashCountSollTest,
+    ::testing::Values(
+        SollCase{"a_day", "Mai", "1994", 31, 12, "Soll am 31.05.1994       -2,50",
+                 "(nach Buchung 12"},
+        SollCase{"leap_day", "Februar", "1996", 29, 1, "Soll am 29.02.1996       -2,50",
+                 "(nach Buchung 1)"},
+        SollCase{"no_day", "Mai", "1994", 0, 0, "Soll                     -2,50",
+                 "(Anfangsbestand)"},
+        // A day the month lacks, or a month name the calendar does not know: the day alone.
+        SollCase{"day_the_month_lacks", "Februar", "1995", 30, 3, "Soll am 30.              -2,50",
+                 "(nach Buchung 3)"},
+        SollCase{"unknown_month", "Kasse", "1994", 5, 3, "Soll am 5.               -2,50",
+                 "(nach Buchung 3)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const char* const kChoice = &R"(
+
+
+
+
+
+
+
+
+              █▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀█
+              █                                                 █▒▒
+              █                 Differenz 12,34                 █▒▒
+              █                                                 █▒▒
+              █         1 = als Tageseinnahme buchen            █▒▒
+              █         2 = als Kassendifferenz buchen          █▒▒
+              █         3 = nicht buchen                        █▒▒
+              █                                                 █▒▒
+              █▄▄▄▄▄▄▄▄▄▄▄▄▄▄ Esc = nicht buchen ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█▒▒
+                ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒
+
+
+
+
+
+
+
+)"[1];
+
+// The window bright white on magenta, its bottom title black on light grey, the shadow black.
+const char* const kChoiceColour = &R"(
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+..............MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM...............
+..............MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMss.............
+..............MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMss.............
+..............MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMss.............
+..............MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMss.............
+..............MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMss.............
+..............MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMss.............
+..............MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMss.............
+..............MMMMMMMMMMMMMMMTTTTTTTTTTTTTTTTTTTTMMMMMMMMMMMMMMMMss.............
+................sssssssssssssssssssssssssssssssssssssssssssssssssss.............
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+)"[1];
+
+TEST_F(CashCountScreenTest, GoldenChoiceInColour) {
+  t.screen().SetColours(7, 0);
+  t.screen().ClearScreen();
+  Press({"2"});
+  EXPECT_EQ(ChooseCountBooking(t.screen(), 1234), CountBooking::Difference);
+  EXPECT_EQ(ScreenLines(t.console.lastShown), kChoice);
+  EXPECT_EQ(
+      AttributeLines(t.console.lastShown, {{'.', 0x07}, {'M', 0x5F}, {'T', 0x70}, {'s', 0x00}}),
+      kChoiceColour);
+  // Closed, the window gives the screen back.
+  EXPECT_EQ(ScreenLines(t.screen().text), std::string(25, '\n'));
+}
+
+struct ChoiceCase {
+  const char* name;
+  int64_t difference;
+  std::vector<KeyCode> keys;
+  CountBooking chosen;
+  int waits;
+};
+
+class CountChoiceTest : public CashCountScreenTest,
+                        public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(CountChoiceTest, TheDifferenceBecomesWhatIsChosen) {
+  const ChoiceCase& c = GetParam();
+  Press(c.keys);
+  EXPECT_EQ(ChooseCountBooking(t.screen(), c.difference), c.chosen);
+  EXPECT_EQ(t.console.waits, c.waits);
+  if (c.waits > 0) {
+    // The day's takings are offered only for a surplus.
+    const bool offered = shown.front().find("1 = als Tageseinnahme buchen") != std::string::npos;
+    EXPECT_EQ(offered, c.difference > 0);
+    EXPECT_NE(shown.front().find("Differenz " + std::string(c.difference > 0 ? "" : "-")),
+              std::string::npos);
+  }
+  EXPECT_EQ(t.screen().windowLevel, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountChoiceTest,
+    ::testing::Values(
+        ChoiceCase{"surplus_as_takings", 500, {"1"}, CountBooking::DailyTakings, 1},
+        ChoiceCase{
+            "surplus_as_difference", 500, {"x", keys::kEnter, "2"}, CountBooking::Difference, 3},
+        ChoiceCase{"surplus_not_booked", 1, {"3"}, CountBooking::None, 1},
+        ChoiceCase{"surplus_esc", 99999999, {keys::kEsc}, CountBooking::None, 1},
+        ChoiceCase{"shortfall_refuses_takings", -500, {"1", "2"}, CountBooking::Difference, 2},
+        ChoiceCase{"shortfall_esc", -1, {"1", keys::kEsc}, CountBooking::None, 2},
+        ChoiceCase{"no_difference_asks_nothing", 0, {}, CountBooking::None, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PrintCase {
+  const char* name;
+  std::vector<KeyCode> keys;
+  bool print;
+  int waits;
+};
+
+class PrintQuestionTest : public CashCountScreenTest,
+                          public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintQuestionTest, JPrintsNAndEscDoNot) {
+  const PrintCase& c = GetParam();
+  Press(c.keys);
+  EXPECT_EQ(AskPrintCountProtocol(t.screen()), c.print);
+  EXPECT_EQ(t.console.waits, c.waits);
+  EXPECT_NE(shown.front().find("Zählprotokoll drucken ? [J/N]"), std::string::npos);
+  EXPECT_EQ(t.screen().windowLevel, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintQuestionTest,
+    ::testing::Values(PrintCase{"upper_j", {"J"}, true, 1}, PrintCase{"lower_j", {"j"}, true, 1},
+                      PrintCase{"n", {"n"}, false, 1}, PrintCase{"esc", {keys::kEsc}, false, 1},
+                      PrintCase{
+                          "other_keys_first", {"1", keys::kEnter, keys::F(10), "J"}, true, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
