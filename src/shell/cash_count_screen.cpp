@@ -147,10 +147,11 @@ class CountScreen {
     }
 
     s_.DrawWindow(3, SIDE_LEFT, 5, SIDE_WIDTH, c_.yellow, c_.blue, FRAME_HALF_SIDES, c_.shadow);
-    const std::string account = month_.accountName.substr(0, SIDE_WIDTH - 11);
-    s_.PrintAt(4, LABEL_COL, "Konto: " + account, c_.brightWhite, c_.blue);
-    s_.PrintAt(6, LABEL_COL, "Monat: " + month_.monthName + " " + month_.year, c_.brightWhite,
-               c_.blue);
+    // A header from a file made by hand may hold longer texts than the program writes.
+    const auto fitted = [](std::string text) { return text.substr(0, SIDE_WIDTH - 4); };
+    s_.PrintAt(4, LABEL_COL, fitted("Konto: " + month_.accountName), c_.brightWhite, c_.blue);
+    s_.PrintAt(6, LABEL_COL, fitted("Monat: " + month_.monthName + " " + month_.year),
+               c_.brightWhite, c_.blue);
 
     s_.DrawWindow(9, SIDE_LEFT, 8, SIDE_WIDTH, c_.yellow, c_.blue, FRAME_HALF_SIDES, c_.shadow);
     s_.PrintAt(IST_ROW, LABEL_COL, "Ist (gezählt)"_cp, c_.brightWhite, c_.blue);

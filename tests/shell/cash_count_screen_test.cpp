@@ -466,4 +466,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "(nach Buchung 3)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CashCountScreenTest, LongHeaderTextsStayInTheirWindow) {
+  MonthHeader month = May();
+  month.accountName = std::string(45, 'K');
+  month.monthName = std::string(20, 'M');
+  month.year = "19941994";
+  EXPECT_TRUE(
+      t.RunUntilScriptEnds([&] { EnterCashCount(t.screen(), month, soll, 12, "Anna", TODAY); }));
+  EXPECT_EQ(t.Text(4, 45, 80), "█ Konto: " + std::string(23, 'K') + " █▒▒");
+  EXPECT_EQ(t.Text(6, 45, 80), "█ Monat: " + std::string(20, 'M') + " 19 █▒▒");
+  // Without a month the calendar knows, the day stands alone.
+  EXPECT_EQ(t.Text(12, 47, 58), "Soll am 12. ");
+}
+
 }  // namespace
