@@ -15,8 +15,10 @@
 #include "books/month_set.h"
 #include "books/verify_command.h"
 #include "command_line.h"
+#include "files/configuration_file.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
+#include "platform/locale_text.h"
 #include "platform/printer/printer_device.h"
 #include "platform/process/cleanup.h"
 #include "platform/terminal/terminal_console.h"
@@ -28,6 +30,8 @@
 #include "shell/program.h"
 #include "shell/rescue.h"
 #include "shell/statement.h"
+#include "till/count_command.h"
+#include "till/count_items.h"
 #include "version.h"
 
 namespace {
@@ -206,6 +210,67 @@ int LockCommand(const CommandCall& call) {
   return RunLock(call.files, call.startDirectory, call.line.monthFiles, std::cout, std::cerr);
 }
 
+// --kassensturz DATEI.SAL --zaehlung "...": the count without the screen.
+int CashCountCommand(const CommandCall& call) {
+  const std::optional<std::string> items = call.line.Value("--zaehlung");
+  if (!items) UsageError("zu --kassensturz fehlt --zaehlung WERT=ANZAHL...");
+  CountArguments arguments;
+  std::string reason;
+  arguments.entry.pieces = CountItems(*items, reason).value_or(Pieces{});  // checked when met
+  if (std::optional<std::string> word = call.line.Value("--buchen"))
+    arguments.booking = CountBookingOf(*word).value_or(CountBooking::None);
+  if (std::optional<std::string> day = call.line.Value("--tag"))
+    arguments.day = CountDayArgument(*day);
+  if (std::optional<std::string> name = call.line.Value("--gezaehlt-von")) {
+    const std::optional<std::string> utf8 = LocaleTextToUtf8(*name);
+    if (!utf8) UsageError("--gezaehlt-von: der Name ist kein Text des Zeichensatzes");
+    arguments.entry.countedBy = *utf8;
+  }
+  arguments.print = call.line.Has("--drucken");
+
+  MonthSet month =
+      ReadMonthSet(call.files, call.startDirectory, {call.line.value}, MonthHash::With);
+  if (month.months.empty()) {
+    std::cerr << "saldimora: " << EscapeControls(month.failures.front()) << "\n";
+    return 1;
+  }
+  SystemClock clock;
+  TillDesk desk{call.files, clock, LoginName(), nullptr, ProtocolForm{}};
+  std::unique_ptr<PrinterPort> printer;
+  if (arguments.print) {
+    // Checked before anything is counted: a count that cannot be printed is not begun.
+    const FileResult<ConfigurationRead> read = ReadConfigurationFile(call.files, Settings{});
+    if (!read.ok()) {
+      std::cerr << "saldimora: im Arbeitsverzeichnis fehlt " << CONFIGURATION_FILE
+                << " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an), "
+                   "nicht gezählt\n";
+      return 1;
+    }
+    desk.form =
+        ProtocolForm{read->settings.printerType, MarginLinesOf(read->settings.topMarginText)};
+    printer = PrinterOfCall(call.line, call.startDirectory, false);
+    desk.printer = printer.get();
+  }
+  MonthFile& read = month.months.front();
+  return RunCashCount(desk, read.ledger, OriginOfHostFile(read.host, read.sha256), read.name,
+                      arguments, call.results, std::cerr);
+}
+
+std::string CountItemsRefusal(const std::string& items) {
+  std::string reason;
+  return CountItems(items, reason) ? std::string() : reason;
+}
+
+std::string CountBookingRefusal(const std::string& word) {
+  return CountBookingOf(word) ? std::string()
+                              : "--buchen kennt tageseinnahme und differenz, nicht " + word;
+}
+
+std::string CountDayRefusal(const std::string& day) {
+  return CountDayArgument(day) ? std::string()
+                               : "--tag erwartet einen Tag von 1 bis 31, nicht " + day;
+}
+
 void PrintUsage(std::ostream& out);
 
 // --- the table ---
@@ -243,6 +308,16 @@ constexpr Option VERIFY_OPTIONS[] = {
      "  --allow-negative  mit --verify: ein Bestand unter null ist kein Befund\n"
      "                   (Haushalts- oder Bankbuch).\n",
      "--allow-negative nur mit --verify"},
+};
+
+constexpr Option CASH_COUNT_OPTIONS[] = {
+    {"--zaehlung", "\"WERT=ANZAHL...\"", "", "--zaehlung gehört zu --kassensturz",
+     CountItemsRefusal},
+    {"--buchen", "tageseinnahme|differenz", "", "--buchen gehört zu --kassensturz",
+     CountBookingRefusal},
+    {"--tag", "N", "", "--tag gehört zu --kassensturz", CountDayRefusal},
+    {"--gezaehlt-von", "NAME", "", "--gezaehlt-von gehört zu --kassensturz"},
+    {"--drucken", "", "", "--drucken gehört zu --kassensturz"},
 };
 
 constexpr Command COMMANDS[] = {
@@ -310,6 +385,22 @@ constexpr Command COMMANDS[] = {
              "                   schreibt jeden Monat fest, dessen Datei und Protokoll\n"
              "                   übereinstimmen; danach ändert das Programm ihn nicht mehr.\n",
      .run = LockCommand},
+    {.name = "--kassensturz",
+     .takes = Takes::Value,
+     .value = "DATEI.SAL",
+     .usage = "[--drive X=VERZEICHNIS]... [--printer ZIEL] --kassensturz DATEI.SAL\n"
+              "                 --zaehlung \"WERT=ANZAHL...\" [--buchen tageseinnahme|differenz]\n"
+              "                 [--tag N] [--gezaehlt-von NAME] [--drucken]",
+     .help = "  --kassensturz DATEI.SAL --zaehlung \"500=0 50=3 0,50=4 ...\"\n"
+             "                   zählt die Kasse gegen den Bestand des Monats (Soll nach der\n"
+             "                   letzten Buchung, mit --tag N nach der letzten bis zum Tag N),\n"
+             "                   trägt die Zählung ins Protokoll ein und schreibt das\n"
+             "                   Zählprotokoll auf die Standardausgabe. --buchen bucht die\n"
+             "                   Differenz als Tageseinnahme oder Kassendifferenz,\n"
+             "                   --gezaehlt-von nennt, wer zählte (sonst der Anmeldename),\n"
+             "                   --drucken druckt das Protokoll auf das Druckziel.\n",
+     .options = CASH_COUNT_OPTIONS,
+     .run = CashCountCommand},
     {.name = "--help",
      .alias = "-h",
      .usage = "--help | --version",
@@ -322,7 +413,8 @@ constexpr CommandTable COMMAND_TABLE{
     CALL_OPTIONS, COMMANDS,
     "                   Dateien sind Pfade oder DOS-Namen auf den Laufwerken (auch\n"
     "                   klein geschrieben, auch ~N-Namen); nie wird eine Datei\n"
-    "                   geschrieben (außer dem Protokolleintrag von --lock).\n"};
+    "                   geschrieben (außer dem Protokolleintrag von --lock und der\n"
+    "                   Zählung von --kassensturz).\n"};
 
 void PrintUsage(std::ostream& out) {
   WriteUsage(COMMAND_TABLE, out);

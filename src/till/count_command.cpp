@@ -1,0 +1,37 @@
+#include "till/count_command.h"
+
+#include "ledger/number_format.h"
+#include "platform/terminal_text.h"
+
+int RunCashCount(TillDesk& desk, const Ledger& month, const MonthOrigin& origin,
+                 const std::string& name, const CountArguments& arguments, std::ostream& out,
+                 std::ostream& err) {
+  const CountResult result = CountTill(desk, month, origin, arguments.entry, arguments.booking,
+                                       arguments.day, arguments.print);
+  if (!result.Counted()) {
+    err << "saldimora: " << EscapeControls(name) << ": " << result.reason << ", nicht gezählt\n";
+    return 1;
+  }
+  out << ProtocolText(result.protocol);
+  out.flush();
+  int status = 0;
+  if (!out) {
+    err << "saldimora: die Ausgabe ließ sich nicht schreiben\n";
+    status = 1;
+  }
+  if (result.printError) {
+    err << "saldimora: das Zählprotokoll wurde nicht gedruckt: "
+        << (result.printProblem.empty() ? std::string("Ein-/Ausgabefehler beim Drucken")
+                                        : EscapeControls(result.printProblem))
+        << " (Fehler " << result.printError << "); gezählt ist trotzdem\n";
+    status = 1;
+  }
+  return status;
+}
+
+int MarginLinesOf(const std::string& topMarginText) {
+  const std::size_t first = topMarginText.find_first_not_of(' ');
+  const int64_t lines =
+      first == std::string::npos ? 0 : LeadingDigitsValue(topMarginText.substr(first));
+  return lines > 1000 ? 1000 : static_cast<int>(lines);
+}
