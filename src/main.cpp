@@ -246,8 +246,7 @@ int CashCountCommand(const CommandCall& call) {
                    "nicht gezählt\n";
       return 1;
     }
-    desk.form =
-        ProtocolForm{read->settings.printerType, MarginLinesOf(read->settings.topMarginText)};
+    desk.form = ProtocolFormOf(read->settings.printerType, read->settings.topMarginText);
     printer = PrinterOfCall(call.line, call.startDirectory, false);
     desk.printer = printer.get();
   }
@@ -392,11 +391,11 @@ constexpr Command COMMANDS[] = {
               "                 --zaehlung \"WERT=ANZAHL...\" [--buchen tageseinnahme|differenz]\n"
               "                 [--tag N] [--gezaehlt-von NAME] [--drucken]",
      .help = "  --kassensturz DATEI.SAL --zaehlung \"500=0 50=3 0,50=4 ...\"\n"
-             "                   zählt die Kasse gegen den Bestand des Monats (Soll nach der\n"
-             "                   letzten Buchung, mit --tag N nach der letzten bis zum Tag N),\n"
-             "                   trägt die Zählung ins Protokoll ein und schreibt das\n"
-             "                   Zählprotokoll auf die Standardausgabe. --buchen bucht die\n"
-             "                   Differenz als Tageseinnahme oder Kassendifferenz,\n"
+             "                   zählt die Kasse gegen den Bestand des Monats am Zähltag\n"
+             "                   (--tag N, sonst heute im laufenden Monat, sonst der letzte\n"
+             "                   Buchungstag), trägt die Zählung ins Protokoll ein und\n"
+             "                   schreibt das Zählprotokoll auf die Standardausgabe. --buchen\n"
+             "                   bucht die Differenz als Tageseinnahme oder Kassendifferenz,\n"
              "                   --gezaehlt-von nennt, wer zählte (sonst der Anmeldename),\n"
              "                   --drucken druckt das Protokoll auf das Druckziel.\n",
      .options = CASH_COUNT_OPTIONS,

@@ -1,6 +1,5 @@
 #include "till/count_command.h"
 
-#include "ledger/number_format.h"
 #include "platform/terminal_text.h"
 
 int RunCashCount(TillDesk& desk, const Ledger& month, const MonthOrigin& origin,
@@ -27,11 +26,4 @@ int RunCashCount(TillDesk& desk, const Ledger& month, const MonthOrigin& origin,
     status = 1;
   }
   return status;
-}
-
-int MarginLinesOf(const std::string& topMarginText) {
-  const std::size_t first = topMarginText.find_first_not_of(' ');
-  const int64_t lines =
-      first == std::string::npos ? 0 : LeadingDigitsValue(topMarginText.substr(first));
-  return lines > 1000 ? 1000 : static_cast<int>(lines);
 }

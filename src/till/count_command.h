@@ -22,6 +22,3 @@ struct CountArguments {
 int RunCashCount(TillDesk& desk, const Ledger& month, const MonthOrigin& origin,
                  const std::string& name, const CountArguments& arguments, std::ostream& out,
                  std::ostream& err);
-
-// The top margin's lines from SALDI15.INF's text: its leading digits.
-int MarginLinesOf(const std::string& topMarginText);

@@ -109,6 +109,13 @@ std::string ProtocolAmount(int64_t cents) {
   return text;
 }
 
+ProtocolForm ProtocolFormOf(int printerType, const std::string& topMarginText) {
+  const std::size_t first = topMarginText.find_first_not_of(' ');
+  const int64_t lines =
+      first == std::string::npos ? 0 : LeadingDigitsValue(topMarginText.substr(first));
+  return {printerType, lines > 1000 ? 1000 : static_cast<int>(lines)};
+}
+
 std::string ProtocolTitle(const CountProtocol& protocol) {
   return std::string("Zählprotokoll "_cp) + MonthAndYear(protocol.header);
 }

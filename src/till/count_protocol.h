@@ -33,6 +33,9 @@ struct ProtocolForm {
   int printerType = 1;
   int marginLines = 0;
 };
+// The form of SALDI15.INF's printer type and top-margin text (its leading digits, blanks
+// before them skipped, as the statement reads it).
+ProtocolForm ProtocolFormOf(int printerType, const std::string& topMarginText);
 
 // An amount as the protocol writes it: "1.234,56", "-3,40".
 std::string ProtocolAmount(int64_t cents);
