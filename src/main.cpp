@@ -150,18 +150,19 @@ void CheckDriveFolders(const std::vector<DriveSetting>& drives) {
   }
 }
 
-// The printer of the screen and of --print: --printer, else SALDIMORA_PRINTER, else the default.
+// The printer destination of the call: --printer, else SALDIMORA_PRINTER, else the default.
+std::string PrinterDestinationOfCall(const CommandLine& line,
+                                     const std::filesystem::path& startDirectory) {
+  if (std::optional<std::string> given = line.Value("--printer")) return *given;
+  if (const char* env = std::getenv("SALDIMORA_PRINTER"); env && *env) return env;
+  return DefaultPrinterDestination(startDirectory);
+}
+
+// The printer of the screen and of --print.
 std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
                                            const std::filesystem::path& startDirectory,
                                            bool quietCommand) {
-  std::string destination;
-  if (std::optional<std::string> given = line.Value("--printer")) {
-    destination = *given;
-  } else if (const char* env = std::getenv("SALDIMORA_PRINTER"); env && *env) {
-    destination = env;
-  } else {
-    destination = DefaultPrinterDestination(startDirectory);
-  }
+  const std::string destination = PrinterDestinationOfCall(line, startDirectory);
   if (WritesToStandardOutput(destination) && StandardOutputIsTerminal()) {
     UsageError("--printer - schreibt ein PDF auf die Standardausgabe; sie ist ein Terminal");
   }
@@ -227,6 +228,9 @@ int CashCountCommand(const CommandCall& call) {
     arguments.entry.countedBy = *utf8;
   }
   arguments.print = call.line.Has("--drucken");
+  if (arguments.print &&
+      WritesToStandardOutput(PrinterDestinationOfCall(call.line, call.startDirectory)))
+    UsageError("--drucken mit --printer -: die Standardausgabe nimmt schon das Zählprotokoll");
 
   MonthSet month =
       ReadMonthSet(call.files, call.startDirectory, {call.line.value}, MonthHash::With);

@@ -184,6 +184,9 @@ class CashCountTest(unittest.TestCase):
             ("not a month file", b"\x00\x01kein Monat", ["--zaehlung", "50=1"], 1, "MAI94.SAL"),
             ("drucken without settings", MAI, ["--zaehlung", "50=1", "--drucken"], 1,
              "fehlt SALDI15.INF"),
+            ("a PDF on standard output", MAI,
+             ["--zaehlung", "50=1", "--drucken", "--printer", "-"], 2,
+             "die Standardausgabe nimmt schon das Zählprotokoll"),
         ]
         for what, month, args, status, message in cases:
             with self.subTest(what), folder(month or MAI) as f:
