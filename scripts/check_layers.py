@@ -3,7 +3,7 @@
 
 A room is a folder of src/ (the longest one that holds the file): the platform base and its
 device rooms, the month model, the change log, the files, the screen, the editor, the dialogs,
-the shell and the books commands. Each room may include its own headers and those of the rooms
+the shell, the cash count and the books commands. Each room may include its own headers and those of the rooms
 it uses (USES); main.cpp at the root may include anything. Headers from outside the project
 that only one room may use (ncurses, cairo, dirent, ...) are kept to it (EXTERNAL);
 operating-system headers to the platform rooms.
@@ -35,7 +35,8 @@ USES = {
     "screen": {BASE, TERMINAL},
     "editor": {"screen", "ledger", BASE, TERMINAL},
     "dialogs": {"screen", "files", "changelog", "ledger", BASE, TERMINAL, DOS},
-    "shell": {"dialogs", "editor", "screen", "files", "changelog", "ledger"} | PLATFORM_ROOMS,
+    "till": {"files", "changelog", "ledger", BASE, PROCESS, DOS, PRINTER},
+    "shell": {"dialogs", "editor", "screen", "files", "changelog", "ledger", "till"} | PLATFORM_ROOMS,
     "books": {"files", "changelog", "ledger", BASE, PROCESS, DOS},
 }
 

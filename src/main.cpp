@@ -15,19 +15,25 @@
 #include "books/month_set.h"
 #include "books/verify_command.h"
 #include "command_line.h"
+#include "files/configuration_file.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
+#include "platform/locale_text.h"
 #include "platform/printer/printer_device.h"
 #include "platform/process/cleanup.h"
+#include "platform/process/termination.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal_text.h"
 #include "shell/configuration.h"
+#include "shell/count_flow.h"
 #include "shell/errors.h"
 #include "shell/leftover_months.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "shell/rescue.h"
 #include "shell/statement.h"
+#include "till/count_command.h"
+#include "till/count_items.h"
 #include "version.h"
 
 namespace {
@@ -146,18 +152,19 @@ void CheckDriveFolders(const std::vector<DriveSetting>& drives) {
   }
 }
 
-// The printer of the screen and of --print: --printer, else SALDIMORA_PRINTER, else the default.
+// The printer destination of the call: --printer, else SALDIMORA_PRINTER, else the default.
+std::string PrinterDestinationOfCall(const CommandLine& line,
+                                     const std::filesystem::path& startDirectory) {
+  if (std::optional<std::string> given = line.Value("--printer")) return *given;
+  if (const char* env = std::getenv("SALDIMORA_PRINTER"); env && *env) return env;
+  return DefaultPrinterDestination(startDirectory);
+}
+
+// The printer of the screen and of --print.
 std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
                                            const std::filesystem::path& startDirectory,
                                            bool quietCommand) {
-  std::string destination;
-  if (std::optional<std::string> given = line.Value("--printer")) {
-    destination = *given;
-  } else if (const char* env = std::getenv("SALDIMORA_PRINTER"); env && *env) {
-    destination = env;
-  } else {
-    destination = DefaultPrinterDestination(startDirectory);
-  }
+  const std::string destination = PrinterDestinationOfCall(line, startDirectory);
   if (WritesToStandardOutput(destination) && StandardOutputIsTerminal()) {
     UsageError("--printer - schreibt ein PDF auf die Standardausgabe; sie ist ein Terminal");
   }
@@ -206,6 +213,156 @@ int LockCommand(const CommandCall& call) {
   return RunLock(call.files, call.startDirectory, call.line.monthFiles, std::cout, std::cerr);
 }
 
+int CountWithScreen(const CommandCall& call, std::optional<int> day, std::string countedBy);
+
+// --kassensturz DATEI.SAL --zaehlung "...": the count without the screen; without --zaehlung,
+// on the count screen.
+int CashCountCommand(const CommandCall& call) {
+  const std::optional<std::string> items = call.line.Value("--zaehlung");
+  if (!items) {
+    for (const char* asked : {"--buchen", "--drucken"}) {
+      if (call.line.Has(asked))
+        UsageError(std::string(asked) + " nur mit --zaehlung: ohne sie fragt die Zählmaske danach");
+    }
+    std::string countedBy = LoginName();
+    if (std::optional<std::string> name = call.line.Value("--gezaehlt-von")) {
+      const std::optional<std::string> utf8 = LocaleTextToUtf8(*name);
+      if (!utf8) UsageError("--gezaehlt-von: der Name ist kein Text des Zeichensatzes");
+      countedBy = *utf8;
+    }
+    std::optional<int> day;
+    if (std::optional<std::string> given = call.line.Value("--tag")) day = CountDayArgument(*given);
+    return CountWithScreen(call, day, std::move(countedBy));
+  }
+  CountArguments arguments;
+  std::string reason;
+  arguments.entry.pieces = CountItems(*items, reason).value_or(Pieces{});  // checked when met
+  if (std::optional<std::string> word = call.line.Value("--buchen"))
+    arguments.booking = CountBookingOf(*word).value_or(CountBooking::None);
+  if (std::optional<std::string> day = call.line.Value("--tag"))
+    arguments.day = CountDayArgument(*day);
+  if (std::optional<std::string> name = call.line.Value("--gezaehlt-von")) {
+    const std::optional<std::string> utf8 = LocaleTextToUtf8(*name);
+    if (!utf8) UsageError("--gezaehlt-von: der Name ist kein Text des Zeichensatzes");
+    arguments.entry.countedBy = *utf8;
+  }
+  arguments.print = call.line.Has("--drucken");
+  if (arguments.print &&
+      WritesToStandardOutput(PrinterDestinationOfCall(call.line, call.startDirectory)))
+    UsageError("--drucken mit --printer -: die Standardausgabe nimmt schon das Zählprotokoll");
+
+  MonthSet month =
+      ReadMonthSet(call.files, call.startDirectory, {call.line.value}, MonthHash::With);
+  if (month.months.empty()) {
+    std::cerr << "saldimora: " << EscapeControls(month.failures.front()) << "\n";
+    return 1;
+  }
+  SystemClock clock;
+  TillDesk desk{call.files, clock, LoginName(), nullptr, ProtocolForm{}};
+  std::unique_ptr<PrinterPort> printer;
+  if (arguments.print) {
+    // Checked before anything is counted: a count that cannot be printed is not begun.
+    const FileResult<ConfigurationRead> read = ReadConfigurationFile(call.files, Settings{});
+    if (!read.ok()) {
+      std::cerr << "saldimora: im Arbeitsverzeichnis fehlt " << CONFIGURATION_FILE
+                << " (Druckertyp und oberer Rand; einmal saldimora starten legt sie an), "
+                   "nicht gezählt\n";
+      return 1;
+    }
+    desk.form = ProtocolFormOf(read->settings.printerType, read->settings.topMarginText);
+    printer = PrinterOfCall(call.line, call.startDirectory, false);
+    desk.printer = printer.get();
+  }
+  MonthFile& read = month.months.front();
+  return RunCashCount(desk, read.ledger, OriginOfHostFile(read.host, read.sha256), read.name,
+                      arguments, call.results, std::cerr);
+}
+
+// The count on the screen: the month read first (a locked one is refused before anything is
+// typed), then the count screen on the terminal, and what the count gave told on standard
+// output and error once the screen is gone.
+int CountWithScreen(const CommandCall& call, std::optional<int> day, std::string countedBy) {
+  if (!StandardOutputIsTerminal()) {
+    std::cerr << "saldimora: die Zählmaske braucht ein Terminal; ohne Bildschirm zählt "
+                 "--kassensturz DATEI.SAL --zaehlung \"WERT=ANZAHL...\"\n";
+    return 2;
+  }
+  MonthSet month =
+      ReadMonthSet(call.files, call.startDirectory, {call.line.value}, MonthHash::With);
+  if (month.months.empty()) {
+    std::cerr << "saldimora: " << EscapeControls(month.failures.front()) << "\n";
+    return 1;
+  }
+  MonthFile& read = month.months.front();
+  const MonthOrigin origin = OriginOfHostFile(read.host, read.sha256);
+  if (IsLockedMonth(origin.realFile)) {
+    std::cerr << "saldimora: " << EscapeControls(read.name) << ": " << COUNT_REFUSED_LOCKED
+              << ", nicht gezählt\n";
+    return 1;
+  }
+  std::unique_ptr<PrinterPort> printer = PrinterOfCall(call.line, call.startDirectory, false);
+  SystemClock clock;
+  std::optional<CountResult> counted;
+  int fatal = 0;
+  std::string detail;
+  std::optional<int> signal;
+  try {
+    TerminalConsole console;
+    Program program(Platform{console, call.files, *printer, clock});
+    if (!LoadConfiguration(program)) {
+      RestoreTerminal();
+      std::cerr << "saldimora: im Arbeitsverzeichnis fehlt " << CONFIGURATION_FILE
+                << " (Farben, Druckertyp und oberer Rand; einmal saldimora starten legt sie "
+                   "an), nicht gezählt\n";
+      return 1;
+    }
+    RunGuarded(
+        program,
+        [&] {
+          try {
+            counted = CountOnScreen(program, read.ledger, origin, day, countedBy);
+          } catch (const TerminatedBySignal& end) {
+            // Nothing is half-made at a key wait: the count is written only after the screen.
+            signal = end.signal;
+          }
+        },
+        detail);
+  } catch (const FatalError& error) {
+    fatal = error.number;
+  } catch (const std::exception& error) {
+    RestoreTerminal();
+    std::cerr << "saldimora: " << EscapeControls(error.what()) << "\n";
+    return 1;
+  }
+  RestoreTerminal();
+  if (signal) return 128 + *signal;
+  if (fatal) {
+    if (!detail.empty()) std::cerr << "saldimora: " << EscapeControls(detail) << "\n";
+    std::cerr << "System Fehler " << fatal << "\n";
+    return 1;
+  }
+  if (!counted) {
+    std::cerr << "saldimora: " << EscapeControls(read.name) << ": nicht gezählt\n";
+    return 0;
+  }
+  return ReportCashCount(*counted, read.name, call.results, std::cerr);
+}
+
+std::string CountItemsRefusal(const std::string& items) {
+  std::string reason;
+  return CountItems(items, reason) ? std::string() : reason;
+}
+
+std::string CountBookingRefusal(const std::string& word) {
+  return CountBookingOf(word) ? std::string()
+                              : "--buchen kennt tageseinnahme und differenz, nicht " + word;
+}
+
+std::string CountDayRefusal(const std::string& day) {
+  return CountDayArgument(day) ? std::string()
+                               : "--tag erwartet einen Tag von 1 bis 31, nicht " + day;
+}
+
 void PrintUsage(std::ostream& out);
 
 // --- the table ---
@@ -243,6 +400,16 @@ constexpr Option VERIFY_OPTIONS[] = {
      "  --allow-negative  mit --verify: ein Bestand unter null ist kein Befund\n"
      "                   (Haushalts- oder Bankbuch).\n",
      "--allow-negative nur mit --verify"},
+};
+
+constexpr Option CASH_COUNT_OPTIONS[] = {
+    {"--zaehlung", "\"WERT=ANZAHL...\"", "", "--zaehlung gehört zu --kassensturz",
+     CountItemsRefusal},
+    {"--buchen", "tageseinnahme|differenz", "", "--buchen gehört zu --kassensturz",
+     CountBookingRefusal},
+    {"--tag", "N", "", "--tag gehört zu --kassensturz", CountDayRefusal},
+    {"--gezaehlt-von", "NAME", "", "--gezaehlt-von gehört zu --kassensturz"},
+    {"--drucken", "", "", "--drucken gehört zu --kassensturz"},
 };
 
 constexpr Command COMMANDS[] = {
@@ -310,6 +477,27 @@ constexpr Command COMMANDS[] = {
              "                   schreibt jeden Monat fest, dessen Datei und Protokoll\n"
              "                   übereinstimmen; danach ändert das Programm ihn nicht mehr.\n",
      .run = LockCommand},
+    {.name = "--kassensturz",
+     .takes = Takes::Value,
+     .value = "DATEI.SAL",
+     .usage =
+         "[--drive X=VERZEICHNIS]... [--printer ZIEL] --kassensturz DATEI.SAL\n"
+         "                 [--tag N] [--gezaehlt-von NAME]\n"
+         "       saldimora [--drive X=VERZEICHNIS]... [--printer ZIEL] --kassensturz DATEI.SAL\n"
+         "                 --zaehlung \"WERT=ANZAHL...\" [--buchen tageseinnahme|differenz]\n"
+         "                 [--tag N] [--gezaehlt-von NAME] [--drucken]",
+     .help = "  --kassensturz DATEI.SAL --zaehlung \"500=0 50=3 0,50=4 ...\"\n"
+             "                   zählt die Kasse gegen den Bestand des Monats am Zähltag\n"
+             "                   (--tag N, sonst heute im laufenden Monat, sonst der letzte\n"
+             "                   Buchungstag), trägt die Zählung ins Protokoll ein und\n"
+             "                   schreibt das Zählprotokoll auf die Standardausgabe. --buchen\n"
+             "                   bucht die Differenz als Tageseinnahme oder Kassendifferenz,\n"
+             "                   --gezaehlt-von nennt, wer zählte (sonst der Anmeldename),\n"
+             "                   --drucken druckt das Protokoll auf das Druckziel. Ohne\n"
+             "                   --zaehlung öffnet die Zählmaske, die nach Buchung und\n"
+             "                   Druck fragt.\n",
+     .options = CASH_COUNT_OPTIONS,
+     .run = CashCountCommand},
     {.name = "--help",
      .alias = "-h",
      .usage = "--help | --version",
@@ -322,7 +510,8 @@ constexpr CommandTable COMMAND_TABLE{
     CALL_OPTIONS, COMMANDS,
     "                   Dateien sind Pfade oder DOS-Namen auf den Laufwerken (auch\n"
     "                   klein geschrieben, auch ~N-Namen); nie wird eine Datei\n"
-    "                   geschrieben (außer dem Protokolleintrag von --lock).\n"};
+    "                   geschrieben (außer dem Protokolleintrag von --lock und der\n"
+    "                   Zählung von --kassensturz).\n"};
 
 void PrintUsage(std::ostream& out) {
   WriteUsage(COMMAND_TABLE, out);

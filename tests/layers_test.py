@@ -63,6 +63,14 @@ CASES = [
     ("books/csv.cpp", '"screen/screen.h"', False),
     ("books/csv.cpp", '"shell/program.h"', False),
     ("books/csv.cpp", '"platform/printer/printer_port.h"', False),
+    # the cash count over the files, the log and the printer; the screen's flow calls it
+    ("till/till_count.cpp", '"changelog/append_session.h"', True),
+    ("till/count_protocol.cpp", '"platform/printer/printer_port.h"', True),
+    ("till/till_count.cpp", '"screen/screen.h"', False),
+    ("till/count_command.cpp", '"books/month_set.h"', False),
+    ("till/till_count.cpp", '"platform/terminal/console.h"', False),
+    ("shell/count_flow.cpp", '"till/till_count.h"', True),
+    ("books/summary.cpp", '"till/till_count.h"', False),
     # outside headers kept to their rooms
     ("platform/terminal/terminal_console.cpp", "<term.h>", True),
     ("screen/text_output.cpp", "<curses.h>", False),

@@ -95,7 +95,11 @@ bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const Recor
   // A month whose lock the chain knows stays locked with its log gone or begun anew.
   if (!failure && chain.MonthLocked()) failure = ERR_ACCESS;
   std::vector<ChangeRecord> all;
-  if (!failure) all = records(session.Tail());
+  if (!failure) {
+    all = records(session.Tail());
+    // The caller found under the lock that the save must not go on (the month changed).
+    if (all.empty()) failure = ERR_ACCESS;
+  }
   std::vector<ChangeRecord> last;
   if (!all.empty() && all.back().kind == RecordKind::Saved) {
     last.push_back(std::move(all.back()));

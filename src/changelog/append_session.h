@@ -77,6 +77,7 @@ using RecordsAfter = std::function<std::vector<ChangeRecord>(const LogTail& tail
 // records go in right after their append to the month's log, before the placing; a chain that
 // cannot be written fails the save and takes the month's records back, and a failed placing
 // takes both back.
+// records giving none refuses the save (75): nothing appended, the old file in place.
 // tailBytes, when given, is told how many bytes of the log the tail took to read.
 bool PlaceWithRecords(DosFiles& files, DosFiles::Finished& finished, const RecordsAfter& records,
                       host_files::LogFaultSeam* seam = nullptr, std::uint64_t* tailBytes = nullptr,

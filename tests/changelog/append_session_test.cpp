@@ -314,6 +314,25 @@ TEST(AppendSession, APlacingThatFailsTakesTheRecordsBack) {
   EXPECT_EQ(Read(d.Log()), "");
 }
 
+// A caller that finds under the lock that the save must not go on gives no records: nothing
+// goes into the log and the old file stays.
+TEST(AppendSession, NoRecordsRefuseTheSave) {
+  Drive d;
+  ASSERT_TRUE(d.Save(May(2)));
+  const std::string log = Read(d.Log());
+  const std::string month = Read(d.Month());
+  const int file = d.files->CreateForWriting("MAI94.SAL");
+  d.files->Write(file, MonthFileBytes(May(3)));
+  DosFiles::Finished finished = d.files->Finish(file);
+  ASSERT_TRUE(finished.Ready());
+  d.lastError = 0;
+  EXPECT_FALSE(PlaceWithRecords(*d.files, finished,
+                                [](const LogTail&) { return std::vector<ChangeRecord>{}; }));
+  EXPECT_EQ(d.lastError, ERR_ACCESS);
+  EXPECT_EQ(Read(d.Log()), log);
+  EXPECT_EQ(Read(d.Month()), month);
+}
+
 // A month locked in its log takes no save, and neither does a log whose end is no record.
 TEST(AppendSession, ALockedOrUnreadableTailRefusesTheSave) {
   for (const char* what : {"locked", "garbage"}) {

@@ -48,7 +48,15 @@ class CommandLineTest(unittest.TestCase):
             (["--verify", "--lock", "A.SAL"],
              b"nur eines von --export, --summary, --verify und --lock"),
             (["--lock", "A.SAL", "--print", "A.SAL"],
-             b"--print nicht zusammen mit --export, --summary, --verify oder --lock"),
+             b"--print nicht zusammen mit --export, --summary, --verify, --lock oder "
+             b"--kassensturz"),
+            (["--kassensturz", "A.SAL", "--lock", "A.SAL"],
+             b"--kassensturz nicht zusammen mit --print, --export, --summary, --verify oder "
+             b"--lock"),
+            (["--zaehlung", "50=1", "--summary", "A.SAL"],
+             b"--zaehlung geh\xc3\xb6rt zu --kassensturz"),
+            (["--kassensturz", "A.SAL", "--zaehlung", "50=1", "--zaehlung=7=1"],
+             b"--zaehlung: 7 ist kein Schein und keine M\xc3\xbcnze"),
             (["--export", "ods"], b"--export kennt csv, journal und datev, nicht ods"),
             (["--summary=A.SAL"], b"unbekannte Angabe --summary=A.SAL"),
             (["--verify", "--printer"], b"zu --printer fehlt der Wert"),
