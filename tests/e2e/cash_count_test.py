@@ -163,7 +163,11 @@ class CashCountTest(unittest.TestCase):
             ("not a whole number", MAI, ["--zaehlung", "50=1,5"], 2,
              "--zaehlung: die Anzahl zu 50 ist keine ganze Zahl ab 0 (1,5)"),
             ("below 0", MAI, ["--zaehlung", "50=-1"], 2, "keine ganze Zahl ab 0 (-1)"),
-            ("no count", MAI, [], 2, "zu --kassensturz fehlt --zaehlung"),
+            # Without --zaehlung the count screen opens; it needs a terminal, and asks itself
+            # what to book and whether to print.
+            ("no count and no terminal", MAI, [], 2, "die Zählmaske braucht ein Terminal"),
+            ("booking asked without a count", MAI, ["--buchen", "differenz"], 2,
+             "--buchen nur mit --zaehlung"),
             ("unknown booking", MAI, ["--zaehlung", "50=1", "--buchen", "bar"], 2,
              "--buchen kennt tageseinnahme und differenz, nicht bar"),
             ("day 0", MAI, ["--zaehlung", "50=1", "--tag", "0"], 2,
