@@ -37,6 +37,8 @@ USES = {
     "dialogs": {"screen", "files", "changelog", "ledger", BASE, TERMINAL, DOS},
     "shell": {"dialogs", "editor", "screen", "files", "changelog", "ledger"} | PLATFORM_ROOMS,
     "books": {"files", "changelog", "ledger", BASE, PROCESS, DOS},
+    # The cash report: the figures of the books, drawn as a document by the printer room.
+    "report": {"books", "files", "changelog", "ledger", BASE, PROCESS, DOS, PRINTER},
 }
 
 # Outside headers that belong to some rooms only (patterns over the included name).

@@ -21,6 +21,7 @@
 #include "platform/process/cleanup.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal_text.h"
+#include "report/report_command.h"
 #include "shell/configuration.h"
 #include "shell/errors.h"
 #include "shell/leftover_months.h"
@@ -146,10 +147,10 @@ void CheckDriveFolders(const std::vector<DriveSetting>& drives) {
   }
 }
 
-// The printer of the screen and of --print: --printer, else SALDIMORA_PRINTER, else the default.
-std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
-                                           const std::filesystem::path& startDirectory,
-                                           bool quietCommand) {
+// The printer destination of the screen, --print and --bericht: --printer, else
+// SALDIMORA_PRINTER, else the default.
+std::string DestinationOfCall(const CommandLine& line,
+                              const std::filesystem::path& startDirectory) {
   std::string destination;
   if (std::optional<std::string> given = line.Value("--printer")) {
     destination = *given;
@@ -161,7 +162,13 @@ std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
   if (WritesToStandardOutput(destination) && StandardOutputIsTerminal()) {
     UsageError("--printer - schreibt ein PDF auf die Standardausgabe; sie ist ein Terminal");
   }
-  return MakePrinterPort(destination, quietCommand);
+  return destination;
+}
+
+std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
+                                           const std::filesystem::path& startDirectory,
+                                           bool quietCommand) {
+  return MakePrinterPort(DestinationOfCall(line, startDirectory), quietCommand);
 }
 
 int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
@@ -206,6 +213,26 @@ int LockCommand(const CommandCall& call) {
   return RunLock(call.files, call.startDirectory, call.line.monthFiles, std::cout, std::cerr);
 }
 
+// --bericht: as text with --text, otherwise a PDF to the printer destination, which must take
+// one.
+int ReportCommand(const CommandCall& call) {
+  ReportOptions options;
+  if (std::optional<std::string> given = call.line.Value("--kategorien"))
+    options.categories = *given;
+  SystemClock clock;
+  std::unique_ptr<PrinterPort> destination;
+  if (!call.line.Has("--text")) {
+    const std::string target = DestinationOfCall(call.line, call.startDirectory);
+    destination = MakeDocumentDestination(target, false);
+    if (!destination) {
+      UsageError("der Bericht ist ein PDF: das Druckziel " + target +
+                 " nimmt keins (NAME.PDF, pdf|Befehl oder -; --text für die Textform)");
+    }
+  }
+  return RunReport(call.files, call.startDirectory, call.line.monthFiles, options, clock,
+                   destination.get(), call.results, std::cerr);
+}
+
 void PrintUsage(std::ostream& out);
 
 // --- the table ---
@@ -243,6 +270,18 @@ constexpr Option VERIFY_OPTIONS[] = {
      "  --allow-negative  mit --verify: ein Bestand unter null ist kein Befund\n"
      "                   (Haushalts- oder Bankbuch).\n",
      "--allow-negative nur mit --verify"},
+};
+
+constexpr Option REPORT_OPTIONS[] = {
+    {"--text", "",
+     "  --text           mit --bericht: der Bericht als Text für das Terminal\n"
+     "                   (80 Spalten) auf die Standardausgabe statt als PDF.\n",
+     "--text gehört zu --bericht"},
+    {"--kategorien", "DATEI",
+     "  --kategorien DATEI\n"
+     "                   mit --bericht: die Kategorien aus DATEI statt aus\n"
+     "                   KATEGORIEN.INI im Startverzeichnis.\n",
+     "--kategorien gehört zu --bericht"},
 };
 
 constexpr Command COMMANDS[] = {
@@ -303,6 +342,17 @@ constexpr Command COMMANDS[] = {
              "                   und den Kopf der Kette; Status 1 bei einem Befund.\n",
      .options = VERIFY_OPTIONS,
      .run = VerifyCommand},
+    {.name = "--bericht",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... [--printer ZIEL] --bericht [--text]\n"
+              "                 [--kategorien DATEI] DATEI.SAL...",
+     .help = "  --bericht DATEI.SAL...\n"
+             "                   Kassenbericht über die Monate eines Kontos: Übersicht mit\n"
+             "                   Prüfung, Diagramm je Monat, Einnahmen und Ausgaben nach\n"
+             "                   Kategorie (KATEGORIEN.INI), Kassenstürze, Unterschriften;\n"
+             "                   als PDF auf das Druckziel (NAME.PDF, pdf|Befehl oder -).\n",
+     .options = REPORT_OPTIONS,
+     .run = ReportCommand},
     {.name = "--lock",
      .takes = Takes::MonthFiles,
      .usage = "[--drive X=VERZEICHNIS]... --lock DATEI.SAL...",
