@@ -20,6 +20,8 @@ constexpr Colour RULE{0.7, 0.7, 0.7};
 constexpr Colour INCOME{0.22, 0.56, 0.33};
 constexpr Colour EXPENSE{0.80, 0.32, 0.24};
 constexpr Colour BALANCE{0.13, 0.29, 0.66};
+constexpr double CHART_HEIGHT = 190;
+constexpr double CHART_ROOM = CHART_HEIGHT + 62;  // with its labels and legend
 
 // The sheets as they are filled from the top, a new one when what comes does not fit.
 class Sheets {
@@ -34,8 +36,9 @@ class Sheets {
     y = TOP;
     return true;
   }
-  void Heading(const std::string& title) {
-    Need(2.5 * LINE + 3 * LINE);  // a heading never stands alone at the foot of a sheet
+  // keep: the height of what must stand on the heading's sheet with it.
+  void Heading(const std::string& title, double keep = 3 * LINE) {
+    Need(2.6 * LINE + keep);  // a heading never stands alone at the foot of a sheet
     y += LINE;
     page().Text(LEFT, y + 11, title, 12, Weight::Bold);
     y += 1.6 * LINE;
@@ -142,9 +145,9 @@ std::string AxisAmount(int64_t cents) {
 
 // Income and expenses per month as bars side by side, the closing balance as a line over them.
 void Chart(Sheets& s, const YearReport& r) {
-  constexpr double HEIGHT = 210;
+  constexpr double HEIGHT = CHART_HEIGHT;
   constexpr double AXIS = 62;  // the amounts left of the plot
-  s.Need(HEIGHT + 60);
+  s.Need(CHART_ROOM);
   DrawnPage& p = s.page();
   const double x0 = LEFT + AXIS, x1 = RIGHT - 4;
   const double top = s.y + 16, bottom = top + HEIGHT;
@@ -277,18 +280,18 @@ std::vector<DrawnPage> ReportPages(const YearReport& r) {
                   GermanAmount(r.expense), "", "", ""});
   Table(s,
         {{"Monat", 72, Align::Left},
-         {"Buch.", 30, Align::Right},
-         {"Anfang", 58, Align::Right},
-         {"Einnahmen", 58, Align::Right},
-         {"Ausgaben", 58, Align::Right},
-         {"Ende", 58, Align::Right},
-         {"Prüfung", 70, Align::Left},
-         {"Kette", 80, Align::Left}},
+         {"Buch.", 26, Align::Right},
+         {"Anfang", 56, Align::Right},
+         {"Einnahmen", 56, Align::Right},
+         {"Ausgaben", 56, Align::Right},
+         {"Ende", 56, Align::Right},
+         {"Prüfung", 64, Align::Left},
+         {"Kette", 96, Align::Left}},
         rows, true, 7.5);
   s.y += 4;
   s.Line("Kette des Kontos: " + r.accountChain, 8);
 
-  s.Heading("Einnahmen und Ausgaben je Monat");
+  s.Heading("Einnahmen und Ausgaben je Monat", CHART_ROOM);
   Chart(s, r);
 
   Categories(s, "Einnahmen nach Kategorie", r.incomeCategories, r.income);

@@ -160,9 +160,9 @@ TEST(ReportPdfTest, TheBarsStandOnTheAxisAndScaleToTheLargestMonth) {
   ASSERT_EQ(bars.size(), 24u);
   const double zero = bars.front().y + bars.front().height;
   for (const DrawnArea& a : bars) EXPECT_NEAR(a.y + a.height, zero, 1e-9);
-  // December's 610 euros of a scale to 800 over the chart's 210 points; the others 100 euros.
-  EXPECT_NEAR(bars.back().height, 210 * 610.0 / 800.0, 1e-6);
-  EXPECT_NEAR(bars.front().height, 210 * 100.0 / 800.0, 1e-6);
+  // December's 610 euros of a scale to 800 over the chart's 190 points; the others 100 euros.
+  EXPECT_NEAR(bars.back().height, 190 * 610.0 / 800.0, 1e-6);
+  EXPECT_NEAR(bars.front().height, 190 * 100.0 / 800.0, 1e-6);
 }
 
 TEST(ReportPdfTest, RenderedAsOnePdf) {
