@@ -56,7 +56,9 @@ class Sheets {
     for (std::size_t k = 0; k < count; ++k) {
       DrawnPage& p = pages_[k];
       p.Line(LEFT, SHEET_HEIGHT - 44, RIGHT, SHEET_HEIGHT - 44, 0.4, RULE);
-      p.Text(LEFT, SHEET_HEIGHT - 32, foot, 7.5, Weight::Normal, Align::Left, GREY);
+      // One line beside the sheet's number, however long the account's name.
+      p.Text(LEFT, SHEET_HEIGHT - 32, Fitted(foot, RIGHT - LEFT - 70, 7.5, Weight::Normal).front(),
+             7.5, Weight::Normal, Align::Left, GREY);
       p.Text(RIGHT, SHEET_HEIGHT - 32,
              "Seite " + std::to_string(k + 1) + " von " + std::to_string(count), 7.5,
              Weight::Normal, Align::Right, GREY);
@@ -183,7 +185,8 @@ void Chart(Sheets& s, const YearReport& r) {
     if (m % every == 0) {
       p.Text(centre, bottom + 10, month.shortName, labelSize, Weight::Normal, Align::Centre);
       if (month.year != yearBefore)
-        p.Text(centre, bottom + 19, month.year, labelSize, Weight::Normal, Align::Centre, GREY);
+        p.Text(centre, bottom + 19, FirstCharacters(month.year, 4), labelSize, Weight::Normal,
+               Align::Centre, GREY);
       yearBefore = month.year;
     }
   }

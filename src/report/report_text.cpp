@@ -136,14 +136,8 @@ std::vector<std::string> Wrapped(const std::string& utf8, std::size_t width) {
   auto cut = [&](std::string& w) {
     // A word wider than the column goes over lines of its own, cut at characters.
     while (Columns(w) > width) {
-      std::size_t end = 0, count = 0;
-      while (count < width) {
-        ++end;
-        while (end < w.size() && (static_cast<unsigned char>(w[end]) & 0xC0) == 0x80) ++end;
-        ++count;
-      }
-      lines.push_back(w.substr(0, end));
-      w.erase(0, end);
+      lines.push_back(FirstCharacters(w, width));
+      w.erase(0, lines.back().size());
     }
   };
   while (words >> word) {
@@ -208,9 +202,9 @@ std::vector<std::string> ChartLines(const YearReport& report) {
     std::string yearBefore;
     for (std::size_t m = first; m < last; ++m) {
       const ReportMonth& month = report.months[m];
-      names += Padded(month.shortName, GROUP, false);
+      names += Padded(FirstCharacters(month.shortName, GROUP - 1), GROUP, false);
       const bool fresh = month.year != yearBefore || m == first;
-      years += Padded(fresh ? month.year.substr(0, GROUP) : "", GROUP, false);
+      years += Padded(fresh ? FirstCharacters(month.year, GROUP) : "", GROUP, false);
       yearBefore = month.year;
     }
     out.push_back(Trimmed(names));
@@ -224,9 +218,15 @@ std::vector<std::string> ChartLines(const YearReport& report) {
 std::string ReportText(const YearReport& r) {
   std::ostringstream out;
   out << "Kassenbericht\n=============\n";
-  out << "Konto:     " << r.account << "\n";
-  out << "Zeitraum:  " << r.period << "\n";
-  out << "Erstellt:  " << r.made << "\n";
+  for (const auto& [label, value] :
+       {std::pair{"Konto:", r.account}, std::pair{"Zeitraum:", r.period},
+        std::pair{"Erstellt:", r.made}}) {
+    std::string head = Padded(label, 11, false);
+    for (const std::string& part : Wrapped(value, REPORT_COLUMNS - 11)) {
+      out << Trimmed(head + part) << "\n";
+      head = std::string(11, ' ');
+    }
+  }
 
   Heading(out, "Übersicht");
   const std::string first = r.months.empty() ? "" : " " + r.months.front().label;
@@ -237,12 +237,18 @@ std::string ReportText(const YearReport& r) {
       {"Ausgaben", r.expense},
       {"Endbestand" + last, r.closing}};
   std::size_t width = 0, amount = 0;
-  for (const auto& [label, value] : overview) {
-    width = std::max(width, Columns(label));
-    amount = std::max(amount, Columns(GermanAmount(value)));
-  }
   for (const auto& [label, value] : overview)
-    out << Padded(label, width, false) << "  " << Padded(GermanAmount(value), amount, true) << "\n";
+    amount = std::max(amount, Columns(GermanAmount(value)));
+  for (const auto& [label, value] : overview) width = std::max(width, Columns(label));
+  // A month whose header names no date may have a long label: it goes over lines.
+  width = std::min(width, REPORT_COLUMNS - 2 - amount);
+  for (const auto& [label, value] : overview) {
+    const std::vector<std::string> parts = Wrapped(label, width);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const std::string figure = k + 1 == parts.size() ? GermanAmount(value) : "";
+      out << Trimmed(Padded(parts[k], width, false) + "  " + Padded(figure, amount, true)) << "\n";
+    }
+  }
   out << "\n";
   for (const std::string& line : FindingLines(r.checks)) {
     for (const std::string& part : Wrapped(line, REPORT_COLUMNS)) out << part << "\n";

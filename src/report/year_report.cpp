@@ -16,17 +16,6 @@ std::string DateText(int day, int month, int year) {
   return text;
 }
 
-// The first n characters of UTF-8 text.
-std::string Characters(const std::string& utf8, std::size_t n) {
-  std::size_t end = 0, count = 0;
-  while (end < utf8.size() && count < n) {
-    ++end;
-    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
-    ++count;
-  }
-  return utf8.substr(0, end);
-}
-
 struct Side {
   std::vector<std::string> order;
   std::map<std::string, CategoryLine> lines;
@@ -52,6 +41,15 @@ std::vector<CategoryLine> Shares(const Side& side, int64_t total) {
 }
 
 }  // namespace
+
+std::string FirstCharacters(const std::string& utf8, std::size_t n) {
+  std::size_t end = 0;
+  for (std::size_t count = 0; end < utf8.size() && count < n; ++count) {
+    ++end;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+  }
+  return utf8.substr(0, end);
+}
 
 std::string GermanAmount(int64_t cents) {
   std::string text = FormatMaskTrimmed("#,.##", cents);
@@ -100,11 +98,11 @@ YearReport MakeYearReport(const std::vector<MonthFile>& months,
       const std::string name = cp437::ToUtf8(MonthName(*index % 12 + 1));
       row.year = std::to_string(*index / 12);
       row.label = name + " " + row.year;
-      row.shortName = Characters(name, 3);
+      row.shortName = FirstCharacters(name, 3);
     } else {
       row.year = cp437::ToUtf8(l.year);
       row.label = cp437::ToUtf8(l.monthName) + " " + row.year;
-      row.shortName = Characters(cp437::ToUtf8(l.monthName), 3);
+      row.shortName = FirstCharacters(cp437::ToUtf8(l.monthName), 3);
     }
     for (const Booking& b : l.bookings) {
       if (b.amount == 0) continue;

@@ -85,3 +85,5 @@ YearReport MakeYearReport(const std::vector<MonthFile>& months,
 std::string GermanAmount(int64_t cents);
 // A share in tenths of a percent as "12,3 %".
 std::string ShareText(int tenths);
+// The first n characters of UTF-8 text.
+std::string FirstCharacters(const std::string& utf8, std::size_t n);

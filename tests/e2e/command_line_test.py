@@ -39,16 +39,21 @@ class CommandLineTest(unittest.TestCase):
 
     def test_wrong_combinations_are_named_exactly(self):
         hint = b" (saldimora --help zeigt die Aufrufform)\n"
+        # The commands over month files, in the order of --help.
+        over_months = ["--export", "--summary", "--verify", "--bericht", "--lock"]
+
+        def listed(word):
+            return (", ".join(over_months[:-1]) + f" {word} " + over_months[-1]).encode()
+
         cases = [
             (["--csv-safe", "--export", "journal", "A.SAL"], b"--csv-safe geh\xc3\xb6rt zu --export csv"),
             (["--datev-settings=D.INI", "--summary", "A.SAL"],
              b"--datev-settings geh\xc3\xb6rt zu --export datev"),
             (["--allow-negative", "--lock", "A.SAL"], b"--allow-negative nur mit --verify"),
             (["--export", "csv", "--export=journal", "A.SAL"], b"--export nur einmal angeben"),
-            (["--verify", "--lock", "A.SAL"],
-             b"nur eines von --export, --summary, --verify und --lock"),
+            (["--verify", "--lock", "A.SAL"], b"nur eines von " + listed("und")),
             (["--lock", "A.SAL", "--print", "A.SAL"],
-             b"--print nicht zusammen mit --export, --summary, --verify oder --lock"),
+             b"--print nicht zusammen mit " + listed("oder")),
             (["--export", "ods"], b"--export kennt csv, journal und datev, nicht ods"),
             (["--summary=A.SAL"], b"unbekannte Angabe --summary=A.SAL"),
             (["--verify", "--printer"], b"zu --printer fehlt der Wert"),
