@@ -11,6 +11,8 @@ constexpr const char* FULL = "█";
 constexpr const char* SHADE = "▒";
 constexpr const char* MARK = "■";
 constexpr const char* HALF = "▌";
+constexpr const char* LOWER = "▄";
+constexpr const char* LIGHT = "░";
 constexpr int CHART_ROWS = 16;
 constexpr std::size_t GROUP = 4;  // income, expenses, balance, a blank
 
@@ -184,15 +186,18 @@ std::vector<std::string> ChartLines(const YearReport& report) {
       line += tick ? " ┤" : " │";
       for (std::size_t m = first; m < last; ++m) {
         const MonthTotals& t = report.months[m].totals;
-        // A bar fills a row above zero that it reaches at least half way.
-        auto bar = [&](int64_t value) {
-          return low >= -0.5 && static_cast<double>(value) >= low + band / 2;
+        // A bar fills a row above zero that it reaches three quarters of the way, and shows
+        // its lighter glyph where it reaches a quarter: a small month still shows.
+        auto bar = [&](int64_t value, const char* glyph, const char* part) {
+          if (low < -0.5) return " ";
+          const double fill = (static_cast<double>(value) - low) / band;
+          return fill >= 0.75 ? glyph : fill >= 0.25 ? part : " ";
         };
         const auto closing = static_cast<double>(t.closing);
         const bool mark = closing < high && closing >= low;
         const bool atTop = r == 0 && closing >= high;
-        line += bar(t.income) ? FULL : " ";
-        line += bar(t.expense) ? SHADE : " ";
+        line += bar(t.income, FULL, LOWER);
+        line += bar(t.expense, SHADE, LIGHT);
         line += mark || atTop ? MARK : " ";
         line += " ";
       }
@@ -212,6 +217,8 @@ std::vector<std::string> ChartLines(const YearReport& report) {
   }
   out.push_back(std::string(label + 2, ' ') + FULL + " Einnahmen  " + SHADE + " Ausgaben  " + MARK +
                 " Endbestand (Euro)");
+  out.push_back(std::string(label + 2, ' ') + LOWER + " " + LIGHT +
+                " der Wert reicht in die Zeile hinein");
   return out;
 }
 

@@ -97,7 +97,12 @@ TEST(ReportTextTest, TheChartScalesToTheLargestMonthAndNamesEachMonth) {
   EXPECT_EQ(first - chart.begin(), 4);
   EXPECT_EQ(first->find("█"), first->rfind("█"));
   EXPECT_EQ(Columns(first->substr(0, first->find("█"))), 3u + 2 + 11 * 4) << *first;
-  const std::string names = chart[chart.size() - 3];
+  // The months are named on the line under the axis.
+  const auto axis = std::find_if(chart.begin(), chart.end(), [](const std::string& line) {
+    return line.find("└") != std::string::npos;
+  });
+  ASSERT_NE(axis + 1, chart.end());
+  const std::string names = *(axis + 1);
   for (const char* shortName : {"Jan", "Feb", "Mär", "Dez"})
     EXPECT_THAT(names, HasSubstr(shortName));
   // Three years go over charts of their own, each within 80 columns.
