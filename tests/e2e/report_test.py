@@ -136,6 +136,14 @@ class Report(unittest.TestCase):
         self.assertEqual(expected.returncode, 0, expected.stderr)
         wanted = [line.rstrip() for line in expected.stdout.splitlines()]
         self.assertTrue(all(len(line) <= 80 for line in wanted))
+        figures, categories = self.expected()
+        for label, value in figures.items():
+            self.assertTrue(any(line.startswith(label) and line.endswith(" " + german(value))
+                                for line in wanted), f"{label} {german(value)}")
+        for side in categories.values():
+            for name, value in side.items():
+                self.assertTrue(any(line.startswith(name) and f"  {german(value)}  " in line
+                                    for line in wanted), name)
         with Saldimora(drive=self.root, args=["--bericht", "--text", *self.months],
                        height=len(wanted) + 2) as app:
             self.assertEqual(app.wait_exit(), 0)
