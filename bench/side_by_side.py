@@ -192,7 +192,7 @@ def folder_rows(build_dir: Path, rounds: int = 21) -> dict:
 
 def report_rows(build_dir: Path, rounds: int = 21) -> dict:
     """The cash report of twelve 999-booking months as PDF and as text, beside `hledger bal -M`
-    on the same year's journal; None for hledger when it is not installed."""
+    on the same year's journal; without hledger when it is not installed."""
     build_dir = build_dir.resolve()
     program = str(build_dir / "saldimora")
     hledger = shutil.which("hledger")
