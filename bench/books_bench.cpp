@@ -1,8 +1,9 @@
 // The commands over month files on a year of full months (twelve files of 999 bookings): the
 // writers in memory at three sizes, to show that they are linear in the bookings, and whole
 // `saldimora --summary` / `--export` processes, whose wall time is what a user waits for.
-// Goal for each process: at most 20 ms. And ten thousand empty months, for the memory a command
-// needs per file.
+// Goal for each process: at most 20 ms. The cash report of the same year as PDF and as text
+// (goals 100 ms and 30 ms). And ten thousand empty months, for the memory a command needs per
+// file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -93,7 +94,8 @@ BENCHMARK(BM_SummaryInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmar
 BENCHMARK(BM_DatevInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
 
 // One process per iteration over the twelve months, standard output to a file.
-void Process(benchmark::State& state, const std::vector<std::string>& command) {
+void Process(benchmark::State& state, const std::vector<std::string>& command,
+             double budgetMs = 20) {
   std::random_device rd;
   fs::path dir = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd()));
   fs::create_directories(dir);
@@ -111,7 +113,7 @@ void Process(benchmark::State& state, const std::vector<std::string>& command) {
   std::sort(run.args.end() - MONTHS, run.args.end());
   run.workingDir = dir;
   run.stdoutFile = run.output = dir / "out.txt";
-  bench::MeasureProcess(state, run, 20, 25 * 1024);
+  bench::MeasureProcess(state, run, budgetMs, 25 * 1024);
   fs::remove_all(dir);
 }
 
@@ -126,6 +128,13 @@ void BM_JournalProcess(benchmark::State& state) {
 }
 void BM_DatevProcess(benchmark::State& state) {
   Process(state, {"--export", "datev"});
+}
+// The PDF to standard output, which is the file here.
+void BM_ReportPdfProcess(benchmark::State& state) {
+  Process(state, {"--printer", "-", "--bericht"}, 100);
+}
+void BM_ReportTextProcess(benchmark::State& state) {
+  Process(state, {"--bericht", "--text"}, 30);
 }
 // Month number i (from January 1500 on) without a booking, written as a month file.
 void WriteEmptyMonth(const fs::path& file, int i) {
@@ -182,6 +191,8 @@ BENCHMARK(BM_SummaryProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_CsvProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_JournalProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_DatevProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ReportPdfProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ReportTextProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SummaryOfEmptyMonthsProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -5,6 +5,8 @@ that all of them meet the machine in the same state; the medians of the rounds a
                         both given the statement's text ready-made (pdftotext -layout of ours)
   --print in a crowded  against `ls -f` over the same folder
   folder
+  the cash report of    as PDF and as text, against `hledger bal -M` on the year's journal
+  twelve full months    (written by `saldimora --export journal`)
 """
 
 import os
@@ -33,6 +35,26 @@ def month_bytes(bookings: int) -> bytes:
         out += [number_item(amount), b"\r\n", number_item(balance), b"\r\n",
                 f" {i % 31 + 1} \r\n".encode(), text.encode(), b"\r\n"]
     return b"".join(out)
+
+
+MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
+          "Oktober", "November", "Dezember"]
+
+
+def year_bytes(bookings: int) -> dict:
+    """Twelve months of 1994 carried over one to the next, bookings as month_bytes has them."""
+    files, balance = {}, 123456
+    for m, name in enumerate(MONTHS, 1):
+        out = [f"Girokonto Haushalt\r\n {m} \r\n{name}\r\n1994\r\n".encode("cp437"),
+               number_item(balance), b"\r\n"]
+        for i in range(1, bookings + 1):
+            amount = (-1 if i % 3 else 2) * (1000 + 37 * i)
+            balance += amount
+            text = f"Buchungstext Nummer {i}......".ljust(27, ".")[:27]
+            out += [number_item(amount), b"\r\n", number_item(balance), b"\r\n",
+                    f" {i % 28 + 1} \r\n".encode(), text.encode(), b"\r\n"]
+        files[f"M{m:02d}94.SAL"] = b"".join(out)
+    return files
 
 
 def spawn(args, cwd: Path, stdout: Path | None, env=None) -> float:
@@ -163,6 +185,34 @@ def folder_rows(build_dir: Path, rounds: int = 21) -> dict:
             "host_path_aliased": print_run(aliased, str(aliased / "Kasse März 1994.sal")),
             "host_path_small_aliased": print_run(small, str(small / "Kasse März 1994.sal")),
         }
+        return interleaved(commands, rounds)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def report_rows(build_dir: Path, rounds: int = 21) -> dict:
+    """The cash report of twelve 999-booking months as PDF and as text, beside `hledger bal -M`
+    on the same year's journal; without hledger when it is not installed."""
+    build_dir = build_dir.resolve()
+    program = str(build_dir / "saldimora")
+    hledger = shutil.which("hledger")
+    work = Path(tempfile.mkdtemp(prefix="saldimora-peers-"))
+    try:
+        for name, data in year_bytes(999).items():
+            (work / name).write_bytes(data)
+        names = sorted(year_bytes(0))
+        base = [program, "--drive", f"C={work}"]
+        journal = work / "jahr.journal"
+        spawn([*base, "--export", "journal", *names], work, journal)
+        commands = {
+            "pdf": ([*base, "--printer", str(work / "BERICHT.PDF"), "--bericht", *names], work,
+                    None, None, work / "BERICHT.PDF"),
+            "text": ([*base, "--bericht", "--text", *names], work, work / "bericht.txt", None,
+                     work / "bericht.txt"),
+        }
+        if hledger:
+            commands["hledger"] = ([hledger, "-f", str(journal), "bal", "-M"], work,
+                                   work / "hledger.txt", None, work / "hledger.txt")
         return interleaved(commands, rounds)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -38,6 +38,8 @@ USES = {
     "till": {"files", "changelog", "ledger", BASE, PROCESS, DOS, PRINTER},
     "shell": {"dialogs", "editor", "screen", "files", "changelog", "ledger", "till"} | PLATFORM_ROOMS,
     "books": {"files", "changelog", "ledger", BASE, PROCESS, DOS},
+    # The cash report: the figures of the books, drawn as a document by the printer room.
+    "report": {"books", "files", "changelog", "ledger", BASE, PROCESS, DOS, PRINTER},
 }
 
 # Outside headers that belong to some rooms only (patterns over the included name).

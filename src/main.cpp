@@ -24,6 +24,7 @@
 #include "platform/process/termination.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal_text.h"
+#include "report/report_command.h"
 #include "shell/configuration.h"
 #include "shell/count_flow.h"
 #include "shell/errors.h"
@@ -160,15 +161,21 @@ std::string PrinterDestinationOfCall(const CommandLine& line,
   return DefaultPrinterDestination(startDirectory);
 }
 
-// The printer of the screen and of --print.
-std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
-                                           const std::filesystem::path& startDirectory,
-                                           bool quietCommand) {
+// The destination of the screen, --print, --kassensturz and --bericht: a PDF on standard
+// output only when that is no terminal.
+std::string DestinationOfCall(const CommandLine& line,
+                              const std::filesystem::path& startDirectory) {
   const std::string destination = PrinterDestinationOfCall(line, startDirectory);
   if (WritesToStandardOutput(destination) && StandardOutputIsTerminal()) {
     UsageError("--printer - schreibt ein PDF auf die Standardausgabe; sie ist ein Terminal");
   }
-  return MakePrinterPort(destination, quietCommand);
+  return destination;
+}
+
+std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
+                                           const std::filesystem::path& startDirectory,
+                                           bool quietCommand) {
+  return MakePrinterPort(DestinationOfCall(line, startDirectory), quietCommand);
 }
 
 int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
@@ -363,6 +370,26 @@ std::string CountDayRefusal(const std::string& day) {
                                : "--tag erwartet einen Tag von 1 bis 31, nicht " + day;
 }
 
+// --bericht: as text with --text, otherwise a PDF to the printer destination, which must take
+// one.
+int ReportCommand(const CommandCall& call) {
+  ReportOptions options;
+  if (std::optional<std::string> given = call.line.Value("--kategorien"))
+    options.categories = *given;
+  SystemClock clock;
+  std::unique_ptr<PrinterPort> destination;
+  if (!call.line.Has("--text")) {
+    const std::string target = DestinationOfCall(call.line, call.startDirectory);
+    destination = MakeDocumentDestination(target, false);
+    if (!destination) {
+      UsageError("der Bericht ist ein PDF: das Druckziel " + target +
+                 " nimmt keins (NAME.PDF, pdf|Befehl oder -; --text für die Textform)");
+    }
+  }
+  return RunReport(call.files, call.startDirectory, call.line.monthFiles, options, clock,
+                   destination.get(), call.results, std::cerr);
+}
+
 void PrintUsage(std::ostream& out);
 
 // --- the table ---
@@ -410,6 +437,18 @@ constexpr Option CASH_COUNT_OPTIONS[] = {
     {"--tag", "N", "", "--tag gehört zu --kassensturz", CountDayRefusal},
     {"--gezaehlt-von", "NAME", "", "--gezaehlt-von gehört zu --kassensturz"},
     {"--drucken", "", "", "--drucken gehört zu --kassensturz"},
+};
+
+constexpr Option REPORT_OPTIONS[] = {
+    {"--text", "",
+     "  --text           mit --bericht: der Bericht als Text für das Terminal\n"
+     "                   (80 Spalten) auf die Standardausgabe statt als PDF.\n",
+     "--text gehört zu --bericht"},
+    {"--kategorien", "DATEI",
+     "  --kategorien DATEI\n"
+     "                   mit --bericht: die Kategorien aus DATEI statt aus\n"
+     "                   KATEGORIEN.INI im Startverzeichnis.\n",
+     "--kategorien gehört zu --bericht"},
 };
 
 constexpr Command COMMANDS[] = {
@@ -470,6 +509,17 @@ constexpr Command COMMANDS[] = {
              "                   und den Kopf der Kette; Status 1 bei einem Befund.\n",
      .options = VERIFY_OPTIONS,
      .run = VerifyCommand},
+    {.name = "--bericht",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... [--printer ZIEL] --bericht [--text]\n"
+              "                 [--kategorien DATEI] DATEI.SAL...",
+     .help = "  --bericht DATEI.SAL...\n"
+             "                   Kassenbericht über die Monate eines Kontos: Übersicht mit\n"
+             "                   Prüfung, Diagramm je Monat, Einnahmen und Ausgaben nach\n"
+             "                   Kategorie (KATEGORIEN.INI), Kassenstürze, Unterschriften;\n"
+             "                   als PDF auf das Druckziel (NAME.PDF, pdf|Befehl oder -).\n",
+     .options = REPORT_OPTIONS,
+     .run = ReportCommand},
     {.name = "--lock",
      .takes = Takes::MonthFiles,
      .usage = "[--drive X=VERZEICHNIS]... --lock DATEI.SAL...",

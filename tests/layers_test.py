@@ -71,6 +71,14 @@ CASES = [
     ("till/till_count.cpp", '"platform/terminal/console.h"', False),
     ("shell/count_flow.cpp", '"till/till_count.h"', True),
     ("books/summary.cpp", '"till/till_count.h"', False),
+    # the report above the books draws through the printer room; neither knows the report
+    ("report/report_command.cpp", '"books/verify_command.h"', True),
+    ("report/report_pdf.cpp", '"platform/printer/drawing.h"', True),
+    ("report/report_command.cpp", '"screen/screen.h"', False),
+    ("report/report_command.cpp", '"shell/program.h"', False),
+    ("books/summary.cpp", '"report/year_report.h"', False),
+    ("platform/printer/drawing.cpp", '"report/report_pdf.h"', False),
+    ("report/report_pdf.cpp", "<cairo.h>", False),
     # outside headers kept to their rooms
     ("platform/terminal/terminal_console.cpp", "<term.h>", True),
     ("screen/text_output.cpp", "<curses.h>", False),

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <map>
 #include <tuple>
 
+#include "books/settings_lines.h"
 #include "ledger/cash_count.h"
 #include "platform/cp437.h"
 #include "platform/terminal_text.h"
@@ -58,40 +58,6 @@ std::string Lower(std::string_view utf8) {
 bool AllDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The settings file, line by line, for inih; counts the lines so that each message names one.
-struct LineReader {
-  std::string_view text;
-  std::size_t position = 0;
-  int line = 0;
-  std::vector<int> longLines;
-  std::vector<int> nulLines;
-};
-
-char* ReadLine(char* buffer, int size, void* stream) {
-  auto& r = *static_cast<LineReader*>(stream);
-  if (r.position >= r.text.size()) return nullptr;
-  std::size_t end = r.text.find('\n', r.position);
-  const std::size_t next = end == std::string_view::npos ? r.text.size() : end + 1;
-  std::string_view content = r.text.substr(r.position, next - r.position);
-  r.position = next;
-  ++r.line;
-  // inih would read the rest of a long line as a line of its own: it becomes a comment here.
-  if (content.size() + 1 > static_cast<std::size_t>(size)) {
-    r.longLines.push_back(r.line);
-    std::strcpy(buffer, ";\n");
-    return buffer;
-  }
-  // inih would end the line at a NUL byte and take what stands before it as the whole line.
-  if (content.find('\0') != std::string_view::npos) {
-    r.nulLines.push_back(r.line);
-    std::strcpy(buffer, ";\n");
-    return buffer;
-  }
-  std::memcpy(buffer, content.data(), content.size());
-  buffer[content.size()] = '\0';
-  return buffer;
 }
 
 struct Parse {
@@ -248,14 +214,7 @@ SettingsReading ParseDatevSettings(std::string_view text, const std::string& fil
         return 1;
       },
       &parse);
-  for (int line : reader.longLines) {
-    parse.errors.push_back(fileName + ", Zeile " + std::to_string(line) +
-                           ": die Zeile ist zu lang");
-  }
-  for (int line : reader.nulLines) {
-    parse.errors.push_back(fileName + ", Zeile " + std::to_string(line) +
-                           ": die Zeile enthält ein Nullzeichen (Byte 0)");
-  }
+  AddLineProblems(reader, fileName, parse.errors);
   if (failed > 0) {
     parse.errors.push_back(fileName + ", Zeile " + std::to_string(failed) +
                            ": weder [Abschnitt] noch NAME = WERT");

@@ -178,16 +178,22 @@ bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months) {
   out << rule << "\n";
   line(rows.back());
 
-  int failures = 0;
   out << "\n";
+  for (const std::string& text : FindingLines(findings)) out << text << "\n";
+  return std::none_of(findings.begin(), findings.end(), [](const Finding& f) { return f.failure; });
+}
+
+std::vector<std::string> FindingLines(const std::vector<Finding>& findings) {
+  std::vector<std::string> lines;
+  int failures = 0;
   for (const Finding& f : findings) {
-    out << (f.failure ? "Fehler: " : "Hinweis: ") << f.text << "\n";
+    lines.push_back((f.failure ? "Fehler: " : "Hinweis: ") + f.text);
     failures += f.failure;
   }
   if (failures == 0) {
-    out << "Alle Bestände stimmen.\n";
+    lines.push_back("Alle Bestände stimmen.");
   } else {
-    out << failures << " Fehler in den Beständen.\n";
+    lines.push_back(std::to_string(failures) + " Fehler in den Beständen.");
   }
-  return failures == 0;
+  return lines;
 }

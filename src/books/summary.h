@@ -29,5 +29,9 @@ struct Finding {
 // them.
 std::vector<Finding> CheckMonths(const std::vector<MonthFile>& months);
 
+// Each finding as a line ("Fehler: ...", "Hinweis: ..."), then the verdict: "Alle Bestände
+// stimmen." or the number of failures.
+std::vector<std::string> FindingLines(const std::vector<Finding>& findings);
+
 // The table, then the findings. True when no check failed.
 bool WriteSummary(std::ostream& out, const std::vector<MonthFile>& months);

@@ -60,6 +60,20 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
   return failed;
 }
 
+std::string VerifyStateText(const MonthAudit& audit) {
+  std::string text;
+  if (audit.locked) text = "festgeschrieben (Eintrag " + std::to_string(audit.lockedAt) + "), ";
+  const std::size_t count = audit.findings.size();
+  if (count == 0) return text + "in Ordnung";
+  return text + std::to_string(count) + (count == 1 ? " Befund" : " Befunde");
+}
+
+std::string VerifyChainHead(const MonthAudit& audit) {
+  // A broken chain has no head to keep: its last line vouches for nothing.
+  if (!audit.chainHolds) return "unterbrochen";
+  return audit.chainHead.empty() ? "keine" : audit.chainHead;
+}
+
 AccountChain ReadAccountChainOf(const fs::path& realMonthFile) {
   LogFileLines lines;
   AccountChain chain;
@@ -116,22 +130,11 @@ int RunVerify(DosFiles& files, const fs::path& startDirectory,
       continue;
     }
     const std::string name = EscapeControls(audit.name);
-    const std::size_t count = audit.findings.size();
-    out << name << ": ";
-    if (audit.locked) out << "festgeschrieben (Eintrag " << audit.lockedAt << "), ";
-    if (count == 0) {
-      out << "in Ordnung\n";
-    } else {
-      out << count << (count == 1 ? " Befund\n" : " Befunde\n");
-      allInOrder = false;
-    }
+    out << name << ": " << VerifyStateText(audit) << "\n";
+    if (!audit.findings.empty()) allInOrder = false;
     for (const AuditFinding& f : audit.findings) out << name << ": " << f.text << "\n";
     for (const std::string& note : audit.notes) out << name << ": " << note << "\n";
-    // A broken chain has no head to keep: its last line vouches for nothing.
-    const std::string head = !audit.chainHolds         ? "unterbrochen"
-                             : audit.chainHead.empty() ? "keine"
-                                                       : audit.chainHead;
-    out << "Kette: " << head << "\n";
+    out << "Kette: " << VerifyChainHead(audit) << "\n";
   }
   for (std::size_t d = 0; d < directories.size(); ++d) {
     if (!WriteAccountChain(directories[d], monthIn[d], output)) allInOrder = false;

@@ -22,6 +22,13 @@ MonthAudit AuditMonth(DosFiles& files, const std::filesystem::path& startDirecto
 // read without its hash is named as unreadable.
 MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options);
 
+// What --verify says of a readable month after its name: "in Ordnung" or the number of its
+// findings ("3 Befunde"), "festgeschrieben (Eintrag N), " before it for a locked month.
+std::string VerifyStateText(const MonthAudit& audit);
+// The head of the month's log as --verify names it: the head, "keine" without a log, or
+// "unterbrochen" when a line breaks the chain.
+std::string VerifyChainHead(const MonthAudit& audit);
+
 // The account chain beside a month file, read whole; an empty chain when there is none.
 AccountChain ReadAccountChainOf(const std::filesystem::path& realMonthFile);
 

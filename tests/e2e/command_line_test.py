@@ -39,20 +39,29 @@ class CommandLineTest(unittest.TestCase):
 
     def test_wrong_combinations_are_named_exactly(self):
         hint = b" (saldimora --help zeigt die Aufrufform)\n"
+        # The commands over month files, in the order of --help.
+        over_months = ["--export", "--summary", "--verify", "--bericht", "--lock"]
+
+        # The commands over one file, after them.
+        over_one = ["--kassensturz"]
+
+        def joined(names, word):
+            return (", ".join(names[:-1]) + f" {word} " + names[-1]).encode()
+
+        def listed(word):
+            return joined(over_months, word)
+
         cases = [
             (["--csv-safe", "--export", "journal", "A.SAL"], b"--csv-safe geh\xc3\xb6rt zu --export csv"),
             (["--datev-settings=D.INI", "--summary", "A.SAL"],
              b"--datev-settings geh\xc3\xb6rt zu --export datev"),
             (["--allow-negative", "--lock", "A.SAL"], b"--allow-negative nur mit --verify"),
             (["--export", "csv", "--export=journal", "A.SAL"], b"--export nur einmal angeben"),
-            (["--verify", "--lock", "A.SAL"],
-             b"nur eines von --export, --summary, --verify und --lock"),
+            (["--verify", "--lock", "A.SAL"], b"nur eines von " + listed("und")),
             (["--lock", "A.SAL", "--print", "A.SAL"],
-             b"--print nicht zusammen mit --export, --summary, --verify, --lock oder "
-             b"--kassensturz"),
+             b"--print nicht zusammen mit " + joined(over_months + over_one, "oder")),
             (["--kassensturz", "A.SAL", "--lock", "A.SAL"],
-             b"--kassensturz nicht zusammen mit --print, --export, --summary, --verify oder "
-             b"--lock"),
+             b"--kassensturz nicht zusammen mit " + joined(["--print"] + over_months, "oder")),
             (["--zaehlung", "50=1", "--summary", "A.SAL"],
              b"--zaehlung geh\xc3\xb6rt zu --kassensturz"),
             (["--kassensturz", "A.SAL", "--zaehlung", "50=1", "--zaehlung=7=1"],

@@ -1,12 +1,5 @@
 #include "platform/printer/pdf_renderer.h"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,126 +7,17 @@
 #include <memory>
 
 #include "platform/cp437.h"
-#include "platform/shared_library.h"
+#include "platform/printer/pdf_output.h"
 
 namespace {
-
-// cairo and fontconfig are loaded when the first PDF is made, not at start: linked in, their
-// two dozen libraries would cost every start of the program (and every job for a printer of
-// the old kind) milliseconds and megabytes that only the PDF printer needs.
-#define SALDIMORA_CAIRO_FUNCTIONS(X)       \
-  X(cairo_create)                          \
-  X(cairo_destroy)                         \
-  X(cairo_ft_font_face_create_for_ft_face) \
-  X(cairo_font_options_create)             \
-  X(cairo_font_options_destroy)            \
-  X(cairo_font_options_set_hint_metrics)   \
-  X(cairo_font_options_set_hint_style)     \
-  X(cairo_get_scaled_font)                 \
-  X(cairo_glyph_free)                      \
-  X(cairo_matrix_init_scale)               \
-  X(cairo_pdf_surface_create_for_stream)   \
-  X(cairo_pdf_surface_set_metadata)        \
-  X(cairo_scaled_font_destroy)             \
-  X(cairo_scaled_font_reference)           \
-  X(cairo_scaled_font_text_to_glyphs)      \
-  X(cairo_select_font_face)                \
-  X(cairo_set_font_face)                   \
-  X(cairo_set_font_matrix)                 \
-  X(cairo_set_font_options)                \
-  X(cairo_set_font_size)                   \
-  X(cairo_set_source_rgb)                  \
-  X(cairo_show_glyphs)                     \
-  X(cairo_show_page)                       \
-  X(cairo_status)                          \
-  X(cairo_surface_destroy)                 \
-  X(cairo_surface_finish)                  \
-  X(cairo_surface_status)                  \
-  X(cairo_text_extents)
-#define SALDIMORA_FONTCONFIG_FUNCTIONS(X) \
-  X(FcCharSetHasChar)                     \
-  X(FcConfigDestroy)                      \
-  X(FcConfigSubstitute)                   \
-  X(FcDefaultSubstitute)                  \
-  X(FcFontMatch)                          \
-  X(FcInitLoadConfigAndFonts)             \
-  X(FcNameParse)                          \
-  X(FcPatternDestroy)                     \
-  X(FcPatternGetCharSet)                  \
-  X(FcPatternGetString)
-#define SALDIMORA_FREETYPE_FUNCTIONS(X) \
-  X(FT_Get_Char_Index)                  \
-  X(FT_Init_FreeType)                   \
-  X(FT_New_Face)
-#define SALDIMORA_DECLARE(name) decltype(&::name) name = nullptr;
-#define SALDIMORA_LOAD(name) ok = LoadFunction(LIBRARY, #name, name) && ok;
-
-struct CairoLibrary {
-  SALDIMORA_CAIRO_FUNCTIONS(SALDIMORA_DECLARE)
-  bool ok = true;
-  CairoLibrary() {
-    constexpr const char* LIBRARY = "libcairo.so.2";
-    SALDIMORA_CAIRO_FUNCTIONS(SALDIMORA_LOAD)
-  }
-};
-
-struct FontconfigLibrary {
-  SALDIMORA_FONTCONFIG_FUNCTIONS(SALDIMORA_DECLARE)
-  bool ok = true;
-  FontconfigLibrary() {
-    constexpr const char* LIBRARY = "libfontconfig.so.1";
-    SALDIMORA_FONTCONFIG_FUNCTIONS(SALDIMORA_LOAD)
-  }
-};
-
-// FreeType comes with cairo; through it the printer font is opened from its file, without
-// the system's whole font set-up that fontconfig would read first.
-struct FreetypeLibrary {
-  SALDIMORA_FREETYPE_FUNCTIONS(SALDIMORA_DECLARE)
-  bool ok = true;
-  FreetypeLibrary() {
-    constexpr const char* LIBRARY = "libfreetype.so.6";
-    SALDIMORA_FREETYPE_FUNCTIONS(SALDIMORA_LOAD)
-  }
-};
-
-// Loaded once, on first use; a library that is missing leaves ok false.
-const CairoLibrary& Cairo() {
-  static const CairoLibrary library;
-  return library;
-}
-
-const FontconfigLibrary& Fontconfig() {
-  static const FontconfigLibrary library;
-  return library;
-}
 
 constexpr const char* FONT_FAMILY = "DejaVu Sans Mono";
 // Where the font's package puts its file; elsewhere fontconfig finds it by its name.
 constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-// The printer font opened from its file once per process (cairo and the face live as long as
-// the program); face null when FreeType or the file is missing.
-struct PrinterFont {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  cairo_font_face_t* cairoFace = nullptr;
-  PrinterFont() {
-    const FreetypeLibrary freetype;
-    const CairoLibrary& cairo = Cairo();
-    if (!freetype.ok || !cairo.ok || freetype.FT_Init_FreeType(&library) != 0) return;
-    if (freetype.FT_New_Face(library, FONT_FILE, 0, &face) != 0) {
-      face = nullptr;
-      return;
-    }
-    charIndex = freetype.FT_Get_Char_Index;
-    cairoFace = cairo.cairo_ft_font_face_create_for_ft_face(face, 0);
-  }
-  decltype(&::FT_Get_Char_Index) charIndex = nullptr;
-};
-
-const PrinterFont& Font() {
-  static const PrinterFont font;
+// The printer font, opened once per process.
+const FontFile& Font() {
+  static const FontFile font(FONT_FILE);
   return font;
 }
 constexpr double POINTS_PER_INCH = 72;
@@ -145,67 +29,6 @@ constexpr double LEFT = (A4_WIDTH - PAGE_TENTHS * TENTH) / 2;
 constexpr double TOP = (A4_HEIGHT - PAGE_LINES * LINE_HEIGHT) / 2;
 // The baseline within a line: the box-drawing glyphs of one line meet those of the next.
 constexpr double BASELINE = LINE_HEIGHT * 0.78;
-
-// The PDF on its way to the sink in pieces of some size: cairo writes it in many small ones.
-class PdfStream {
- public:
-  explicit PdfStream(const PdfSink& sink) : sink_(sink) {}
-  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
-    auto* stream = static_cast<PdfStream*>(closure);
-    if (stream->failed_) return CAIRO_STATUS_WRITE_ERROR;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), length);
-    // A large piece (a page's compressed content) goes on as it is, after what came before.
-    if (bytes.size() >= PIECE) {
-      return stream->Flush() && stream->Send(bytes) ? CAIRO_STATUS_SUCCESS
-                                                    : CAIRO_STATUS_WRITE_ERROR;
-    }
-    if (stream->buffer_.size() + bytes.size() > PIECE && !stream->Flush()) {
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    if (stream->buffer_.capacity() < PIECE) stream->buffer_.reserve(PIECE);
-    stream->buffer_.append(bytes);
-    return CAIRO_STATUS_SUCCESS;
-  }
-  bool Flush() {
-    if (!buffer_.empty()) Send(buffer_);
-    buffer_.clear();
-    return !failed_;
-  }
-  // Nothing more reaches the sink (a document given up before its end).
-  void Stop() {
-    failed_ = true;
-    buffer_.clear();
-  }
-
- private:
-  bool Send(std::string_view bytes) {
-    if (!failed_ && !sink_(bytes)) failed_ = true;
-    return !failed_;
-  }
-  static constexpr std::size_t PIECE = 16 * 1024;
-  const PdfSink& sink_;
-  std::string buffer_;
-  bool failed_ = false;
-};
-
-// ISO 8601 with the zone as +hh:mm, as cairo takes it.
-std::string IsoDate(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  const long offset = local.tm_gmtoff / 60;
-  const int zone = static_cast<int>((offset < 0 ? -offset : offset) % (24 * 60));
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                offset < 0 ? '-' : '+', zone / 60, zone % 60);
-  return text;
-}
-
-struct CairoDeleter {
-  void operator()(cairo_surface_t* s) const { Cairo().cairo_surface_destroy(s); }
-  void operator()(cairo_t* c) const { Cairo().cairo_destroy(c); }
-  void operator()(cairo_font_options_t* o) const { Cairo().cairo_font_options_destroy(o); }
-};
 
 // The glyph of every code page 437 byte in the printer font, looked up once per job.
 class GlyphTable {
@@ -220,7 +43,7 @@ class GlyphTable {
   GlyphTable& operator=(const GlyphTable&) = delete;
   unsigned long Index(unsigned char byte) {
     if (index_[byte] == UNKNOWN && Font().face != nullptr) {
-      index_[byte] = Font().charIndex(Font().face, cp437::TO_UNICODE[byte]);
+      index_[byte] = Freetype().FT_Get_Char_Index(Font().face, cp437::TO_UNICODE[byte]);
     }
     if (index_[byte] == UNKNOWN) {
       const CairoLibrary& cairo = Cairo();
@@ -338,7 +161,7 @@ bool PdfRenderer::State::Start() {
 
   context.reset(cairo.cairo_create(surface.get()));
   cairo_t* cr = context.get();
-  if (const PrinterFont& font = Font(); font.cairoFace != nullptr) {
+  if (const FontFile& font = Font(); font.cairoFace != nullptr) {
     cairo.cairo_set_font_face(cr, font.cairoFace);
   } else {
     cairo.cairo_select_font_face(cr, FONT_FAMILY, CAIRO_FONT_SLANT_NORMAL,

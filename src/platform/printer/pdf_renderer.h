@@ -12,12 +12,13 @@
 
 #include "platform/printer/print_page_model.h"
 
+// Where a PDF goes piece by piece; a sink that returns false ends the document, which then fails.
+using PdfSink = std::function<bool(std::string_view)>;
+
 struct PdfDocument {
   std::string titleUtf8;  // the document title; none when empty
   std::time_t created = 0;
 };
-
-using PdfSink = std::function<bool(std::string_view)>;
 
 // One PDF made page by page: each page is drawn and handed to the sink as it comes, so that a
 // job of many pages never has to be held whole. The sink gets the PDF piece by piece; a sink

@@ -406,3 +406,12 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const std::string& destination, boo
   }
   return std::make_unique<DevicePrinter>(destination, timeout);
 }
+
+std::unique_ptr<PrinterPort> MakeDocumentDestination(const std::string& destination,
+                                                     bool quietCommand, milliseconds timeout) {
+  if (WritesToStandardOutput(destination)) return std::make_unique<StandardOutput>(timeout);
+  if (destination.rfind("pdf|", 0) == 0)
+    return MakeCommandPrinter(destination.substr(4), quietCommand, timeout, true);
+  if (EndsWithPdf(destination)) return std::make_unique<PdfFile>(destination, timeout);
+  return nullptr;
+}

@@ -45,3 +45,10 @@ bool StandardOutputIsTerminal();
 std::unique_ptr<PrinterPort> MakePrinterPort(
     const std::string& destination, bool quietCommand = true,
     std::chrono::milliseconds timeout = PrinterTimeoutFromEnvironment());
+
+// Where a document already made as a PDF goes: a NAME.pdf replaced as a whole, pdf|command or
+// - (standard output), each taking the job's bytes unchanged. nullptr for any other
+// destination (a printer of the old kind takes no PDF).
+std::unique_ptr<PrinterPort> MakeDocumentDestination(
+    const std::string& destination, bool quietCommand = true,
+    std::chrono::milliseconds timeout = PrinterTimeoutFromEnvironment());
