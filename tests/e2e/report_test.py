@@ -35,10 +35,11 @@ def german(cents: int) -> str:
     return f"{sign}{euros:,}".replace(",", ".") + f",{rest:02d}"
 
 
-def count_record(day, counted, soll, by, second=""):
+def count_record(day, position, counted, soll, by, second=""):
+    """A count on day against the balance after booking position (the last one by that day)."""
     pieces = [0] * 15
     pieces[14] = counted  # in cents
-    return {"art": "kassensturz", "pos": 1, "tag": day, "stueck": pieces, "ist": counted,
+    return {"art": "kassensturz", "pos": position, "tag": day, "stueck": pieces, "ist": counted,
             "soll": soll, "gezaehlt-von": by, "zweite-person": second}
 
 
@@ -58,7 +59,7 @@ def year(root: Path):
         (root / file).write_bytes(data)
         records = taken_over(data, name, "2026", opening, bookings, name=file)
         if m in (2, 11):
-            records.append(count_record(28, balance - 50, balance, "Anna", "Jörg"))
+            records.append(count_record(28, len(bookings), balance - 50, balance, "Anna", "Jörg"))
         (root / file.replace(".SAL", ".LOG")).write_bytes(chained(records))
         opening = balance
     (root / "KATEGORIEN.INI").write_text(CATEGORIES, encoding="utf-8")
