@@ -32,14 +32,19 @@ enum Member : uint8_t {
   FILE_NAME,
   SHA256,
   CLOSING_BALANCE,
-  EVENT,           // of an account chain entry: the kind word of the month's record
-  MONTH_HEAD,      // the whole hash of the month's log after that record
-  PREVIOUS_MONTH,  // the head of the month it was carried over from, or empty
+  EVENT,             // of an account chain entry: the kind word of the month's record
+  MONTH_HEAD,        // the whole hash of the month's log after that record
+  PREVIOUS_MONTH,    // the head of the month it was carried over from, or empty
+  RECEIPT,           // a booking's receipt number
+  RECEIPTS,          // the receipt numbers of a whole month's bookings
+  RECEIPT_SEQUENCE,  // of a save: the last sequence of receipt numbers given so far
+  SIZE,              // of a receipt file
+  ORIGINAL_NAME,     // the name a receipt file came by
 };
-inline constexpr std::array<std::string_view, 19> MEMBER_NAMES = {
-    "nr",        "zeit",       "benutzer", "art",     "vorher",  "hash", "kopf",
-    "buchungen", "herkunft",   "pos",      "buchung", "alt",     "neu",  "datei",
-    "sha256",    "endbestand", "ereignis", "kette",   "vormonat"};
+inline constexpr std::array<std::string_view, 24> MEMBER_NAMES = {
+    "nr",       "zeit",  "benutzer", "art",   "vorher", "hash",       "kopf",    "buchungen",
+    "herkunft", "pos",   "buchung",  "alt",   "neu",    "datei",      "sha256",  "endbestand",
+    "ereignis", "kette", "vormonat", "beleg", "belege", "belegfolge", "groesse", "original"};
 
 // The fields of a header or a booking, wherever one is nested.
 enum Field : uint8_t {
@@ -63,7 +68,7 @@ inline constexpr std::array<Field, 4> BOOKING_FIELDS = {AMOUNT, BALANCE, DAY, TE
 struct KindSchema {
   RecordKind kind;
   std::string_view word;
-  std::array<Member, 4> members;
+  std::array<Member, 5> members;
   std::size_t memberCount;
 };
 // Indexed by RecordKind.
@@ -81,7 +86,25 @@ inline constexpr std::array<KindSchema, RECORD_KINDS> KINDS = {{
     {RecordKind::Rescued, "gerettet", {ORIGIN, HEADER, BOOKINGS}, 3},
     {RecordKind::Interrupted, "unterbrochen", {FILE_NAME, SHA256}, 2},
     {RecordKind::MonthEvent, "monat", {FILE_NAME, EVENT, MONTH_HEAD, PREVIOUS_MONTH}, 4},
+    {RecordKind::ReceiptLinked, "beleg", {RECEIPT, FILE_NAME, SIZE, SHA256, ORIGINAL_NAME}, 5},
 }};
+
+// The member a kind carries since receipt numbers came in, written after the kind's own
+// members when the record has it; a line without it still reads (a log written before).
+constexpr std::optional<Member> LaterMemberOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Booked:
+    case RecordKind::Inserted:
+      return RECEIPT;
+    case RecordKind::TakenOver:
+    case RecordKind::Rescued:
+      return RECEIPTS;
+    case RecordKind::Saved:
+      return RECEIPT_SEQUENCE;
+    default:
+      return std::nullopt;
+  }
+}
 
 constexpr std::string_view NameOf(Member member) {
   return MEMBER_NAMES[member];
