@@ -7,6 +7,7 @@
 #include "books/month_set.h"
 #include "changelog/account_chain.h"
 #include "files/change_log_file.h"
+#include "files/receipt_files.h"
 #include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"
 
@@ -115,6 +116,17 @@ int RunVerify(DosFiles& files, const fs::path& startDirectory,
       allInOrder = false;
       continue;
     }
+    // Each receipt file the log links, with the size and hash it was linked with; a booking
+    // without a receipt is no finding, only counted.
+    int withoutReceipt = 0;
+    if (audit.hasLog && !audit.realFile.empty()) {
+      for (std::string& text : CheckLinkedReceipts(audit.realFile, audit.linkedReceipts))
+        audit.findings.push_back({false, std::move(text)});
+      for (const std::string& number : audit.receiptNumbers) {
+        withoutReceipt += std::none_of(audit.linkedReceipts.begin(), audit.linkedReceipts.end(),
+                                       [&](const LinkedReceipt& r) { return r.receipt == number; });
+      }
+    }
     const std::string name = EscapeControls(audit.name);
     const std::size_t count = audit.findings.size();
     out << name << ": ";
@@ -127,6 +139,10 @@ int RunVerify(DosFiles& files, const fs::path& startDirectory,
     }
     for (const AuditFinding& f : audit.findings) out << name << ": " << f.text << "\n";
     for (const std::string& note : audit.notes) out << name << ": " << note << "\n";
+    if (!audit.receiptNumbers.empty() && !audit.linkedReceipts.empty()) {
+      out << name << ": Belege: " << audit.linkedReceipts.size() << " verknüpft, " << withoutReceipt
+          << (withoutReceipt == 1 ? " Buchung" : " Buchungen") << " ohne Beleg\n";
+    }
     // A broken chain has no head to keep: its last line vouches for nothing.
     const std::string head = !audit.chainHolds         ? "unterbrochen"
                              : audit.chainHead.empty() ? "keine"
