@@ -13,12 +13,14 @@ namespace {
 
 // What a record leaves of the last saved state: a lock of it keeps it, a change ends it.
 void Follow(LogTail& tail, const ChangeRecord& r) {
+  if (r.kind == RecordKind::ReceiptLinked) return;  // evidence: the saved state stays
   if (r.kind == RecordKind::Locked) {
     tail.locked = true;
     tail.lockedHash = r.sha256;
     if (r.sha256 != tail.savedHash) tail.savedHash.clear();
   } else {
     tail.savedHash = r.kind == RecordKind::Saved ? r.sha256 : std::string();
+    tail.lastReceipt = r.kind == RecordKind::Saved ? r.lastReceipt : -1;
   }
 }
 
