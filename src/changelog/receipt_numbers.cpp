@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "changelog/change_log_reading.h"
+#include "changelog/log_hash.h"
+#include "changelog/log_schema.h"
 #include "changelog/replay.h"
 #include "ledger/month_names.h"
 
@@ -65,15 +67,41 @@ void FollowReceipts(ReceiptBook& book, const std::vector<Booking>& before, const
   }
 }
 
+namespace {
+
+// A line read as a record with its two hashes cut off first, when it ends in them: they are
+// the longest values of a line and the numbering needs neither (the audit checks the chain).
+std::optional<LogLine> ReadWithoutHashes(const std::string& line, const std::string& previous,
+                                         std::string& json) {
+  constexpr std::string_view PREVIOUS_MEMBER =
+      log_schema::MemberOpening<log_schema::PREVIOUS>::TEXT;
+  const std::optional<HashCut> cut = CutAtHash(line);
+  if (!cut) return ParseRecordLine(line);
+  CutMembers members{cut->stated, std::nullopt};
+  std::string_view rest = cut->covered;
+  if (!previous.empty() && rest.ends_with('"') &&
+      rest.substr(0, rest.size() - 1).ends_with(previous) &&
+      rest.substr(0, rest.size() - 1 - previous.size()).ends_with(PREVIOUS_MEMBER)) {
+    rest.remove_suffix(PREVIOUS_MEMBER.size() + previous.size() + 1);
+    members.previous = previous;
+  }
+  json.assign(rest);
+  json += '}';
+  return ReadRecordObject(json, members);
+}
+
+}  // namespace
+
 std::optional<LogReceipts> ReceiptsOfLog(LogLines& lines) {
   LogReplay replay;
   LogReceipts out;
-  std::string line;
+  std::string line, json, previous;
   bool cutShort = false;
   while (lines.Next(line, cutShort)) {
     if (cutShort) break;  // a line an append did not finish: no record yet
-    const std::optional<LogLine> read = ParseRecordLine(line);
+    const std::optional<LogLine> read = ReadWithoutHashes(line, previous, json);
     if (!read) return std::nullopt;
+    previous = read->hash;
     const LogReplay::Step step = replay.Apply(read->number, read->record);
     if (step == LogReplay::Step::NoMonth || step == LogReplay::Step::DoesNotFit)
       return std::nullopt;

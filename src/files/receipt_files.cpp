@@ -150,10 +150,12 @@ LinkResult LinkReceipts(const fs::path& realMonthFile, const Ledger& disk,
     const std::string ext = ExtensionOf(sources[i]);
     int error = ERR_FILE_EXISTS;
     std::string name;
-    for (int n = 1; error == ERR_FILE_EXISTS && n < 10000; ++n) {
+    // The first free name; one taken meanwhile (58) moves on to the next.
+    for (int n = 1; error == ERR_FILE_EXISTS && n < 100000; ++n) {
       name =
           result.receipt + (n == 1 ? "" : "-" + std::to_string(n)) + (ext.empty() ? "" : "." + ext);
-      error = receipt_store::Store(folder, name, contents[i], seam);
+      if (!receipt_store::Taken(folder, name))
+        error = receipt_store::Store(folder, name, contents[i], seam);
     }
     if (error != 0) {
       takeBack();

@@ -104,6 +104,11 @@ int Store(const fs::path& folder, const std::string& name, std::string_view byte
   return failure;
 }
 
+bool Taken(const fs::path& folder, const std::string& name) {
+  struct stat st {};
+  return ::lstat((folder / name).c_str(), &st) == 0 || errno != ENOENT;
+}
+
 int Remove(const fs::path& folder, const std::string& name) {
   return ::unlink((folder / name).c_str()) == 0 ? 0 : host_files::ErrorNumberOf(errno);
 }

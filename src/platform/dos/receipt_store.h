@@ -42,6 +42,10 @@ int PrepareFolder(const std::filesystem::path& folder, bool& notAFolder);
 int Store(const std::filesystem::path& folder, const std::string& name, std::string_view bytes,
           ReceiptFaultSeam* seam = nullptr);
 
+// Whether something (anything, a link too) has the name in the folder: a taken name is passed
+// over before a copy is written for it.
+bool Taken(const std::filesystem::path& folder, const std::string& name);
+
 // Removes a receipt this run stored (its records could not be written). 0 or the error number.
 int Remove(const std::filesystem::path& folder, const std::string& name);
 
