@@ -46,9 +46,10 @@ class CommandLineTest(unittest.TestCase):
             (["--allow-negative", "--lock", "A.SAL"], b"--allow-negative nur mit --verify"),
             (["--export", "csv", "--export=journal", "A.SAL"], b"--export nur einmal angeben"),
             (["--verify", "--lock", "A.SAL"],
-             b"nur eines von --export, --summary, --verify und --lock"),
+             b"nur eines von --export, --summary, --verify, --lock, --beleg und --belege"),
             (["--lock", "A.SAL", "--print", "A.SAL"],
-             b"--print nicht zusammen mit --export, --summary, --verify oder --lock"),
+             b"--print nicht zusammen mit --export, --summary, --verify, --lock, --beleg oder "
+             b"--belege"),
             (["--export", "ods"], b"--export kennt csv, journal und datev, nicht ods"),
             (["--summary=A.SAL"], b"unbekannte Angabe --summary=A.SAL"),
             (["--verify", "--printer"], b"zu --printer fehlt der Wert"),
