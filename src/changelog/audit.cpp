@@ -124,7 +124,7 @@ void CompareReceipts(const LogLine& line, Replay& r) {
                "Einträgen davor " +
                std::to_string(r.receipts.lastSequence);
       break;
-    case RecordKind::ReceiptLinked: {
+    case RecordKind::Receipt: {
       r.linked.push_back({k, rec.receipt, rec.fileName, rec.size, rec.sha256});
       const std::vector<std::string>& numbers = r.receipts.numbers;
       if (std::find(numbers.begin(), numbers.end(), rec.receipt) == numbers.end())

@@ -419,8 +419,8 @@ class RecordReader {
           return false;
         r.receipts = std::move(receipts_);
         return true;
-      case RECEIPT_SEQUENCE:
-        return ReadInt(top_[RECEIPT_SEQUENCE], r.lastReceipt) && r.lastReceipt >= 0;
+      case RECEIPT_COUNT:
+        return ReadInt(top_[RECEIPT_COUNT], r.lastReceipt) && r.lastReceipt >= 0;
       case SIZE:
         return ReadInt(top_[SIZE], r.size) && r.size >= 0;
       case ORIGINAL_NAME:

@@ -10,22 +10,22 @@
 #include "ledger/ledger.h"
 
 enum class RecordKind {
-  Created,        // a new month's header
-  TakenOver,      // the whole month as found on disk
-  Booked,         // a booking added at the end
-  Inserted,       // a booking inserted at a position
-  Changed,        // a booking's amount, day or text, old and new
-  Deleted,        // position and the whole booking
-  HeaderEdit,     // header fields, old and new
-  Saved,          // file name, hash of its bytes, booking count, closing balance
-  Locked,         // the file's hash; no change may follow
-  FileDeleted,    // the month file was deleted; the log stays
-  Rescued,        // the rescue file's first line, the month it comes from
-  Interrupted,    // a save before it did not complete: the file holds the state of this hash
-  MonthEvent,     // the account chain's only kind: a month's first record, lock or deletion
-  ReceiptLinked,  // a receipt file kept in BELEGE/ for a booking's receipt number
+  Created,      // a new month's header
+  TakenOver,    // the whole month as found on disk
+  Booked,       // a booking added at the end
+  Inserted,     // a booking inserted at a position
+  Changed,      // a booking's amount, day or text, old and new
+  Deleted,      // position and the whole booking
+  HeaderEdit,   // header fields, old and new
+  Saved,        // file name, hash of its bytes, booking count, closing balance
+  Locked,       // the file's hash; no change may follow
+  FileDeleted,  // the month file was deleted; the log stays
+  Rescued,      // the rescue file's first line, the month it comes from
+  Interrupted,  // a save before it did not complete: the file holds the state of this hash
+  MonthEvent,   // the account chain's only kind: a month's first record, lock or deletion
+  Receipt,      // a receipt file kept in BELEGE/ for a booking's receipt number
 };
-inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::ReceiptLinked) + 1;
+inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::Receipt) + 1;
 
 // What a line says beyond its number, time, user and chain. Only the fields of its kind count.
 struct ChangeRecord {
@@ -48,10 +48,10 @@ struct ChangeRecord {
   std::string previousMonthHead;
   // Receipt numbers ("202601-007"), given once as the log first records a booking. Empty in a
   // record of a log written before they came in: the replay gives them all the same.
-  std::string receipt;                // Booked, Inserted; ReceiptLinked: the booking's number
+  std::string receipt;                // Booked, Inserted; Receipt: the booking's number
   std::vector<std::string> receipts;  // TakenOver, Rescued: one per booking
   int lastReceipt = -1;               // Saved: the last sequence given so far; -1 unstated
-  // ReceiptLinked (fileName: its name in BELEGE/, sha256): its size and the name it came by
+  // Receipt (fileName: its name in BELEGE/, sha256): its size and the name it came by
   int64_t size = 0;
   std::string originalName;  // UTF-8, as the user named the file
 };

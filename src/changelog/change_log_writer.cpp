@@ -120,7 +120,7 @@ OrderedJson KindMember(const ChangeRecord& r, Member m) {
       return r.receipt;
     case RECEIPTS:
       return r.receipts;
-    case RECEIPT_SEQUENCE:
+    case RECEIPT_COUNT:
       return r.lastReceipt;
     case SIZE:
       return r.size;
@@ -139,7 +139,7 @@ bool HasLaterMember(const ChangeRecord& r, Member m) {
       return !r.receipt.empty();
     case RECEIPTS:
       return !r.receipts.empty();
-    case RECEIPT_SEQUENCE:
+    case RECEIPT_COUNT:
       return r.lastReceipt >= 0;
     default:
       return false;

@@ -32,14 +32,14 @@ enum Member : uint8_t {
   FILE_NAME,
   SHA256,
   CLOSING_BALANCE,
-  EVENT,             // of an account chain entry: the kind word of the month's record
-  MONTH_HEAD,        // the whole hash of the month's log after that record
-  PREVIOUS_MONTH,    // the head of the month it was carried over from, or empty
-  RECEIPT,           // a booking's receipt number
-  RECEIPTS,          // the receipt numbers of a whole month's bookings
-  RECEIPT_SEQUENCE,  // of a save: the last sequence of receipt numbers given so far
-  SIZE,              // of a receipt file
-  ORIGINAL_NAME,     // the name a receipt file came by
+  EVENT,           // of an account chain entry: the kind word of the month's record
+  MONTH_HEAD,      // the whole hash of the month's log after that record
+  PREVIOUS_MONTH,  // the head of the month it was carried over from, or empty
+  RECEIPT,         // a booking's receipt number
+  RECEIPTS,        // the receipt numbers of a whole month's bookings
+  RECEIPT_COUNT,   // of a save: the last sequence of receipt numbers given so far
+  SIZE,            // of a receipt file
+  ORIGINAL_NAME,   // the name a receipt file came by
 };
 inline constexpr std::array<std::string_view, 24> MEMBER_NAMES = {
     "nr",       "zeit",  "benutzer", "art",   "vorher", "hash",       "kopf",    "buchungen",
@@ -86,7 +86,7 @@ inline constexpr std::array<KindSchema, RECORD_KINDS> KINDS = {{
     {RecordKind::Rescued, "gerettet", {ORIGIN, HEADER, BOOKINGS}, 3},
     {RecordKind::Interrupted, "unterbrochen", {FILE_NAME, SHA256}, 2},
     {RecordKind::MonthEvent, "monat", {FILE_NAME, EVENT, MONTH_HEAD, PREVIOUS_MONTH}, 4},
-    {RecordKind::ReceiptLinked, "beleg", {RECEIPT, FILE_NAME, SIZE, SHA256, ORIGINAL_NAME}, 5},
+    {RecordKind::Receipt, "beleg", {RECEIPT, FILE_NAME, SIZE, SHA256, ORIGINAL_NAME}, 5},
 }};
 
 // The member a kind carries since receipt numbers came in, written after the kind's own
@@ -100,7 +100,7 @@ constexpr std::optional<Member> LaterMemberOf(RecordKind kind) {
     case RecordKind::Rescued:
       return RECEIPTS;
     case RecordKind::Saved:
-      return RECEIPT_SEQUENCE;
+      return RECEIPT_COUNT;
     default:
       return std::nullopt;
   }

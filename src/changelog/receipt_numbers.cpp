@@ -105,7 +105,7 @@ std::optional<LogReceipts> ReceiptsOfLog(LogLines& lines) {
     const LogReplay::Step step = replay.Apply(read->number, read->record);
     if (step == LogReplay::Step::NoMonth || step == LogReplay::Step::DoesNotFit)
       return std::nullopt;
-    if (read->record.kind == RecordKind::ReceiptLinked) out.linked.push_back(read->record);
+    if (read->record.kind == RecordKind::Receipt) out.linked.push_back(read->record);
   }
   if (lines.Failed() || !replay.exists) return std::nullopt;
   out.month = std::move(replay.month);

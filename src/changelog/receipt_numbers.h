@@ -36,7 +36,7 @@ void FollowReceipts(ReceiptBook& book, const std::vector<Booking>& before, const
 struct LogReceipts {
   Ledger month;  // as the records leave it
   ReceiptBook book;
-  std::vector<ChangeRecord> linked;  // the ReceiptLinked records, in order
+  std::vector<ChangeRecord> linked;  // the Receipt records, in order
   bool locked = false;
 };
 std::optional<LogReceipts> ReceiptsOfLog(LogLines& lines);

@@ -9,7 +9,7 @@ bool SameEntry(const Booking& a, const Booking& b) {
 
 bool ChangesTheMonth(RecordKind kind) {
   return kind != RecordKind::Saved && kind != RecordKind::Locked &&
-         kind != RecordKind::FileDeleted && kind != RecordKind::ReceiptLinked;
+         kind != RecordKind::FileDeleted && kind != RecordKind::Receipt;
 }
 
 bool SetsTheWholeMonth(RecordKind kind) {
@@ -62,7 +62,7 @@ bool ApplyRecord(Ledger& month, const ChangeRecord& r) {
     case RecordKind::Locked:
     case RecordKind::FileDeleted:
     case RecordKind::Interrupted:
-    case RecordKind::ReceiptLinked:  // evidence for a booking; the month stays as it is
+    case RecordKind::Receipt:  // evidence for a booking; the month stays as it is
       return true;
     case RecordKind::MonthEvent:  // a line of the account chain has no place in a month's log
       return false;
@@ -125,7 +125,7 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
       deletedAt = k;
       receipts.numbers.clear();
       break;
-    case RecordKind::ReceiptLinked:
+    case RecordKind::Receipt:
       break;
     case RecordKind::Interrupted: {
       // The file holds what the unfinished save started from or what it ended in; a save that

@@ -13,7 +13,7 @@ namespace {
 
 // What a record leaves of the last saved state: a lock of it keeps it, a change ends it.
 void Follow(LogTail& tail, const ChangeRecord& r) {
-  if (r.kind == RecordKind::ReceiptLinked) return;  // evidence: the saved state stays
+  if (r.kind == RecordKind::Receipt) return;  // evidence: the saved state stays
   if (r.kind == RecordKind::Locked) {
     tail.locked = true;
     tail.lockedHash = r.sha256;
@@ -47,7 +47,7 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
     read.push_back(ParseRecordLine(last.back()));
     // A line that is no record ends the look back: nothing before it is needed.
     if (!read.back()) break;
-    if (read.back()->record.kind != RecordKind::ReceiptLinked) ++records;
+    if (read.back()->record.kind != RecordKind::Receipt) ++records;
   }
   if (records < 2 && !whole && (read.empty() || read.back())) return std::nullopt;
   if (last.empty()) return tail;
@@ -73,11 +73,11 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
   tail.lastNumber = read[0]->number + static_cast<int>(complete);
   // The last record and the one before it, receipt records looked past.
   std::size_t at = 0;
-  while (at < read.size() && read[at] && read[at]->record.kind == RecordKind::ReceiptLinked) ++at;
+  while (at < read.size() && read[at] && read[at]->record.kind == RecordKind::Receipt) ++at;
   if (at == read.size() || !read[at]) return tail;
   const LogLine& record = *read[at];
   std::size_t b = at + 1;
-  while (b < read.size() && read[b] && read[b]->record.kind == RecordKind::ReceiptLinked) ++b;
+  while (b < read.size() && read[b] && read[b]->record.kind == RecordKind::Receipt) ++b;
   const LogLine* before = b < read.size() && read[b] ? &*read[b] : nullptr;
   if (record.record.kind == RecordKind::Saved) {
     tail.savedHash = record.record.sha256;

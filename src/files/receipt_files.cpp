@@ -164,7 +164,7 @@ LinkResult LinkReceipts(const fs::path& realMonthFile, const Ledger& disk,
     }
     result.stored.push_back(name);
     ChangeRecord r;
-    r.kind = RecordKind::ReceiptLinked;
+    r.kind = RecordKind::Receipt;
     r.receipt = result.receipt;
     r.fileName = name;
     r.size = static_cast<int64_t>(contents[i].size());

@@ -162,7 +162,7 @@ TEST(ReceiptNumbers, ACarriedNumberTheReplayDoesNotGiveIsAFinding) {
   LoggedMonth m;
   m.Save(May({{500, 2, "Einlage"}}));
   ChangeRecord linked;
-  linked.kind = RecordKind::ReceiptLinked;
+  linked.kind = RecordKind::Receipt;
   linked.receipt = "199405-002";
   linked.fileName = "199405-002.pdf";
   linked.sha256 = std::string(64, '0');
@@ -208,7 +208,7 @@ TEST(ReceiptNumbers, AWholeMonthKeepsTheNumbersOfItsCommonEndsAndTheDigitsGrow) 
 
 TEST(ReceiptNumbers, RecordsReadBackAndTheLaterMembersMayBeMissingButNotWrong) {
   ChangeRecord linked;
-  linked.kind = RecordKind::ReceiptLinked;
+  linked.kind = RecordKind::Receipt;
   linked.receipt = "199405-003";
   linked.fileName = "199405-003-2.pdf";
   linked.size = 70000000;
@@ -268,7 +268,7 @@ TEST(ReceiptNumbers, TheTailLooksPastReceiptRecordsToTheLockAndTheSave) {
   lock.sha256 = Sha256Hex(MonthFileBytes(*m.disk));
   m.Append({lock});
   ChangeRecord linked;
-  linked.kind = RecordKind::ReceiptLinked;
+  linked.kind = RecordKind::Receipt;
   linked.receipt = "199405-001";
   linked.fileName = "199405-001.pdf";
   linked.originalName = std::string(3000, 'x');  // long lines: the tail reads further back
