@@ -20,9 +20,12 @@
 #include "books/datev_settings.h"
 #include "books/journal_export.h"
 #include "books/summary.h"
+#include "changelog/log_hash.h"
+#include "changelog/save_records.h"
 #include "files/month_file.h"
 #include "ledger/month_format.h"
 #include "ledger/month_names.h"
+#include "platform/dos/dos_paths.h"
 #include "process_runs.h"
 #include "support/months.h"
 
@@ -93,9 +96,19 @@ BENCHMARK(BM_JournalInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmar
 BENCHMARK(BM_SummaryInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
 BENCHMARK(BM_DatevInMemory)->Arg(111)->Arg(333)->Arg(999)->Complexity(benchmark::oN);
 
-// One process per iteration over the twelve months, standard output to a file.
+// The log a month's first save leaves: created, every booking, saved, with receipt numbers.
+std::string FirstSaveLog(const Ledger& month, const std::string& name) {
+  LogTail tail;
+  std::vector<ChangeRecord> records =
+      SaveRecords(tail, std::nullopt, "", month, name, Sha256Hex(MonthFileBytes(month)));
+  NumberSaveRecords(records, nullptr, tail, std::nullopt);
+  return ChainedLines(tail, records, "1994-12-31T18:00:00+01:00", "anna");
+}
+
+// One process per iteration over the twelve months, standard output to a file; withLogs: each
+// month with the log of its first save beside it.
 void Process(benchmark::State& state, const std::vector<std::string>& command,
-             double budgetMs = 20) {
+             bool withLogs = false, double budgetMs = 20) {
   std::random_device rd;
   fs::path dir = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd()));
   fs::create_directories(dir);
@@ -107,6 +120,10 @@ void Process(benchmark::State& state, const std::vector<std::string>& command,
                                       "Kontenrahmen = SKR03\nEinnahmen = 8400\nAusgaben = 4980\n";
   for (const MonthFile& month : Year(MAX_BOOKINGS)) {
     std::ofstream(dir / month.name, std::ios::binary) << MonthFileBytes(month.ledger);
+    if (withLogs) {
+      std::ofstream(ChangeLogPathOf(dir / month.name), std::ios::binary)
+          << FirstSaveLog(month.ledger, month.name);
+    }
     run.args.push_back(month.name);
   }
   // The shell's *.SAL order, which is not the months' order.
@@ -131,10 +148,44 @@ void BM_DatevProcess(benchmark::State& state) {
 }
 // The PDF to standard output, which is the file here.
 void BM_ReportPdfProcess(benchmark::State& state) {
-  Process(state, {"--printer", "-", "--bericht"}, 100);
+  Process(state, {"--printer", "-", "--bericht"}, false, 100);
 }
 void BM_ReportTextProcess(benchmark::State& state) {
-  Process(state, {"--bericht", "--text"}, 30);
+  Process(state, {"--bericht", "--text"}, false, 30);
+}
+
+// Every booking with its receipt number from its month's log, and its receipt files or none.
+// Goal: at most 40 ms, as every log is read through once.
+void BM_ReceiptListProcess(benchmark::State& state) {
+  Process(state, {"--belege"}, true, 40);
+}
+
+// Linking one receipt of 10 MiB (a scan) to a booking of a full month with its log: read,
+// hashed, copied into BELEGE/ and synced, its record appended. Each run adds one more copy.
+void BM_LinkTenMiBReceiptProcess(benchmark::State& state) {
+  std::random_device rd;
+  fs::path dir = fs::temp_directory_path() / ("saldimora-bench-" + std::to_string(rd()));
+  fs::create_directories(dir);
+  const MonthFile month = Year(MAX_BOOKINGS).front();
+  std::ofstream(dir / month.name, std::ios::binary) << MonthFileBytes(month.ledger);
+  std::ofstream(ChangeLogPathOf(dir / month.name), std::ios::binary)
+      << FirstSaveLog(month.ledger, month.name);
+  std::string scan(10 << 20, '\0');
+  std::mt19937 random(7);
+  for (char& c : scan) c = static_cast<char>(random());
+  std::ofstream(dir / "scan.pdf", std::ios::binary) << scan;
+  bench::ProcessRun run;
+  run.args = {bench::ProgramBinary().string(),
+              "--drive",
+              "C=" + dir.string(),
+              "--beleg",
+              month.name,
+              "500",
+              "scan.pdf"};
+  run.workingDir = dir;
+  run.stdoutFile = run.output = dir / "out.txt";
+  bench::MeasureProcess(state, run, 200, 64 * 1024);
+  fs::remove_all(dir);
 }
 // Month number i (from January 1500 on) without a booking, written as a month file.
 void WriteEmptyMonth(const fs::path& file, int i) {
@@ -193,6 +244,11 @@ BENCHMARK(BM_JournalProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_DatevProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_ReportPdfProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_ReportTextProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ReceiptListProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LinkTenMiBReceiptProcess)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_SummaryOfEmptyMonthsProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -13,6 +13,7 @@
 #include "books/datev_command.h"
 #include "books/lock.h"
 #include "books/month_set.h"
+#include "books/receipts_command.h"
 #include "books/verify_command.h"
 #include "command_line.h"
 #include "files/configuration_file.h"
@@ -390,6 +391,18 @@ int ReportCommand(const CommandCall& call) {
                    destination.get(), call.results, std::cerr);
 }
 
+int LinkReceiptsCommand(const CommandCall& call) {
+  if (call.line.monthFiles.size() < 3)
+    UsageError("--beleg braucht die Monatsdatei, die Buchung und mindestens eine Belegdatei");
+  return RunLinkReceipts(call.files, call.startDirectory, call.line.monthFiles, call.results,
+                         std::cerr);
+}
+
+int ListReceiptsCommand(const CommandCall& call) {
+  return RunListReceipts(call.files, call.startDirectory, call.line.monthFiles, call.results,
+                         std::cerr);
+}
+
 void PrintUsage(std::ostream& out);
 
 // --- the table ---
@@ -548,6 +561,22 @@ constexpr Command COMMANDS[] = {
              "                   Druck fragt.\n",
      .options = CASH_COUNT_OPTIONS,
      .run = CashCountCommand},
+    {.name = "--beleg",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... --beleg DATEI.SAL BUCHUNG BELEGDATEI...",
+     .help = "  --beleg DATEI.SAL BUCHUNG BELEGDATEI...\n"
+             "                   verknüpft Belegdateien (Scan, Foto, PDF) mit der Buchung\n"
+             "                   (ihre Nummer in der Tabelle oder ihre Belegnummer): jede\n"
+             "                   wird nach BELEGE/ neben dem Monat kopiert und mit Größe und\n"
+             "                   SHA-256 im Änderungsprotokoll vermerkt.\n",
+     .run = LinkReceiptsCommand},
+    {.name = "--belege",
+     .takes = Takes::MonthFiles,
+     .usage = "[--drive X=VERZEICHNIS]... --belege DATEI.SAL...",
+     .help = "  --belege DATEI.SAL...\n"
+             "                   listet jede Buchung mit Belegnummer und ihren Belegdateien\n"
+             "                   (oder \"fehlt\"), am Ende die Zahl der Buchungen ohne Beleg.\n",
+     .run = ListReceiptsCommand},
     {.name = "--help",
      .alias = "-h",
      .usage = "--help | --version",
@@ -560,8 +589,9 @@ constexpr CommandTable COMMAND_TABLE{
     CALL_OPTIONS, COMMANDS,
     "                   Dateien sind Pfade oder DOS-Namen auf den Laufwerken (auch\n"
     "                   klein geschrieben, auch ~N-Namen); nie wird eine Datei\n"
-    "                   geschrieben (außer dem Protokolleintrag von --lock und der\n"
-    "                   Zählung von --kassensturz).\n"};
+    "                   geschrieben (außer dem Protokolleintrag von --lock, der\n"
+    "                   Zählung von --kassensturz und den Belegen und Einträgen\n"
+    "                   von --beleg).\n"};
 
 void PrintUsage(std::ostream& out) {
   WriteUsage(COMMAND_TABLE, out);

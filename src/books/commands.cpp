@@ -21,6 +21,7 @@ int RunExport(DosFiles& files, const std::filesystem::path& startDirectory, Expo
               const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
               CsvCells cells) {
   MonthSet set = ReadMonthSet(files, startDirectory, arguments);
+  NumberByLogs(set);
   Report(err, set.notes);
   Report(err, set.failures);
   bool complete = set.failures.empty();

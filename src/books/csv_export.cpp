@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::string_view HEADER =
-    "Datei;Konto;Monat;Jahr;Nr;Tag;Datum;Einnahme;Ausgabe;Bestand;Text\r\n";
+    "Datei;Konto;Monat;Jahr;Nr;Tag;Datum;Einnahme;Ausgabe;Bestand;Text;Beleg\r\n";
 constexpr std::size_t FLUSH_AT = 1 << 16;
 
 // Whether a field needs quotes. One pass over it: most fields need none.
@@ -117,6 +117,10 @@ void WriteCsv(std::ostream& out, const std::vector<MonthFile>& months, CsvCells 
       AppendAmount(text, b.balance, ',');
       text += ';';
       AppendTextField(text, b.text, cells, scratch, guarded);
+      // The receipt number last, so that the columns before keep their places. A month that
+      // names no date and has no log has no number to give by position.
+      text += ';';
+      if (!month.receipts.empty() || (monthNumber && year)) text += ReceiptOf(month, i);
       text += "\r\n";
       if (text.size() >= FLUSH_AT) {
         out << text;

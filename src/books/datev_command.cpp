@@ -84,6 +84,7 @@ int RunDatevExport(DosFiles& files, const std::filesystem::path& startDirectory,
   Report(err, settings.errors);
 
   MonthSet set = ReadMonthSet(files, startDirectory, arguments, MonthHash::With);
+  NumberByLogs(set);
   Report(err, set.failures);
   if (!settings.settings || !set.failures.empty() || set.months.empty()) {
     err << "saldimora: kein Buchungsstapel geschrieben\n";

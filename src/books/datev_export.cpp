@@ -405,14 +405,18 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
       out += contra->account;
       out += ';';
       if (!contra->taxKey.empty()) AppendQuoted(out, contra->taxKey);
-      // ;DDMM;"YYYYMM-NNN";;; made up in place and appended once.
-      char dated[] = ";DDMM;\"YYYYMM-NNN\";;;";
+      // ;DDMM;"<receipt number>";;; the date made up in place. The number is the one the
+      // month's log gives the booking, or by position for a month without one.
+      char dated[] = ";DDMM;\"";
       WriteDigits(dated + 1, day, 2);
       WriteDigits(dated + 3, month, 2);
-      WriteDigits(dated + 7, d.index / 12, 4);
-      WriteDigits(dated + 11, month, 2);
-      WriteDigits(dated + 14, i, 3);
       out.append(dated, sizeof dated - 1);
+      if (d.month->receipts.empty()) {
+        out += ReceiptNumber(d.index, i);
+      } else {
+        out += d.month->receipts[static_cast<std::size_t>(i - 1)];
+      }
+      out += "\";;;"sv;
       if (!longText) {
         AppendQuoted(out, text);
         out += lineEnd;

@@ -171,7 +171,12 @@ std::vector<std::string> WriteJournal(std::ostream& out, const std::vector<Month
       const std::string_view description = Description(bookingText, scratch, changed);
       WriteDigits(dateLine + 9, days[slot], 2);
       text.append(dateLine, sizeof dateLine - 1);
-      AppendNumber(text, i);
+      // The receipt number its log gives it; a month without one keeps its place as before.
+      if (month.receipts.empty()) {
+        AppendNumber(text, i);
+      } else {
+        text += month.receipts[slot - 1];
+      }
       text += ')';
       if (!description.empty()) {
         text += ' ';

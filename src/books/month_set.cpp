@@ -9,7 +9,9 @@
 #include "books/file_arguments.h"
 #include "changelog/log_hash.h"
 #include "files/month_file.h"
+#include "files/receipt_files.h"
 #include "ledger/month_names.h"
+#include "platform/dos/host_files.h"
 
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments, MonthHash hash) {
@@ -45,6 +47,25 @@ MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirecto
                                    hash == MonthHash::With ? Sha256Hex(bytes) : std::string()});
   }
   return set;
+}
+
+void NumberByLogs(MonthSet& set) {
+  for (MonthFile& month : set.months) {
+    std::filesystem::path real = month.host;
+    if (real.empty() || host_files::FollowLinks(real) != 0) continue;
+    MonthReceipts receipts = ReceiptsOfMonthFile(real, month.ledger);
+    if (receipts.log) {
+      month.receipts = std::move(receipts.log->book.numbers);
+    } else if (receipts.hasLog) {
+      set.notes.push_back(month.name +
+                          ": das Änderungsprotokoll beschreibt die Datei nicht (saldimora "
+                          "--verify nennt die Befunde); Belegnummern nach der Stelle");
+    }
+  }
+}
+
+std::string ReceiptOf(const MonthFile& month, int booking) {
+  return ::ReceiptOf(month.ledger, month.receipts, booking);
 }
 
 std::optional<int> MonthIndex(const Ledger& ledger) {

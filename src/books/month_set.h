@@ -15,6 +15,8 @@ struct MonthFile {
   std::string logState;        // what its change log says, for the summary ("in Ordnung", ...)
   std::filesystem::path host;  // the host file it was read from, when known
   std::string sha256;          // of the bytes the ledger was read from, when asked for
+  // The bookings' receipt numbers from its log (NumberByLogs); empty: by position.
+  std::vector<std::string> receipts = {};
 };
 
 // Whether each month's bytes are hashed as they are read: the change-log audit needs the hash;
@@ -36,6 +38,12 @@ struct MonthSet {
 MonthSet ReadMonthSet(DosFiles& files, const std::filesystem::path& startDirectory,
                       const std::vector<std::string>& arguments,
                       MonthHash hash = MonthHash::Without);
+
+// Gives each month the receipt numbers its log gives its bookings. A month without a log keeps
+// its numbers by position; so does one whose log does not describe its file, named in notes.
+void NumberByLogs(MonthSet& set);
+// The receipt number of booking `booking` of the month, as the exports write it.
+std::string ReceiptOf(const MonthFile& month, int booking);
 
 // Where a month stands in time: year * 12 + month - 1; nullopt when the header's month name
 // or year cannot be told.

@@ -7,6 +7,7 @@
 #include "books/month_set.h"
 #include "changelog/account_chain.h"
 #include "files/change_log_file.h"
+#include "files/receipt_files.h"
 #include "platform/dos/host_files.h"
 #include "platform/terminal_text.h"
 
@@ -51,6 +52,12 @@ MonthAudit AuditMonth(const MonthFile& month, const AuditOptions& options) {
     for (AuditFinding& f : findings) {
       f.stopsExport = true;  // also for a month whose log is gone: the chain knew it
       audit.findings.push_back(std::move(f));
+    }
+    // Each receipt file the log links, with the size and hash it was linked with: one that
+    // is gone or changed is a finding, also in the report's state of the month.
+    if (audit.hasLog) {
+      for (std::string& text : CheckLinkedReceipts(real, audit.linkedReceipts))
+        audit.findings.push_back({false, std::move(text)});
     }
     audit.locked = audit.locked && audit.LogAgrees();
     return audit;
@@ -129,11 +136,23 @@ int RunVerify(DosFiles& files, const fs::path& startDirectory,
       allInOrder = false;
       continue;
     }
+    // A booking without a receipt is no finding, only counted.
+    int withoutReceipt = 0;
+    if (audit.hasLog && !audit.realFile.empty()) {
+      for (const std::string& number : audit.receiptNumbers) {
+        withoutReceipt += std::none_of(audit.linkedReceipts.begin(), audit.linkedReceipts.end(),
+                                       [&](const LinkedReceipt& r) { return r.receipt == number; });
+      }
+    }
     const std::string name = EscapeControls(audit.name);
     out << name << ": " << VerifyStateText(audit) << "\n";
     if (!audit.findings.empty()) allInOrder = false;
     for (const AuditFinding& f : audit.findings) out << name << ": " << f.text << "\n";
     for (const std::string& note : audit.notes) out << name << ": " << note << "\n";
+    if (!audit.receiptNumbers.empty() && !audit.linkedReceipts.empty()) {
+      out << name << ": Belege: " << audit.linkedReceipts.size() << " verknüpft, " << withoutReceipt
+          << (withoutReceipt == 1 ? " Buchung" : " Buchungen") << " ohne Beleg\n";
+    }
     out << "Kette: " << VerifyChainHead(audit) << "\n";
   }
   for (std::size_t d = 0; d < directories.size(); ++d) {

@@ -1,5 +1,7 @@
 #include "changelog/audit.h"
 
+#include <algorithm>
+
 #include "changelog/cash_count_audit.h"
 #include "changelog/change_log_reading.h"
 #include "changelog/log_hash.h"
@@ -95,7 +97,49 @@ struct Replay : LogReplay {
   MonthFileNames fileNames;
   bool otherNameNamed = false;
   CashCountAudit counts;
+  bool receiptNamed = false;
+  std::vector<LinkedReceipt> linked;
 };
+
+// A receipt number a record carries is the one the replay gives it (a number changed by hand,
+// or a booking given another's), and a receipt file is linked to a number a booking has.
+void CompareReceipts(const LogLine& line, Replay& r) {
+  const ChangeRecord& rec = line.record;
+  const int k = line.number;
+  std::string text;
+  switch (rec.kind) {
+    case RecordKind::Booked:
+    case RecordKind::Inserted:
+      if (!rec.receipt.empty() && !r.given.empty() && rec.receipt != r.given.front())
+        text = "trägt die Belegnummer " + rec.receipt + ", nach den Einträgen davor " +
+               r.given.front();
+      break;
+    case RecordKind::TakenOver:
+    case RecordKind::Rescued:
+      if (!rec.receipts.empty() && rec.receipts != r.given)
+        text = "die Belegnummern folgen nicht aus den Einträgen davor";
+      break;
+    case RecordKind::Saved:
+      if (rec.lastReceipt >= 0 && rec.lastReceipt != r.receipts.lastSequence)
+        text = "nennt " + std::to_string(rec.lastReceipt) +
+               " vergebene Belegnummern, nach den "
+               "Einträgen davor " +
+               std::to_string(r.receipts.lastSequence);
+      break;
+    case RecordKind::Receipt: {
+      r.linked.push_back({k, rec.receipt, rec.fileName, rec.size, rec.sha256});
+      const std::vector<std::string>& numbers = r.receipts.numbers;
+      if (std::find(numbers.begin(), numbers.end(), rec.receipt) == numbers.end())
+        text = "Beleg zur Belegnummer " + rec.receipt + ", die keine Buchung trägt";
+      break;
+    }
+    default:
+      break;
+  }
+  if (text.empty() || r.receiptNamed) return;
+  r.findings.push_back({true, Entry(k) + text});
+  r.receiptNamed = true;
+}
 
 bool SameDosName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -150,6 +194,7 @@ void ReplayRecord(const LogLine& line, Replay& r) {
   r.counts.Check(k, rec, r, r.findings);
   switch (r.Apply(k, rec)) {
     case LogReplay::Step::Applied:
+      CompareReceipts(line, r);
       break;
     case LogReplay::Step::NoMonth:
       r.findings.push_back({true, Entry(k) + "Änderung an einem Monat, den es laut "
@@ -412,6 +457,8 @@ MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string f
     audit.lockedAt = replay.lockedAt;
     for (AuditFinding& f : replay.findings) audit.findings.push_back(std::move(f));
     CompareWithDisk(replay, ledger, audit);
+    if (replay.exists && !replay.stopped) audit.receiptNumbers = std::move(replay.receipts.numbers);
+    audit.linkedReceipts = std::move(replay.linked);
   } else if (cutAfterChain) {
     NameCutSave(replay, audit);
   }

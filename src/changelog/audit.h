@@ -3,6 +3,7 @@
 // findings on the bookings themselves (a negative cash balance, days out of order).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ struct AuditFinding {
   bool stopsExport = false;
 };
 
+// A receipt file linked to a booking by a record of the log (kept in BELEGE/ beside the month).
+struct LinkedReceipt {
+  int entry = 0;         // the record's number
+  std::string receipt;   // the booking's receipt number
+  std::string fileName;  // in BELEGE/
+  int64_t size = 0;
+  std::string sha256;
+};
+
 // What --summary shows of a month's log.
 enum class LogState { InOrder, NoLog, Changed, Locked };
 
@@ -43,6 +53,10 @@ struct MonthAudit {
   std::string chainHead;  // the first 16 hex digits of the log's last hash; empty without one
   std::string lastHash;   // the whole last hash, to chain the next record to
   int lastNumber = 0;     // the number of the log's last record
+  // The receipt numbers of the bookings as the log leaves them (one per booking; empty without
+  // a log or when its chain or replay does not hold), and the receipt files linked in it.
+  std::vector<std::string> receiptNumbers;
+  std::vector<LinkedReceipt> linkedReceipts;
 
   bool LogAgrees() const;  // a log whose chain, replay and file agree
   LogState State() const;

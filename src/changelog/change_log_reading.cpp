@@ -129,6 +129,9 @@ class RecordReader {
     elementsAreBookings_ = true;
     pieces_.clear();
     piecesAreCounts_ = true;
+    receipts_.clear();
+    inReceipts_ = false;
+    receiptsAreTexts_ = true;
   }
 
   bool null() { return Scalar(Shape::Other, 0); }
@@ -143,6 +146,10 @@ class RecordReader {
   bool number_float(Json::number_float_t, const Json::string_t&) { return Scalar(Shape::Other, 0); }
   bool binary(Json::binary_t&) { return Scalar(Shape::Other, 0); }
   bool string(Json::string_t& s) {
+    if (skip_ == 0 && inReceipts_ && context_.back() == Context::Array) {
+      if (receipts_.size() <= MAX_BOOKINGS) receipts_.push_back(s);
+      return true;
+    }
     Value* v = nullptr;
     if (!Scalar(Shape::String, 0, &v)) return false;
     if (v) v->text.assign(s);
@@ -186,6 +193,11 @@ class RecordReader {
         return true;
       }
       case Context::Array:
+        if (inReceipts_) {
+          receiptsAreTexts_ = false;
+          ++skip_;
+          return true;
+        }
         ++elements_;
         Clear(element_);
         pendingInner_ = NONE;
@@ -237,10 +249,18 @@ class RecordReader {
           context_.push_back(Context::Pieces);
           return true;
         }
+        if (pendingTop_ == RECEIPTS) {
+          receipts_.clear();
+          receiptsAreTexts_ = true;
+          inReceipts_ = true;
+          context_.push_back(Context::Array);
+          return true;
+        }
         if (pendingTop_ != BOOKINGS) {
           ++skip_;
           return true;
         }
+        inReceipts_ = false;
         bookings_.clear();
         elements_ = 0;
         elementsAreBookings_ = true;
@@ -251,8 +271,7 @@ class RecordReader {
         ++skip_;
         return true;
       case Context::Array:
-        ++elements_;
-        elementsAreBookings_ = false;
+        NoBookingOrReceipt();
         ++skip_;
         return true;
       case Context::Nested:
@@ -269,6 +288,7 @@ class RecordReader {
       --skip_;
     } else {
       context_.pop_back();
+      inReceipts_ = false;
     }
     return true;
   }
@@ -313,6 +333,16 @@ class RecordReader {
     void pop_back() { --size; }
   };
 
+  // An element of the bookings or the receipt numbers that is none.
+  void NoBookingOrReceipt() {
+    if (inReceipts_) {
+      receiptsAreTexts_ = false;
+    } else {
+      ++elements_;
+      elementsAreBookings_ = false;
+    }
+  }
+
   Fields& InnerFields() { return context_.back() == Context::Element ? element_ : *nested_; }
 
   void MarkInner(Shape shape) {
@@ -333,8 +363,7 @@ class RecordReader {
         if (pendingInner_ != NONE) v = &InnerFields()[static_cast<std::size_t>(pendingInner_)];
         break;
       case Context::Array:
-        ++elements_;
-        elementsAreBookings_ = false;
+        NoBookingOrReceipt();
         break;
       case Context::Pieces:
         if (shape == Shape::Integer && pieces_.size() < DENOMINATION_COUNT) {
@@ -428,6 +457,20 @@ class RecordReader {
         return ReadUtf8(top_[COUNTED_BY], r.cashCount.countedBy);
       case SECOND_PERSON:
         return ReadUtf8(top_[SECOND_PERSON], r.cashCount.secondPerson);
+      case RECEIPT:
+        return ReadUtf8(top_[RECEIPT], r.receipt);
+      case RECEIPTS:
+        if (top_[RECEIPTS].shape != Shape::Array || !receiptsAreTexts_ ||
+            receipts_.size() != r.bookings.size())
+          return false;
+        r.receipts = std::move(receipts_);
+        return true;
+      case RECEIPT_COUNT:
+        return ReadInt(top_[RECEIPT_COUNT], r.lastReceipt) && r.lastReceipt >= 0;
+      case SIZE:
+        return ReadInt(top_[SIZE], r.size) && r.size >= 0;
+      case ORIGINAL_NAME:
+        return ReadUtf8(top_[ORIGINAL_NAME], r.originalName);
       default:
         return false;  // the line's own members are no member of a kind
     }
@@ -438,7 +481,9 @@ class RecordReader {
     for (std::size_t i = 0; i < kind.memberCount; ++i) {
       if (!ReadMember(r, kind.members[i])) return false;
     }
-    return true;
+    // A later member may be missing (a log written before it), but not be something else.
+    const std::optional<Member> later = LaterMemberOf(r.kind);
+    return !later || top_[*later].shape == Shape::Missing || ReadMember(r, *later);
   }
 
   // The objects and the array a record looks into: the line, a nested object or the
@@ -456,6 +501,9 @@ class RecordReader {
   bool elementsAreBookings_ = true;
   std::vector<int64_t> pieces_;  // of a cash count, as far as they are counts
   bool piecesAreCounts_ = true;
+  std::vector<std::string> receipts_;  // the receipt numbers of a whole month, being read
+  bool inReceipts_ = false;
+  bool receiptsAreTexts_ = true;
 };
 
 }  // namespace

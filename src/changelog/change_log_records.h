@@ -25,8 +25,9 @@ enum class RecordKind {
   Interrupted,  // a save before it did not complete: the file holds the state of this hash
   MonthEvent,   // the account chain's only kind: a month's first record, lock or deletion
   CashCount,    // the till counted against the book; changes nothing in the month
+  Receipt,      // a receipt file kept in BELEGE/ for a booking's receipt number
 };
-inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::CashCount) + 1;
+inline constexpr std::size_t RECORD_KINDS = static_cast<std::size_t>(RecordKind::Receipt) + 1;
 
 // What a cash count held: the pieces counted, their sum (Ist), the book balance it was held
 // against (Soll: the balance after the record's position, on its day) and who counted. Names
@@ -61,6 +62,14 @@ struct ChangeRecord {
   std::string monthHead;
   std::string previousMonthHead;
   CashCountRecord cashCount;  // CashCount
+  // Receipt numbers ("202601-007"), given once as the log first records a booking. Empty in a
+  // record of a log written before they came in: the replay gives them all the same.
+  std::string receipt;                // Booked, Inserted; Receipt: the booking's number
+  std::vector<std::string> receipts;  // TakenOver, Rescued: one per booking
+  int lastReceipt = -1;               // Saved: the last sequence given so far; -1 unstated
+  // Receipt (fileName: its name in BELEGE/, sha256): its size and the name it came by
+  int64_t size = 0;
+  std::string originalName;  // UTF-8, as the user named the file
 };
 
 // One line of the log as read or written.

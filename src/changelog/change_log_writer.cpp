@@ -128,8 +128,33 @@ OrderedJson KindMember(const ChangeRecord& r, Member m) {
       return r.cashCount.countedBy;
     case SECOND_PERSON:
       return r.cashCount.secondPerson;
+    case RECEIPT:
+      return r.receipt;
+    case RECEIPTS:
+      return r.receipts;
+    case RECEIPT_COUNT:
+      return r.lastReceipt;
+    case SIZE:
+      return r.size;
+    case ORIGINAL_NAME:
+      return r.originalName;
     default:
       return nullptr;  // the line's own members are no member of a kind
+  }
+}
+
+// A record made without receipt numbers (a test's, or one made before they are given) is
+// written as a log before them was.
+bool HasLaterMember(const ChangeRecord& r, Member m) {
+  switch (m) {
+    case RECEIPT:
+      return !r.receipt.empty();
+    case RECEIPTS:
+      return !r.receipts.empty();
+    case RECEIPT_COUNT:
+      return r.lastReceipt >= 0;
+    default:
+      return false;
   }
 }
 
@@ -145,6 +170,8 @@ std::string RecordLine(int number, std::string_view time, std::string_view user,
   At(j, KIND) = std::string(kind.word);
   for (std::size_t i = 0; i < kind.memberCount; ++i)
     At(j, kind.members[i]) = KindMember(r, kind.members[i]);
+  if (const std::optional<Member> later = LaterMemberOf(r.kind); later && HasLaterMember(r, *later))
+    At(j, *later) = KindMember(r, *later);
   At(j, PREVIOUS) = std::string(previous);
   // The hash covers the line as it reads without its own member: the text so far, closed.
   std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);

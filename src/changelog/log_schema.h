@@ -41,12 +41,18 @@ enum Member : uint8_t {
   BOOK_BALANCE,    // the balance of the book then (Soll)
   COUNTED_BY,      // who counted
   SECOND_PERSON,   // who counted with them, or empty
+  RECEIPT,         // a booking's receipt number
+  RECEIPTS,        // the receipt numbers of a whole month's bookings
+  RECEIPT_COUNT,   // of a save: the last sequence of receipt numbers given so far
+  SIZE,            // of a receipt file
+  ORIGINAL_NAME,   // the name a receipt file came by
 };
-inline constexpr std::array<std::string_view, 25> MEMBER_NAMES = {
-    "nr",        "zeit",       "benutzer",     "art",          "vorher",   "hash", "kopf",
-    "buchungen", "herkunft",   "pos",          "buchung",      "alt",      "neu",  "datei",
-    "sha256",    "endbestand", "ereignis",     "kette",        "vormonat", "tag",  "stueck",
-    "ist",       "soll",       "gezaehlt-von", "zweite-person"};
+inline constexpr std::array<std::string_view, 30> MEMBER_NAMES = {
+    "nr",        "zeit",       "benutzer",     "art",           "vorher",   "hash",   "kopf",
+    "buchungen", "herkunft",   "pos",          "buchung",       "alt",      "neu",    "datei",
+    "sha256",    "endbestand", "ereignis",     "kette",         "vormonat", "tag",    "stueck",
+    "ist",       "soll",       "gezaehlt-von", "zweite-person", "beleg",    "belege", "belegfolge",
+    "groesse",   "original"};
 
 // The fields of a header or a booking, wherever one is nested.
 enum Field : uint8_t {
@@ -92,7 +98,25 @@ inline constexpr std::array<KindSchema, RECORD_KINDS> KINDS = {{
      "kassensturz",
      {POSITION, COUNT_DAY, PIECES, COUNTED, BOOK_BALANCE, COUNTED_BY, SECOND_PERSON},
      7},
+    {RecordKind::Receipt, "beleg", {RECEIPT, FILE_NAME, SIZE, SHA256, ORIGINAL_NAME}, 5},
 }};
+
+// The member a kind carries since receipt numbers came in, written after the kind's own
+// members when the record has it; a line without it still reads (a log written before).
+constexpr std::optional<Member> LaterMemberOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Booked:
+    case RecordKind::Inserted:
+      return RECEIPT;
+    case RecordKind::TakenOver:
+    case RecordKind::Rescued:
+      return RECEIPTS;
+    case RecordKind::Saved:
+      return RECEIPT_COUNT;
+    default:
+      return std::nullopt;
+  }
+}
 
 constexpr std::string_view NameOf(Member member) {
   return MEMBER_NAMES[member];

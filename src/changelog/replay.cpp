@@ -9,7 +9,8 @@ bool SameEntry(const Booking& a, const Booking& b) {
 
 bool ChangesTheMonth(RecordKind kind) {
   return kind != RecordKind::Saved && kind != RecordKind::Locked &&
-         kind != RecordKind::FileDeleted && kind != RecordKind::CashCount;
+         kind != RecordKind::FileDeleted && kind != RecordKind::CashCount &&
+         kind != RecordKind::Receipt;
 }
 
 bool SetsTheWholeMonth(RecordKind kind) {
@@ -63,6 +64,7 @@ bool ApplyRecord(Ledger& month, const ChangeRecord& r) {
     case RecordKind::FileDeleted:
     case RecordKind::Interrupted:
     case RecordKind::CashCount:
+    case RecordKind::Receipt:  // evidence for a booking; the month stays as it is
       return true;
     case RecordKind::MonthEvent:  // a line of the account chain has no place in a month's log
       return false;
@@ -84,11 +86,15 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
     stopped = true;
     return Step::NoMonth;
   }
+  // A whole month keeps the numbers of what it has in common with the month it replaces.
+  std::vector<Booking> before;
+  if (SetsTheWholeMonth(rec.kind) && exists) before = month.bookings;
   if (!ApplyRecord(month, rec)) {
     exists = false;
     stopped = true;
     return Step::DoesNotFit;
   }
+  FollowReceipts(receipts, before, month, rec, given);
   Step step = Step::Applied;
   switch (rec.kind) {
     case RecordKind::Created:
@@ -99,6 +105,7 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
       baseHash = Sha256Hex(MonthFileBytes(month));
       baseAt = k;
       baseMonth = month;
+      baseReceipts = receipts.numbers;
       break;
     case RecordKind::Saved: {
       const std::string hash = Sha256Hex(MonthFileBytes(month));
@@ -118,6 +125,9 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
     case RecordKind::FileDeleted:
       exists = false;
       deletedAt = k;
+      receipts.numbers.clear();
+      break;
+    case RecordKind::Receipt:
       break;
     case RecordKind::Interrupted: {
       // The file holds what the unfinished save started from or what it ended in; a save that
@@ -125,6 +135,7 @@ LogReplay::Step LogReplay::Apply(int number, const ChangeRecord& rec) {
       const Interruption left = InterruptionLeaving(rec.sha256);
       if (left == Interruption::Before) {
         month = baseMonth;
+        receipts.numbers = baseReceipts;  // the sequence goes on: numbers given stay given
       } else if (left == Interruption::None && (pending || rec.sha256 != savedHash)) {
         step = Step::NotAnInterruptedSave;
         break;
@@ -145,6 +156,7 @@ void LogReplay::TakeSavedState(int number, const std::string& hash) {
   baseHash = hash;
   baseAt = number;
   baseMonth = month;
+  baseReceipts = receipts.numbers;
   lastSaved = number;
   savedHash = hash;
   savedHashes[hash] = number;

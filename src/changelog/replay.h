@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "changelog/change_log_records.h"
+#include "changelog/receipt_numbers.h"
 #include "ledger/ledger.h"
 
 // Two bookings are the same entry when what the user typed agrees; balances follow.
@@ -60,6 +61,11 @@ struct LogReplay {
   std::string beforeLastSaveHash;
   int beforeLastSaveAt = 0;
   std::map<std::string, int> savedHashes;  // every saved state, to name an older one
+  // The receipt numbers of the month's bookings (receipt_numbers.h), those of the state the
+  // last save started from, and the numbers the last record gave or kept.
+  ReceiptBook receipts;
+  std::vector<std::string> baseReceipts;
+  std::vector<std::string> given;
 
   // Where a save that did not complete left a file of this hash: the changes after the last
   // saved state are in, their save is not, and the file is the state they started from

@@ -13,12 +13,14 @@ namespace {
 
 // What a record leaves of the last saved state: a lock of it keeps it, a change ends it.
 void Follow(LogTail& tail, const ChangeRecord& r) {
+  if (r.kind == RecordKind::Receipt) return;  // evidence: the saved state stays
   if (r.kind == RecordKind::Locked) {
     tail.locked = true;
     tail.lockedHash = r.sha256;
     if (r.sha256 != tail.savedHash) tail.savedHash.clear();
   } else {
     tail.savedHash = r.kind == RecordKind::Saved ? r.sha256 : std::string();
+    tail.lastReceipt = r.kind == RecordKind::Saved ? r.lastReceipt : -1;
   }
 }
 
@@ -27,23 +29,30 @@ void Follow(LogTail& tail, const ChangeRecord& r) {
 std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
   LogTail tail;
   tail.endsInLine = end.empty() || end.back() == '\n';
-  // The last lines, the last one first: a line cut short, then up to two complete ones. Each
-  // starts after a line end, or at the start of the whole log.
-  const std::size_t wanted = tail.endsInLine ? 2 : 3;
+  // The last lines, the last one first: a line cut short, then up to two complete records
+  // that are no receipt records, and the receipt records after them. Each starts after a line
+  // end, or at the start of the whole log.
+  const std::size_t complete = tail.endsInLine ? 0 : 1;  // the last complete line
   std::vector<std::string_view> last;
+  std::vector<std::optional<LogLine>> read;  // of last, from the last complete one
+  std::size_t records = 0;                   // complete lines read that are no receipt records
   std::string_view rest = end;
   if (tail.endsInLine && !rest.empty()) rest.remove_suffix(1);
-  while (!rest.empty() && last.size() < wanted) {
+  while (!rest.empty() && records < 2) {
     const std::size_t start = rest.rfind('\n');
     if (start == std::string_view::npos && !whole) return std::nullopt;
     last.push_back(start == std::string_view::npos ? rest : rest.substr(start + 1));
     rest = start == std::string_view::npos ? std::string_view() : rest.substr(0, start);
+    if (last.size() <= complete) continue;
+    read.push_back(ParseRecordLine(last.back()));
+    // A line that is no record ends the look back: nothing before it is needed.
+    if (!read.back()) break;
+    if (read.back()->record.kind != RecordKind::Receipt) ++records;
   }
-  if (last.size() < wanted && !whole) return std::nullopt;  // the lines before are not in end
+  if (records < 2 && !whole && (read.empty() || read.back())) return std::nullopt;
   if (last.empty()) return tail;
   const std::optional<LineHashes> hashes = HashesOfLine(last[0]);
   tail.lastHash = hashes ? hashes->stated : std::string();
-  const std::size_t complete = tail.endsInLine ? 0 : 1;  // the last complete line
   if (!tail.endsInLine) {
     // The kind word as the writer puts it: "name":"word".
     static const std::string LOCKED = [] {
@@ -55,30 +64,38 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
     tail.lastNumber = 1;
     tail.cutLength = last[0].size();
   }
-  if (last.size() <= complete) return tail;
-  const std::optional<LogLine> read = ParseRecordLine(last[complete]);
-  if (!read) {
+  if (read.empty()) return tail;
+  if (!read[0]) {
     tail.readable = false;
     tail.locked = true;
     return tail;
   }
-  tail.lastNumber = read->number + static_cast<int>(complete);
-  const std::optional<LogLine> before =
-      last.size() > complete + 1 ? ParseRecordLine(last[complete + 1]) : std::nullopt;
-  if (read->record.kind == RecordKind::Saved) {
-    tail.savedHash = read->record.sha256;
+  tail.lastNumber = read[0]->number + static_cast<int>(complete);
+  // The last record and the one before it, receipt records looked past.
+  std::size_t at = 0;
+  while (at < read.size() && read[at] && read[at]->record.kind == RecordKind::Receipt) ++at;
+  if (at == read.size() || !read[at]) return tail;
+  const LogLine& record = *read[at];
+  std::size_t b = at + 1;
+  while (b < read.size() && read[b] && read[b]->record.kind == RecordKind::Receipt) ++b;
+  const LogLine* before = b < read.size() && read[b] ? &*read[b] : nullptr;
+  if (record.record.kind == RecordKind::Saved) {
+    tail.savedHash = record.record.sha256;
+    tail.lastReceipt = record.record.lastReceipt;
     if (before && before->record.kind == RecordKind::Locked) {
       tail.locked = true;
       tail.lockedHash = before->record.sha256;
     }
   }
-  if (read->record.kind == RecordKind::Locked) {
+  if (record.record.kind == RecordKind::Locked) {
     tail.locked = true;
-    tail.lockedHash = read->record.sha256;
+    tail.lockedHash = record.record.sha256;
     // A lock of the state last saved keeps it the state to go on from.
     if (before && before->record.kind == RecordKind::Saved &&
-        before->record.sha256 == read->record.sha256)
-      tail.savedHash = read->record.sha256;
+        before->record.sha256 == record.record.sha256) {
+      tail.savedHash = record.record.sha256;
+      tail.lastReceipt = before->record.lastReceipt;
+    }
   }
   return tail;
 }
@@ -147,6 +164,50 @@ ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::stri
   saved.bookingCount = now.bookingCount();
   saved.closingBalance = now.balanceAfter(now.bookingCount());
   return saved;
+}
+
+void NumberSaveRecords(std::vector<ChangeRecord>& records, LogLines* wholeLog, const LogTail& tail,
+                       const std::optional<Ledger>& disk) {
+  LogReplay replay;
+  if (wholeLog) {
+    std::string line;
+    bool cutShort = false;
+    while (wholeLog->Next(line, cutShort)) {
+      if (cutShort) break;
+      const std::optional<LogLine> read = ParseRecordLine(line);
+      if (!read) return;
+      replay.Apply(read->number, read->record);
+      if (replay.stopped) return;
+    }
+    if (wholeLog->Failed()) return;
+  } else if (tail.lastNumber > 0) {
+    // The disk is the log's saved state: its bookings' own numbers do not matter to a save,
+    // only where the sequence stands.
+    if (!disk || tail.lastReceipt < 0) return;
+    replay.month = *disk;
+    replay.exists = true;
+    replay.receipts.numbers.assign(disk->bookings.size(), std::string());
+    replay.receipts.lastSequence = tail.lastReceipt;
+    replay.lastNumber = tail.lastNumber;
+  }
+  for (ChangeRecord& r : records) {
+    replay.Apply(replay.lastNumber + 1, r);
+    if (replay.stopped) {
+      for (ChangeRecord& each : records) {
+        each.receipt.clear();
+        each.receipts.clear();
+        each.lastReceipt = -1;
+      }
+      return;
+    }
+    if (r.kind == RecordKind::Booked || r.kind == RecordKind::Inserted) {
+      r.receipt = replay.given.front();
+    } else if (r.kind == RecordKind::TakenOver || r.kind == RecordKind::Rescued) {
+      r.receipts = replay.given;
+    } else if (r.kind == RecordKind::Saved) {
+      r.lastReceipt = replay.receipts.lastSequence;
+    }
+  }
 }
 
 std::string ChainedLines(LogTail& tail, const std::vector<ChangeRecord>& records,

@@ -22,9 +22,14 @@ struct LogTail {
   std::size_t cutLength = 0;  // the bytes of that line
   bool lineDropped = false;   // a save took such a line back before it went on
   bool readable = true;       // false when the last complete line is no record: nothing to go on
+  // The last receipt sequence the last save names (receipt_numbers.h); -1 when it names none
+  // (a log written before the numbers, or a tail that ends in no save).
+  int lastReceipt = -1;
 };
 // The tail from the last bytes of a log; whole: they are the whole log. nullopt when the bytes
 // do not reach back far enough (the start of the lines it needs): more of the end is needed.
+// Receipt records (linking evidence, allowed after a lock) are looked past: the save and the
+// lock before them are what the tail tells.
 // Every append decides under the log's lock from this tail and adds nothing after a
 // lock, so a lock is the last record, or the one before a save (only a
 // save racing the lock in an older log put one there). A tail that cannot be read counts as
@@ -51,6 +56,15 @@ std::vector<ChangeRecord> SaveRecords(const LogTail& tail, const std::optional<L
 // The Saved record alone: the file `fileName` now holds the bytes of newHash, the
 // month now.
 ChangeRecord SavedRecord(const Ledger& now, std::string_view fileName, std::string_view newHash);
+
+// Gives the records of a save the receipt numbers the replay of the log will give them (the
+// new bookings their numbers, a whole month its list, Saved the last sequence), going on from
+// the log: wholeLog, when given, is read through for where the numbering stands (needed after
+// a log without numbers, a change from outside or an interrupted save); otherwise the tail's
+// sequence on the month disk holds (no log at all: from the start). A log whose records do
+// not replay leaves the records without numbers, as a log before them was.
+void NumberSaveRecords(std::vector<ChangeRecord>& records, LogLines* wholeLog, const LogTail& tail,
+                       const std::optional<Ledger>& disk);
 
 // The lines for records, numbered and chained after the tail; each ends in "\n". The tail
 // then describes the log with them appended.

@@ -156,7 +156,17 @@ std::vector<ChangeRecord> RecordsOfSave(const LogTail& tail, const fs::path& rea
         state == DiskInLog::Interrupted || (state == DiskInLog::Saved && tail.lineDropped);
     if (state == DiskInLog::Saved) base.savedHash = diskHash;
   }
-  return SaveRecords(base, disk, diskHash, now, fileName, newHash, interrupted);
+  std::vector<ChangeRecord> records =
+      SaveRecords(base, disk, diskHash, now, fileName, newHash, interrupted);
+  // The receipt numbers go on from the tail when it names the file as saved with its sequence;
+  // otherwise the whole log says where they stand.
+  const bool fromTail = !takeOver && !interrupted && !tail.lineDropped && disk &&
+                        diskHash == tail.savedHash && tail.lastReceipt >= 0;
+  LogFileLines lines;
+  const bool whole =
+      !fromTail && tail.lastNumber > 0 && lines.Open(ChangeLogPathOf(realTarget)) == 0;
+  NumberSaveRecords(records, whole ? &lines : nullptr, tail, disk);
+  return records;
 }
 
 int AppendToLog(const fs::path& realMonthFile, const std::vector<ChangeRecord>& records,

@@ -108,8 +108,12 @@ RescueResult WriteRescueFile(DosFiles& files, const Ledger& ledger,
         // Finishing after a failed write abandons the file (and writes no log).
         DosFiles::Finished finished = files.Finish(file);
         if (errors.last == 0) {
-          PlaceWithRecords(files, finished, [&](const LogTail&) {
-            return std::vector<ChangeRecord>{rescued, SavedRecord(ledger, name, hash)};
+          PlaceWithRecords(files, finished, [&](const LogTail& tail) {
+            std::vector<ChangeRecord> records{rescued, SavedRecord(ledger, name, hash)};
+            // A new log numbers the rescued bookings from the first; one that was there
+            // already gives them its numbers when it is replayed.
+            NumberSaveRecords(records, nullptr, tail, std::nullopt);
+            return records;
           });
         }
         if (errors.last == 0) {

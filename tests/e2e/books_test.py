@@ -201,7 +201,7 @@ class BooksCommands(unittest.TestCase):
         rows = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline=""),
                                delimiter=";"))
         self.assertEqual(rows[0], ["Datei", "Konto", "Monat", "Jahr", "Nr", "Tag", "Datum",
-                                   "Einnahme", "Ausgabe", "Bestand", "Text"])
+                                   "Einnahme", "Ausgabe", "Bestand", "Text", "Beleg"])
         expected = []
         for m, (name, month, opening, bookings) in enumerate(self.year):
             balance = opening
@@ -211,7 +211,8 @@ class BooksCommands(unittest.TestCase):
                 expected.append([name, ACCOUNT, month, "1994", str(n), str(day),
                                  f"{day:02d}.{m + 1:02d}.1994" if real else "",
                                  cents(amount) if amount > 0 else "",
-                                 cents(-amount) if amount < 0 else "", cents(balance), text])
+                                 cents(-amount) if amount < 0 else "", cents(balance), text,
+                                 f"1994{m + 1:02d}-{n:03d}"])
         self.assertEqual(rows[1:], expected)
         self.assertTrue(result.stdout.endswith(b"\r\n"))
 
@@ -262,7 +263,7 @@ class BooksCommands(unittest.TestCase):
 
         csv_run = self.run_saldimora("--export", "csv", "ALT.SAL", "JAN94.SAL")
         self.assertEqual(csv_run.returncode, 0, csv_run.stderr)
-        self.assertIn(b"\r\nALT.SAL;Haushalt;Floreal;1994;1;1;;0,05;;0,05;x\r\n", csv_run.stdout)
+        self.assertIn(b"\r\nALT.SAL;Haushalt;Floreal;1994;1;1;;0,05;;0,05;x;\r\n", csv_run.stdout)
 
         journal = self.run_saldimora("--export", "journal", "ALT.SAL", "JAN94.SAL")
         self.assertEqual(journal.returncode, 1)

@@ -40,10 +40,10 @@ class CommandLineTest(unittest.TestCase):
     def test_wrong_combinations_are_named_exactly(self):
         hint = b" (saldimora --help zeigt die Aufrufform)\n"
         # The commands over month files, in the order of --help.
-        over_months = ["--export", "--summary", "--verify", "--bericht", "--lock"]
-
-        # The commands over one file, after them.
-        over_one = ["--kassensturz"]
+        over_months = ["--export", "--summary", "--verify", "--bericht", "--lock", "--beleg",
+                       "--belege"]
+        # Every command --print is named against, in the order of --help.
+        every_but_print = over_months[:5] + ["--kassensturz"] + over_months[5:]
 
         def joined(names, word):
             return (", ".join(names[:-1]) + f" {word} " + names[-1]).encode()
@@ -59,7 +59,7 @@ class CommandLineTest(unittest.TestCase):
             (["--export", "csv", "--export=journal", "A.SAL"], b"--export nur einmal angeben"),
             (["--verify", "--lock", "A.SAL"], b"nur eines von " + listed("und")),
             (["--lock", "A.SAL", "--print", "A.SAL"],
-             b"--print nicht zusammen mit " + joined(over_months + over_one, "oder")),
+             b"--print nicht zusammen mit " + joined(every_but_print, "oder")),
             (["--kassensturz", "A.SAL", "--lock", "A.SAL"],
              b"--kassensturz nicht zusammen mit " + joined(["--print"] + over_months, "oder")),
             (["--zaehlung", "50=1", "--summary", "A.SAL"],

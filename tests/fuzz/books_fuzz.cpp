@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a month file to every export. A month the reader takes goes alone,
 // and together with the month that follows it (opening with its closing balance), through the
 // CSV table, the journal, the summary and the DATEV batch, and each output is read back:
-// - CSV: well-formed RFC 4180 with ";", UTF-8, the header and one record of 11 fields per
+// - CSV: well-formed RFC 4180 with ";", UTF-8, the header and one record of 12 fields per
 //   booking holding the booking's values;
 // - journal: no control bytes, one transaction per booking in month order with dates that never
 //   go back, every transaction balanced, the stored balances as assertions, which hold exactly
@@ -192,6 +192,13 @@ std::string KeptUtf8(std::string_view cp437) {
   return out;
 }
 
+// A month without a log numbers its receipts by position.
+std::string PositionalReceipt(int year, int month, int booking) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d-%03d", year, month, booking);
+  return text;
+}
+
 void CheckCsv(const std::vector<MonthFile>& months, const std::vector<Booked>& bookings,
               CsvCells cells) {
   std::ostringstream stream;
@@ -201,8 +208,9 @@ void CheckCsv(const std::vector<MonthFile>& months, const std::vector<Booked>& b
   const std::optional<Records> records = CsvRecords(out);
   if (!records) Fail("CSV is not well-formed", out);
   if (records->size() != bookings.size() + 1) Fail("CSV records are not bookings + header", out);
-  const std::vector<std::string> header = {"Datei", "Konto",    "Monat",   "Jahr",    "Nr",  "Tag",
-                                           "Datum", "Einnahme", "Ausgabe", "Bestand", "Text"};
+  const std::vector<std::string> header = {"Datei",   "Konto",   "Monat", "Jahr",
+                                           "Nr",      "Tag",     "Datum", "Einnahme",
+                                           "Ausgabe", "Bestand", "Text",  "Beleg"};
   if ((*records)[0] != header) Fail("CSV header", out);
   auto cell = [cells](std::string text) {
     if (cells == CsvCells::FormulaSafe && !text.empty() &&
@@ -217,19 +225,20 @@ void CheckCsv(const std::vector<MonthFile>& months, const std::vector<Booked>& b
     const auto month = MonthNumber(l.monthName);
     const auto year = YearNumber(l.year);
     const int32_t amount = l.booking(s).amount;
-    const std::vector<std::string> expected = {cell(bookings[r].file->name),
-                                               cell(KeptUtf8(l.accountName)),
-                                               cell(KeptUtf8(l.monthName)),
-                                               cell(KeptUtf8(l.year)),
-                                               std::to_string(i),
-                                               std::to_string(l.booking(s).day),
-                                               month && year && *year >= FIRST_DATED_YEAR
-                                                   ? GermanDate(*year, *month, l.booking(s).day)
+    const std::vector<std::string> expected = {
+        cell(bookings[r].file->name),
+        cell(KeptUtf8(l.accountName)),
+        cell(KeptUtf8(l.monthName)),
+        cell(KeptUtf8(l.year)),
+        std::to_string(i),
+        std::to_string(l.booking(s).day),
+        month && year && *year >= FIRST_DATED_YEAR ? GermanDate(*year, *month, l.booking(s).day)
                                                    : "",
-                                               amount > 0 ? Comma(amount) : "",
-                                               amount < 0 ? Comma(-int64_t{amount}) : "",
-                                               Comma(l.booking(s).balance),
-                                               cell(KeptUtf8(l.booking(s).text))};
+        amount > 0 ? Comma(amount) : "",
+        amount < 0 ? Comma(-int64_t{amount}) : "",
+        Comma(l.booking(s).balance),
+        cell(KeptUtf8(l.booking(s).text)),
+        month && year ? PositionalReceipt(*year, *month, i) : ""};
     if ((*records)[r + 1] != expected) Fail("CSV record differs from its booking", out);
   }
 }

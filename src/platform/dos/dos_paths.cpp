@@ -26,3 +26,7 @@ std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile
 std::filesystem::path AccountChainPathOf(const std::filesystem::path& realMonthFile) {
   return realMonthFile.parent_path() / "KASSE.KETTE";
 }
+
+std::filesystem::path ReceiptFolderOf(const std::filesystem::path& realMonthFile) {
+  return realMonthFile.parent_path() / "BELEGE";
+}

@@ -17,3 +17,6 @@ std::filesystem::path ChangeLogPathOf(const std::filesystem::path& realMonthFile
 // KASSE.KETTE beside the month file: the account chain of the months of its directory (one
 // directory holds one account's months).
 std::filesystem::path AccountChainPathOf(const std::filesystem::path& realMonthFile);
+// BELEGE beside the month file: the folder of the receipt files linked to its bookings (one for
+// the months of a directory; the receipt numbers name the files).
+std::filesystem::path ReceiptFolderOf(const std::filesystem::path& realMonthFile);
