@@ -11,9 +11,15 @@
 
 namespace {
 
+// Records beside the month: a receipt linked, the till counted. The state last saved stays
+// the file's state past them, and the tail looks past them to the records that say it.
+bool BesideTheMonth(RecordKind kind) {
+  return kind == RecordKind::Receipt || kind == RecordKind::CashCount;
+}
+
 // What a record leaves of the last saved state: a lock of it keeps it, a change ends it.
 void Follow(LogTail& tail, const ChangeRecord& r) {
-  if (r.kind == RecordKind::Receipt) return;  // evidence: the saved state stays
+  if (BesideTheMonth(r.kind)) return;
   if (r.kind == RecordKind::Locked) {
     tail.locked = true;
     tail.lockedHash = r.sha256;
@@ -30,12 +36,12 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
   LogTail tail;
   tail.endsInLine = end.empty() || end.back() == '\n';
   // The last lines, the last one first: a line cut short, then up to two complete records
-  // that are no receipt records, and the receipt records after them. Each starts after a line
-  // end, or at the start of the whole log.
+  // of the month (no receipt, no count), and the records beside it after them. Each starts after a
+  // line end, or at the start of the whole log.
   const std::size_t complete = tail.endsInLine ? 0 : 1;  // the last complete line
   std::vector<std::string_view> last;
   std::vector<std::optional<LogLine>> read;  // of last, from the last complete one
-  std::size_t records = 0;                   // complete lines read that are no receipt records
+  std::size_t records = 0;                   // complete lines read that are records of the month
   std::string_view rest = end;
   if (tail.endsInLine && !rest.empty()) rest.remove_suffix(1);
   while (!rest.empty() && records < 2) {
@@ -47,7 +53,7 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
     read.push_back(ParseRecordLine(last.back()));
     // A line that is no record ends the look back: nothing before it is needed.
     if (!read.back()) break;
-    if (read.back()->record.kind != RecordKind::Receipt) ++records;
+    if (!BesideTheMonth(read.back()->record.kind)) ++records;
   }
   if (records < 2 && !whole && (read.empty() || read.back())) return std::nullopt;
   if (last.empty()) return tail;
@@ -71,13 +77,13 @@ std::optional<LogTail> TailOfLogEnd(std::string_view end, bool whole) {
     return tail;
   }
   tail.lastNumber = read[0]->number + static_cast<int>(complete);
-  // The last record and the one before it, receipt records looked past.
+  // The last record and the one before it, the records beside the month looked past.
   std::size_t at = 0;
-  while (at < read.size() && read[at] && read[at]->record.kind == RecordKind::Receipt) ++at;
+  while (at < read.size() && read[at] && BesideTheMonth(read[at]->record.kind)) ++at;
   if (at == read.size() || !read[at]) return tail;
   const LogLine& record = *read[at];
   std::size_t b = at + 1;
-  while (b < read.size() && read[b] && read[b]->record.kind == RecordKind::Receipt) ++b;
+  while (b < read.size() && read[b] && BesideTheMonth(read[b]->record.kind)) ++b;
   const LogLine* before = b < read.size() && read[b] ? &*read[b] : nullptr;
   if (record.record.kind == RecordKind::Saved) {
     tail.savedHash = record.record.sha256;

@@ -300,4 +300,39 @@ TEST(ReceiptNumbers, TheTailLooksPastReceiptRecordsToTheLockAndTheSave) {
   EXPECT_EQ(TailOfLog(open.log).savedHash, Sha256Hex(MonthFileBytes(*open.disk)));
 }
 
+// A count that books nothing leaves the file as saved: the next save goes on from the tail,
+// without reading the log through, and gives the next receipt number.
+TEST(ReceiptNumbers, TheTailLooksPastCountsThatBookNothing) {
+  LoggedMonth m;
+  m.Save(May({{500, 2, "Einlage"}, {-120, 3, "Porto"}}));
+  ChangeRecord count;
+  count.kind = RecordKind::CashCount;
+  count.position = 2;
+  count.cashCount.pieces[3] = 7;  // 7 x 50,00
+  count.cashCount.pieces[9] = 1;  // and 0,50: 350,50 against 103,80
+  count.cashCount.counted = 35050;
+  count.cashCount.bookBalance = 10380;
+  count.cashCount.day = 3;
+  count.cashCount.countedBy = "Anna";
+  for (int i = 0; i < 3; ++i) m.Append({count});
+  const LogTail whole = TailOfLog(m.log);
+  EXPECT_FALSE(whole.locked);
+  EXPECT_EQ(whole.savedHash, Sha256Hex(MonthFileBytes(*m.disk)));
+  EXPECT_EQ(whole.lastReceipt, 2);
+  EXPECT_EQ(whole.lastNumber, 7);
+  for (std::size_t from = 1; from < m.log.size(); from += 61) {
+    const std::optional<LogTail> part = TailOfLogEnd(std::string_view(m.log).substr(from), false);
+    if (!part) continue;
+    EXPECT_EQ(part->savedHash, whole.savedHash) << from;
+    EXPECT_EQ(part->lastReceipt, whole.lastReceipt) << from;
+  }
+  m.tail = whole;
+  m.Save(May({{500, 2, "Einlage"}, {-120, 3, "Porto"}, {40, 4, "Spende"}}));
+  const std::vector<LogLine> lines = Records(m.log);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[7].record.kind, RecordKind::Booked);
+  EXPECT_EQ(lines[7].record.receipt, "199405-003");
+  EXPECT_TRUE(m.Audit().findings.empty());
+}
+
 }  // namespace
