@@ -7,13 +7,12 @@ the report was made."""
 import csv
 import fnmatch
 import io
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
 from audit_test import chained, stored_month, taken_over
-from harness import Saldimora, binary, pdf_text, run_command
+from harness import Saldimora, pdf_text, run_command
 
 MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
           "Oktober", "November", "Dezember"]
@@ -183,10 +182,6 @@ class Report(unittest.TestCase):
         self.assertEqual([p.name for p in self.root.iterdir() if p.name.startswith(".B")], [])
 
     def test_a_count_made_by_the_program_is_in_the_report(self):
-        shown = subprocess.run([str(binary()), "--help"], capture_output=True, text=True).stdout
-        if "--kassensturz" not in shown:
-            self.skipTest("this build has no --kassensturz yet: the counts come from the logs "
-                          "written above")
         month = "M0626.SAL"
         counted = run_command(self.root, "--kassensturz", month, "--zaehlung", "50=3 0,50=4",
                               "--buchen", "differenz", text=True)
