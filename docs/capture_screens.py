@@ -55,6 +55,34 @@ def files(first_run=False, extra=None):
 
 # --- the way to each picture -----------------------------------------------------------------
 
+def count_screen(app):
+    """MAI94 counted (the example of the manual): the cursor still on the count of the cents."""
+    app.wait_for("Zählung")
+    app.press("Down", "Down")
+    app.type("12")
+    app.press("Down")
+    app.type("8")
+    app.press("Down")
+    app.type("4")
+    app.press("Down", "Down", "Down")
+    app.type("4")
+    app.press("Down", "Down")
+    app.type("3")
+    app.press("Down", "Down", "Down", "Down", "Down")
+    app.type("1")
+    app.wait_for("1.689,51")
+
+
+def count_choice(app):
+    """Seventeen hundreds against 1.694,51: what the surplus becomes."""
+    app.wait_for("Zählung")
+    app.press("Down", "Down")
+    app.type("17")
+    app.wait_for("1.700,00")
+    app.press("F10")
+    app.wait_for("3 = nicht buchen")
+
+
 def menu(app):
     app.wait_for("5 = Ende")
 
@@ -318,6 +346,8 @@ PICTURES = [
     ("drucken", printing, {"args": "slow-printer"}),
     ("datei-loeschen", delete_file_question, {}),
     ("dateifehler", file_error, {"extra": {"KAPUTT.SAL": BROKEN}}),
+    ("zaehlmaske", count_screen, {"args": "count"}),
+    ("zaehlung-differenz", count_choice, {"args": "count"}),
 ]
 
 
@@ -328,6 +358,8 @@ def capture(name, way, options, work):
         drive_a = work / "a"
         drive_a.mkdir(exist_ok=True)
         args = ["--drive", f"A={drive_a}"]
+    elif options.get("args") == "count":
+        args = ["--kassensturz", "MAI94.SAL", "--gezaehlt-von", "Anna"]
     elif options.get("args") == "slow-printer":
         # A printer command that waits for the capture (at most 20 s), so the waiting window
         # stays up however slow the machine is.
