@@ -66,7 +66,9 @@ int RunLinkReceipts(DosFiles& files, const fs::path& startDirectory,
         << "): " << EscapeControls(arguments[i + 2]) << " als BELEGE/" << linked.stored[i]
         << " verknüpft\n";
   }
-  out << EscapeControls(monthName) << ": Eintrag " << linked.lastEntry << "\n";
+  // The log's entry number the links end at: what a note on paper can name.
+  out << EscapeControls(monthName) << ": im Protokoll vermerkt bis Eintrag " << linked.lastEntry
+      << "\n";
   return Flushed(out, err, 0);
 }
 

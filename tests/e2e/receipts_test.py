@@ -122,6 +122,9 @@ class ReceiptJourneys(unittest.TestCase):
         self.assertEqual(linked.returncode, 0, linked.stderr)
         self.assertIn(f"MAI94.SAL: Buchung 2 (199405-001): {scan} als BELEGE/199405-001.pdf "
                       "verknüpft", linked.stdout.decode())
+        entries_now = len((drive / "MAI94.LOG").read_bytes().splitlines())
+        self.assertIn(f"MAI94.SAL: im Protokoll vermerkt bis Eintrag {entries_now}\n",
+                      linked.stdout.decode())
         linked = run_command(drive, "--beleg", "MAI94.SAL", "199405-002", photo, second)
         self.assertEqual(linked.returncode, 0, linked.stderr)
         stored = drive / "BELEGE"
