@@ -93,8 +93,26 @@ struct Column {
 
 // A table whose rows may span lines (a long text wrapped in its cell); on a new sheet its
 // headings stand again. The last row in bold when total.
-void Table(Sheets& s, const std::vector<Column>& columns,
+void Table(Sheets& s, std::vector<Column> columns,
            const std::vector<std::vector<std::string>>& rows, bool total, double size = 8.5) {
+  // A figure is never broken over lines: a right-aligned column grows to its widest cell (in
+  // bold, as the total is), and the widest text column gives the room up, its texts wrapped.
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c].align != Align::Right) continue;
+    double need = TextWidth(columns[c].heading, size, Weight::Bold) + 6;
+    for (const std::vector<std::string>& row : rows)
+      need = std::max(need, TextWidth(row[c], size, Weight::Bold) + 6);
+    if (need <= columns[c].width) continue;
+    auto widest = columns.end();
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+      if (it->align != Align::Right && (widest == columns.end() || it->width > widest->width))
+        widest = it;
+    }
+    const double more = need - columns[c].width;
+    if (widest == columns.end() || widest->width - more < 40) continue;
+    widest->width -= more;
+    columns[c].width = need;
+  }
   const double line = size * 1.4;
   double right = LEFT;
   for (const Column& c : columns) right += c.width;

@@ -153,6 +153,21 @@ TEST(ReportPdfTest, SheetsHoldEveryFigureWithinTheirBounds) {
   EXPECT_GE(headings, 2);
 }
 
+// A number of four digits and more stays whole in its cell: the column grows, the text
+// columns give the room.
+TEST(ReportPdfTest, AFigureIsNeverBrokenOverLines) {
+  const YearReport r = Crowded(3, 40);
+  ASSERT_GT(r.bookings, 999);
+  const std::vector<DrawnPage> pages = ReportPages(r);
+  for (const std::string& figure : {std::to_string(r.bookings), GermanAmount(r.income)}) {
+    const bool whole = std::any_of(pages.begin(), pages.end(), [&](const DrawnPage& p) {
+      return std::any_of(p.texts.begin(), p.texts.end(),
+                         [&](const DrawnText& t) { return t.utf8 == figure; });
+    });
+    EXPECT_TRUE(whole) << figure;
+  }
+}
+
 TEST(ReportPdfTest, TheBarsStandOnTheAxisAndScaleToTheLargestMonth) {
   const std::vector<DrawnPage> pages = ReportPages(Even());
   // The bars are the areas of the chart's page but the legend's squares and the line's points.
