@@ -3,14 +3,36 @@
 #include "changelog/change_log_reading.h"
 #include "changelog/log_schema.h"
 
+bool NamesACashCount(std::string_view line) {
+  using namespace log_schema;
+  // As for a lock: a booking text with the same characters has its quotes escaped.
+  constexpr std::string_view KIND_MEMBER = MemberOpening<KIND>::TEXT.substr(1);
+  constexpr std::string_view WORD = KindWord(RecordKind::CashCount);
+  for (std::size_t at = line.find(KIND_MEMBER); at != std::string_view::npos;
+       at = line.find(KIND_MEMBER, at + 1)) {
+    const std::string_view rest = line.substr(at + KIND_MEMBER.size());
+    if (rest.starts_with(WORD) && rest.substr(WORD.size()).starts_with('"')) return true;
+  }
+  return false;
+}
+
+int CashCountsInLog(LogLines& lines) {
+  int counts = 0;
+  std::string line;
+  bool cutShort = false;
+  while (lines.Next(line, cutShort)) {
+    if (NamesACashCount(line)) ++counts;
+  }
+  return counts;
+}
+
 std::vector<LoggedCashCount> CashCountsOf(LogLines& lines) {
-  // Only a line that names the kind's word can be one: the others are not parsed at all.
-  const std::string_view word = log_schema::KindSchemaOf(RecordKind::CashCount).word;
   std::vector<LoggedCashCount> counts;
   std::string line;
   bool cutShort = false;
   while (lines.Next(line, cutShort)) {
-    if (cutShort || line.find(word) == std::string::npos) continue;
+    // Only a line that names the kind can be one: the others are not parsed at all.
+    if (cutShort || !NamesACashCount(line)) continue;
     std::optional<LogLine> read = ParseRecordLine(line);
     if (!read || read->record.kind != RecordKind::CashCount) continue;
     counts.push_back({read->number, std::move(read->time), std::move(read->user),

@@ -6,7 +6,7 @@
 
 #include "changelog/account_chain.h"
 #include "changelog/append_session.h"
-#include "changelog/cash_count_log.h"
+#include "changelog/cash_counts.h"
 #include "changelog/log_hash.h"
 #include "files/file_result.h"
 #include "ledger/month_format.h"
