@@ -116,6 +116,32 @@ def _apply_sgr(text, fg, bg, bold, blink):
     return fg, bg, bold, blink
 
 
+def _wait_gone(pid: int, timeout=5.0):
+    """Until the process has ended (or is a zombie nobody reaps), at most timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        except (OSError, IndexError):
+            return
+        if state in ("Z", "X"):
+            return
+        time.sleep(0.02)
+
+
+def _clean_up(folder: tempfile.TemporaryDirectory, attempts=50):
+    """Removes a temporary folder; a file a process that is ending still puts there is taken on
+    the next attempt."""
+    for attempt in range(attempts):
+        try:
+            folder.cleanup()
+            return
+        except OSError:
+            if attempt == attempts - 1:
+                raise
+            time.sleep(0.02)
+
+
 class Saldimora:
     """One run of the program in its own tmux server; use as a context manager."""
 
@@ -171,8 +197,16 @@ class Saldimora:
         return self
 
     def stop(self):
+        # A program still running when its terminal goes gets the hang-up and may write a rescue
+        # file on its way out: its folder is removed only once it has ended.
+        try:
+            running = self.pid()
+        except (RuntimeError, ValueError, OSError):  # no server, or no pane: nothing runs
+            running = None
         subprocess.run([tmux_path(), "-L", self.socket, "kill-server"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if running:
+            _wait_gone(running)
 
     def __enter__(self):
         return self.start()
@@ -182,11 +216,13 @@ class Saldimora:
         self.close()
 
     def close(self):
+        if self._work:
+            self.stop()  # a run not stopped yet: its tmux server goes with it
         if self._owned:
-            self._owned.cleanup()
+            _clean_up(self._owned)
             self._owned = None
         if self._work:
-            self._work.cleanup()
+            _clean_up(self._work)
             self._work = None
 
     def pid(self):
