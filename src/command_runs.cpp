@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -96,6 +97,32 @@ int PrintWithoutScreen(DosFiles& files, PrinterPort& printer, Clock& clock,
 }
 
 }  // namespace
+
+int RunOnTerminal(DosFiles& files, PrinterPort& printer, Clock& clock,
+                  const std::function<void(Program&)>& body, const std::function<void()>& before) {
+  int fatal = 0;
+  std::string detail;
+  try {
+    if (before) before();
+    TerminalConsole console;
+    Program program(Platform{console, files, printer, clock});
+    RunGuarded(
+        program, [&] { body(program); }, detail);
+  } catch (const FatalError& error) {
+    fatal = error.number;
+  } catch (const std::exception& error) {
+    RestoreTerminal();
+    std::cerr << "saldimora: " << EscapeControls(error.what()) << "\n";
+    return 1;
+  }
+  RestoreTerminal();
+  if (fatal) {
+    if (!detail.empty()) std::cerr << "saldimora: " << EscapeControls(detail) << "\n";
+    std::cerr << "System Fehler " << fatal << "\n";
+    return 1;
+  }
+  return 0;
+}
 
 // Before the screen takes the terminal: what a save killed in an earlier run left in the data
 // directory, so that its note stands above the screen and stays once the screen is gone.
@@ -203,44 +230,28 @@ int CountWithScreen(const CommandCall& call, std::optional<int> day, std::string
   std::unique_ptr<PrinterPort> printer = PrinterOfCall(call.line, call.startDirectory, false);
   SystemClock clock;
   std::optional<CountResult> counted;
-  int fatal = 0;
-  std::string detail;
+  bool configured = true;
   std::optional<int> signal;
-  try {
-    TerminalConsole console;
-    Program program(Platform{console, call.files, *printer, clock});
+  const int status = RunOnTerminal(call.files, *printer, clock, [&](Program& program) {
     if (!LoadConfiguration(program)) {
-      RestoreTerminal();
-      std::cerr << "saldimora: im Arbeitsverzeichnis fehlt " << CONFIGURATION_FILE
-                << " (Farben, Druckertyp und oberer Rand; einmal saldimora starten legt sie "
-                   "an), nicht gezählt\n";
-      return 1;
+      configured = false;
+      return;
     }
-    RunGuarded(
-        program,
-        [&] {
-          try {
-            counted = CountOnScreen(program, read.ledger, origin, day, countedBy);
-          } catch (const TerminatedBySignal& end) {
-            // Nothing is half-made at a key wait: the count is written only after the screen.
-            signal = end.signal;
-          }
-        },
-        detail);
-  } catch (const FatalError& error) {
-    fatal = error.number;
-  } catch (const std::exception& error) {
-    RestoreTerminal();
-    std::cerr << "saldimora: " << EscapeControls(error.what()) << "\n";
+    try {
+      counted = CountOnScreen(program, read.ledger, origin, day, countedBy);
+    } catch (const TerminatedBySignal& end) {
+      // Nothing is half-made at a key wait: the count is written only after the screen.
+      signal = end.signal;
+    }
+  });
+  if (status != 0) return status;
+  if (!configured) {
+    std::cerr << "saldimora: im Arbeitsverzeichnis fehlt " << CONFIGURATION_FILE
+              << " (Farben, Druckertyp und oberer Rand; einmal saldimora starten legt sie an), "
+                 "nicht gezählt\n";
     return 1;
   }
-  RestoreTerminal();
   if (signal) return 128 + *signal;
-  if (fatal) {
-    if (!detail.empty()) std::cerr << "saldimora: " << EscapeControls(detail) << "\n";
-    std::cerr << "System Fehler " << fatal << "\n";
-    return 1;
-  }
   if (!counted) {
     std::cerr << "saldimora: " << EscapeControls(read.name) << ": nicht gezählt\n";
     return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,12 +11,21 @@
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/printer/printer_port.h"
+#include "shell/program.h"
 
 // The printer of the screen and of --print: --printer, else SALDIMORA_PRINTER, else the
 // default; a PDF on standard output only when that is no terminal (wrong usage otherwise).
 std::unique_ptr<PrinterPort> PrinterOfCall(const CommandLine& line,
                                            const std::filesystem::path& startDirectory,
                                            bool quietCommand);
+
+// The program on the terminal: before run first (without the terminal), then the console taken,
+// a Program on it and body run under RunGuarded, the terminal given back however it ends. 0
+// when body ran through; 1 after a fatal error or an internal failure, its message on standard
+// error once the terminal is back.
+int RunOnTerminal(DosFiles& files, PrinterPort& printer, Clock& clock,
+                  const std::function<void(Program&)>& body,
+                  const std::function<void()>& before = {});
 
 // Before the screen takes the terminal: what a save killed in an earlier run left in the data
 // directory, its note on standard error.

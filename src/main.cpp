@@ -13,11 +13,8 @@
 #include "command_runs.h"
 #include "platform/printer/printer_device.h"
 #include "platform/process/cleanup.h"
-#include "platform/terminal/terminal_console.h"
 #include "platform/terminal_text.h"
-#include "shell/errors.h"
 #include "shell/main_menu.h"
-#include "shell/program.h"
 #include "shell/rescue.h"
 #include "version.h"
 
@@ -332,32 +329,15 @@ int Run(int argc, char** argv) {
 
   std::unique_ptr<PrinterPort> printer = PrinterOfCall(line, startDirectory, true);
   SystemClock clock;
-  int fatal = 0;
-  std::string detail;
   std::optional<TerminationEnd> terminated;
-  try {
-    OfferLeftovers(files, *printer, clock);
-    TerminalConsole console;
-    Program program(Platform{console, files, *printer, clock});
-    RunGuarded(
-        program, [&] { terminated = RunRescuing(program, [&] { StartProgram(program); }); },
-        detail);
-  } catch (const FatalError& error) {
-    fatal = error.number;
-  } catch (const std::exception& error) {
-    RestoreTerminal();
-    std::cerr << "saldimora: " << EscapeControls(error.what()) << "\n";
-    return 1;
-  }
-  RestoreTerminal();
+  const int status = RunOnTerminal(
+      files, *printer, clock,
+      [&](Program& program) { terminated = RunRescuing(program, [&] { StartProgram(program); }); },
+      [&] { OfferLeftovers(files, *printer, clock); });
+  if (status != 0) return status;
   if (terminated) {
     std::cerr << TerminationMessage(*terminated);
     return 128 + terminated->signal;
-  }
-  if (fatal) {
-    if (!detail.empty()) std::cerr << "saldimora: " << EscapeControls(detail) << "\n";
-    std::cerr << "System Fehler " << fatal << "\n";
-    return 1;
   }
   return 0;
 }

@@ -467,18 +467,22 @@ MonthAudit AuditMonthLines(std::string name, const Ledger& ledger, std::string f
   return audit;
 }
 
-bool NamesALock(std::string_view line) {
+bool NamesKind(std::string_view line, RecordKind kind) {
   using namespace log_schema;
-  // "art":"festgeschrieben": the kind member as any line writes it. A text holding the same
-  // characters is written with its quotes escaped, so it never reads as this.
+  // "art":"word": the kind member as any line writes it. A text holding the same characters is
+  // written with its quotes escaped, so it never reads as this.
   constexpr std::string_view KIND_MEMBER = MemberOpening<KIND>::TEXT.substr(1);
-  constexpr std::string_view WORD = KindWord(RecordKind::Locked);
+  const std::string_view word = KindWord(kind);
   for (std::size_t at = line.find(KIND_MEMBER); at != std::string_view::npos;
        at = line.find(KIND_MEMBER, at + 1)) {
     const std::string_view rest = line.substr(at + KIND_MEMBER.size());
-    if (rest.starts_with(WORD) && rest.substr(WORD.size()).starts_with('"')) return true;
+    if (rest.starts_with(word) && rest.substr(word.size()).starts_with('"')) return true;
   }
   return false;
+}
+
+bool NamesALock(std::string_view line) {
+  return NamesKind(line, RecordKind::Locked);
 }
 
 std::string LogStateText(LogState state) {

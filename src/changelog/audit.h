@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "changelog/change_log_records.h"
 #include "ledger/ledger.h"
 
 struct AuditOptions {
@@ -65,8 +66,10 @@ struct MonthAudit {
   std::vector<const AuditFinding*> StoppingFindings() const;
 };
 
-// Whether a line of a log is a lock record by its kind, whatever else in it is damaged: a lock
-// stays a lock when the chain around it breaks.
+// Whether a line of a log is a record of the kind by its kind member alone, whatever else in it
+// is damaged.
+bool NamesKind(std::string_view line, RecordKind kind);
+// Whether a line is a lock record so: a lock stays a lock when the chain around it breaks.
 bool NamesALock(std::string_view line);
 
 // The word --summary shows for a state ("in Ordnung", "kein Protokoll", ...).

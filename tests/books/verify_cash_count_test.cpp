@@ -2,39 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 #include "books/verify_command.h"
 #include "platform/cp437.h"
 #include "support/counted_log.h"
+#include "support/drive_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class VerifyCashCount : public ::testing::Test {
+class VerifyCashCount : public DriveFolderTest {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("saldimora-verify-count-" + std::to_string(rd()));
-    fs::create_directories(root);
-    DriveMap drives;
-    drives['C'] = root;
-    files = std::make_unique<DosFiles>(drives);
-    ASSERT_TRUE(files->StartIn(root));
-  }
-  void TearDown() override { fs::remove_all(root); }
   int Verify(const LogWithCounts& m) {
-    std::ofstream(root / "MAI94.SAL", std::ios::binary) << m.bytes;
-    std::ofstream(root / "MAI94.LOG", std::ios::binary) << m.log;
+    Write("MAI94.SAL", m.bytes);
+    Write("MAI94.LOG", m.log);
     out.str("");
     err.str("");
     return RunVerify(*files, root, {"MAI94.SAL"}, {}, out, err);
   }
-  fs::path root;
-  std::unique_ptr<DosFiles> files;
   std::ostringstream out, err;
 };
 

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 #include "books/commands.h"
 #include "books/verify_fixture.h"
 #include "platform/dos/dos_files.h"
+#include "support/drive_folder.h"
 
 namespace {
 
@@ -20,28 +19,13 @@ namespace fs = std::filesystem;
 using namespace verify_fixture;
 using ::testing::ElementsAre;
 
-class VerifyCommand : public ::testing::Test {
+class VerifyCommand : public DriveFolderTest {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("saldimora-verify-" + std::to_string(rd()));
-    fs::create_directories(root);
-    DriveMap drives;
-    drives['C'] = root;
-    files = std::make_unique<DosFiles>(drives);
-    ASSERT_TRUE(files->StartIn(root));
-  }
-  void TearDown() override { fs::remove_all(root); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(root / name, std::ios::binary) << bytes;
-  }
   int Run(const std::vector<std::string>& names, AuditOptions options = {}) {
     out.str("");
     err.str("");
     return RunVerify(*files, root, names, options, out, err);
   }
-  fs::path root;
-  std::unique_ptr<DosFiles> files;
   std::ostringstream out, err;
 };
 

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 #include "changelog/log_hash.h"
 #include "changelog/save_records.h"
 #include "ledger/month_format.h"
 #include "support/capture_printer.h"
+#include "support/drive_folder.h"
 #include "support/fixed_clock.h"
 #include "support/months.h"
 
@@ -30,16 +29,11 @@ Ledger Month(std::string account, std::string name, int32_t opening,
   return MonthOf({std::move(account), 1, std::move(name), "2026", opening}, std::move(bookings));
 }
 
-class ReportCommand : public ::testing::Test {
+class ReportCommand : public DriveFolderTest {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("saldimora-report-" + std::to_string(rd()));
-    fs::create_directories(root);
-    DriveMap drives;
-    drives['C'] = root;
-    files = std::make_unique<DosFiles>(drives);
-    ASSERT_TRUE(files->StartIn(root));
+    DriveFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     Write("FEB26.SAL", MonthFileBytes(Month("Kasse", "Februar", 10000, {{-2500, 3, "Miete"}})));
     const Ledger march = Month("Kasse", "März", 7500, {{1500, 2, "Beitrag"}});
     const std::string bytes = MonthFileBytes(march);
@@ -61,10 +55,6 @@ class ReportCommand : public ::testing::Test {
     log += ChainedLines(tail, {count}, TIME, "anna");
     Write("MRZ26.LOG", log);
   }
-  void TearDown() override { fs::remove_all(root); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(root / name, std::ios::binary) << bytes;
-  }
   int Run(const std::vector<std::string>& names, PrinterPort* destination = nullptr,
           ReportOptions options = {}) {
     out.str("");
@@ -72,8 +62,6 @@ class ReportCommand : public ::testing::Test {
     FixedClock clock(Date{4, 1, 2027});
     return RunReport(*files, root, names, options, clock, destination, out, err);
   }
-  fs::path root;
-  std::unique_ptr<DosFiles> files;
   std::ostringstream out, err;
 };
 
