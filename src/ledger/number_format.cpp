@@ -95,3 +95,10 @@ int64_t AllDigitsValue(std::string_view text) {
   }
   return value;
 }
+
+std::string GermanAmount(int64_t cents) {
+  // The masks group with "," and mark the decimals with ".": the other way round.
+  std::string text = FormatMaskTrimmed("#,.##", cents);
+  for (char& c : text) c = c == ',' ? '.' : c == '.' ? ',' : c;
+  return text;
+}

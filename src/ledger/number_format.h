@@ -12,6 +12,9 @@
 std::string FormatMask(std::string_view mask, int64_t value);
 // The same with the leading blanks removed.
 std::string FormatMaskTrimmed(std::string_view mask, int64_t value);
+// An amount in cents as German readers write it, for the texts made for them (protocols,
+// reports): thousands grouped with ".", the cents after ",", "1.234,56", "-0,05".
+std::string GermanAmount(int64_t cents);
 
 // The value of the leading digits of a field (empty or none gives 0), kept from overflowing
 // at 10^12.

@@ -51,12 +51,6 @@ std::string FirstCharacters(const std::string& utf8, std::size_t n) {
   return utf8.substr(0, end);
 }
 
-std::string GermanAmount(int64_t cents) {
-  std::string text = FormatMaskTrimmed("#,.##", cents);
-  for (char& c : text) c = c == ',' ? '.' : c == '.' ? ',' : c;
-  return text;
-}
-
 std::string ShareText(int tenths) {
   return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " %";
 }

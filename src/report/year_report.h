@@ -11,6 +11,7 @@
 #include "books/month_set.h"
 #include "books/summary.h"
 #include "changelog/cash_counts.h"
+#include "ledger/number_format.h"
 #include "platform/clock.h"
 
 // What a month's log says, read beside its file.
@@ -81,8 +82,6 @@ YearReport MakeYearReport(const std::vector<MonthFile>& months,
                           const std::vector<MonthLogFacts>& facts, const CategoryRules& rules,
                           std::string accountChain, Date made);
 
-// An amount in German form: "1.234,56", "-0,05".
-std::string GermanAmount(int64_t cents);
 // A share in tenths of a percent as "12,3 %".
 std::string ShareText(int tenths);
 // The first n characters of UTF-8 text.

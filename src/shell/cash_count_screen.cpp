@@ -39,19 +39,6 @@ constexpr int NAME_FIELDS = 2;
 constexpr int FIELD_COUNT = static_cast<int>(DENOMINATION_COUNT) + NAME_FIELDS;
 constexpr int FIRST_NAME_FIELD = static_cast<int>(DENOMINATION_COUNT);
 
-// Amounts as a German reader writes them: 1.234,56.
-std::string Amount(int64_t cents) {
-  std::string text = FormatMaskTrimmed("##########,.##", cents);
-  for (char& ch : text) {
-    if (ch == ',') {
-      ch = '.';
-    } else if (ch == '.') {
-      ch = ',';
-    }
-  }
-  return text;
-}
-
 std::string RightAligned(const std::string& text, int width) {
   const auto w = static_cast<std::size_t>(width);
   return text.size() >= w ? text : std::string(w - text.size(), ' ') + text;
@@ -140,7 +127,8 @@ class CountScreen {
     s_.PrintAt(TABLE_SUM_ROW, GROUP_COL, "Summe", c_.yellow, c_.blue);
     for (std::size_t k = 0; k < DENOMINATION_COUNT; ++k) {
       s_.PrintAt(FIRST_COUNT_ROW + static_cast<int>(k), VALUE_COL,
-                 RightAligned(Amount(DENOMINATIONS[k]), VALUE_WIDTH), c_.brightWhite, c_.blue);
+                 RightAligned(GermanAmount(DENOMINATIONS[k]), VALUE_WIDTH), c_.brightWhite,
+                 c_.blue);
       s_.PrintAt(FIRST_COUNT_ROW + static_cast<int>(k), VALUE_COL + VALUE_WIDTH + 1, "x", c_.yellow,
                  c_.blue);
       ShowCount(static_cast<int>(k));
@@ -156,8 +144,8 @@ class CountScreen {
     s_.DrawWindow(9, SIDE_LEFT, 8, SIDE_WIDTH, c_.yellow, c_.blue, FRAME_HALF_SIDES, c_.shadow);
     s_.PrintAt(IST_ROW, LABEL_COL, "Ist (gezählt)"_cp, c_.brightWhite, c_.blue);
     s_.PrintAt(SOLL_ROW, LABEL_COL, SollLabel(month_, sollDay_), c_.brightWhite, c_.blue);
-    s_.PrintAt(SOLL_ROW, SUM_COL, RightAligned(Amount(soll_.balance), SUM_WIDTH), c_.brightWhite,
-               c_.blue);
+    s_.PrintAt(SOLL_ROW, SUM_COL, RightAligned(GermanAmount(soll_.balance), SUM_WIDTH),
+               c_.brightWhite, c_.blue);
     s_.PrintAt(SOLL_POSITION_ROW, LABEL_COL,
                soll_.position == 0 ? std::string("(Anfangsbestand)")
                                    : "(nach Buchung " + std::to_string(soll_.position) + ")",
@@ -178,10 +166,10 @@ class CountScreen {
     const int row = FIRST_COUNT_ROW + k;
     const int64_t pieces = pieces_[static_cast<std::size_t>(k)];
     s_.PrintAt(row, COUNT_COL, RightAligned(std::to_string(pieces), COUNT_WIDTH), fg, bg);
-    s_.PrintAt(
-        row, AMOUNT_COL,
-        RightAligned(Amount(pieces * DENOMINATIONS[static_cast<std::size_t>(k)]), AMOUNT_WIDTH),
-        c_.brightWhite, c_.blue);
+    s_.PrintAt(row, AMOUNT_COL,
+               RightAligned(GermanAmount(pieces * DENOMINATIONS[static_cast<std::size_t>(k)]),
+                            AMOUNT_WIDTH),
+               c_.brightWhite, c_.blue);
   }
 
   void ShowName(int n, bool active) {
@@ -194,11 +182,12 @@ class CountScreen {
   void ShowSums() {
     const int64_t ist = Sum(pieces_);
     const int64_t difference = ist - soll_.balance;
-    s_.PrintAt(TABLE_SUM_ROW, AMOUNT_COL, RightAligned(Amount(ist), AMOUNT_WIDTH), c_.brightWhite,
+    s_.PrintAt(TABLE_SUM_ROW, AMOUNT_COL, RightAligned(GermanAmount(ist), AMOUNT_WIDTH),
+               c_.brightWhite, c_.blue);
+    s_.PrintAt(IST_ROW, SUM_COL, RightAligned(GermanAmount(ist), SUM_WIDTH), c_.brightWhite,
                c_.blue);
-    s_.PrintAt(IST_ROW, SUM_COL, RightAligned(Amount(ist), SUM_WIDTH), c_.brightWhite, c_.blue);
     // A shortfall stands out as a negative balance does in the booking table.
-    s_.PrintAt(DIFFERENCE_ROW, SUM_COL, RightAligned(Amount(difference), SUM_WIDTH),
+    s_.PrintAt(DIFFERENCE_ROW, SUM_COL, RightAligned(GermanAmount(difference), SUM_WIDTH),
                difference < 0 ? c_.lightRed : c_.brightWhite, c_.blue);
   }
 
@@ -250,7 +239,8 @@ class CountScreen {
         Pieces tried = pieces_;
         tried[k] = tried[k] * 10 + (key[0] - '0');
         if (Sum(tried) > BALANCE_LIMIT) {
-          Refuse("Das Ist darf " + Amount(BALANCE_LIMIT) + std::string(" nicht übersteigen"_cp));
+          Refuse("Das Ist darf " + GermanAmount(BALANCE_LIMIT) +
+                 std::string(" nicht übersteigen"_cp));
           continue;
         }
         pieces_ = tried;
@@ -314,7 +304,7 @@ CountBooking ChooseCountBooking(Screen& s, int64_t difference) {
   const Palette& c = s.palette;
   const bool surplus = difference > 0;
   WindowGuard window(s, 9, 15, 9, 51, c.brightWhite, c.magenta, FRAME_HALF_SIDES, c.shadow);
-  s.PrintCentredInWindow(2, "Differenz " + Amount(difference), c.brightWhite, c.magenta);
+  s.PrintCentredInWindow(2, "Differenz " + GermanAmount(difference), c.brightWhite, c.magenta);
   if (surplus) s.PrintInWindow(4, 10, "1 = als Tageseinnahme buchen", c.brightWhite, c.magenta);
   s.PrintInWindow(5, 10, "2 = als Kassendifferenz buchen", c.brightWhite, c.magenta);
   s.PrintInWindow(6, 10, "3 = nicht buchen", c.brightWhite, c.magenta);

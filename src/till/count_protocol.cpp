@@ -57,7 +57,7 @@ std::string DayText(const CountProtocol& p) {
 
 // One line of a label and an amount, the amounts right-aligned in one column.
 std::string SumLine(std::string label, int64_t cents) {
-  return PaddedLeft(std::move(label), 34) + PaddedRight(ProtocolAmount(cents), 14);
+  return PaddedLeft(std::move(label), 34) + PaddedRight(GermanAmount(cents), 14);
 }
 
 // The body's lines in code page 437: the same for the screen's text and the paper.
@@ -77,7 +77,7 @@ std::vector<std::string> BodyLines(const CountProtocol& p) {
   for (std::size_t k = 0; k < DENOMINATION_COUNT; ++k) {
     const int64_t count = p.entry.pieces[k];
     lines.push_back(PaddedRight(DenominationText(k), 10) + PaddedRight(std::to_string(count), 10) +
-                    PaddedRight(ProtocolAmount(count * DENOMINATIONS[k]), 16));
+                    PaddedRight(GermanAmount(count * DENOMINATIONS[k]), 16));
   }
   lines.emplace_back();
   lines.push_back(SumLine(std::string("Ist (gezählt):"_cp), p.counted));
@@ -87,7 +87,7 @@ std::vector<std::string> BodyLines(const CountProtocol& p) {
     lines.push_back("Gebucht: nichts");
   } else {
     lines.push_back(std::string("Gebucht: "_cp) + Printable(p.booking.text) + ", " +
-                    ProtocolAmount(p.booking.amount) + " als Buchung " +
+                    GermanAmount(p.booking.amount) + " als Buchung " +
                     std::to_string(p.bookingPosition) + " am " + std::to_string(p.day) + ".");
   }
   lines.push_back("Kette: " + p.chainHead);
@@ -101,13 +101,6 @@ void Line(std::string& out, const std::string& text) {
 }
 
 }  // namespace
-
-std::string ProtocolAmount(int64_t cents) {
-  std::string text = FormatMaskTrimmed("###,###,###.##", cents);
-  // The program's masks group with "," and mark the decimals with "."; the paper is German.
-  for (char& c : text) c = c == ',' ? '.' : c == '.' ? ',' : c;
-  return text;
-}
 
 ProtocolForm ProtocolFormOf(int printerType, const std::string& topMarginText) {
   const std::size_t first = topMarginText.find_first_not_of(' ');

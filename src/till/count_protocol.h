@@ -37,8 +37,6 @@ struct ProtocolForm {
 // before them skipped, as the statement reads it).
 ProtocolForm ProtocolFormOf(int printerType, const std::string& topMarginText);
 
-// An amount as the protocol writes it: "1.234,56", "-3,40".
-std::string ProtocolAmount(int64_t cents);
 // The text of the protocol for standard output (UTF-8), every line ending in "\n".
 std::string ProtocolText(const CountProtocol& protocol);
 // The job's title (code page 437).

@@ -11,6 +11,7 @@
 #include "files/file_result.h"
 #include "ledger/month_format.h"
 #include "ledger/month_names.h"
+#include "ledger/number_format.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_paths.h"
 #include "platform/dos/host_files.h"
@@ -23,10 +24,6 @@ CountResult Refused(CountResult r, CountRefusal why, std::string reason) {
   r.refusal = why;
   r.reason = std::move(reason);
   return r;
-}
-
-std::string Amount(int64_t cents) {
-  return ProtocolAmount(cents);
 }
 
 // The counts the month's log holds so far; 0 without a log.
@@ -190,7 +187,7 @@ CountResult PlanCount(const Ledger& month, const Date& today, const CashCountEnt
   const std::optional<int64_t> counted = CountedTotal(entry.pieces);
   if (!counted || *counted > BALANCE_LIMIT)
     return Refused(std::move(r), CountRefusal::TotalBeyondLimit,
-                   "der gezählte Bestand liegt über der Grenze von " + Amount(BALANCE_LIMIT));
+                   "der gezählte Bestand liegt über der Grenze von " + GermanAmount(BALANCE_LIMIT));
   p.counted = *counted;
   p.day = CountDayOf(month, today, day);
   p.book = BookBalanceOn(month, p.day);
@@ -205,7 +202,7 @@ CountResult PlanCount(const Ledger& month, const Date& today, const CashCountEnt
   if (booking == CountBooking::DailyTakings && difference <= 0)
     return Refused(std::move(r), CountRefusal::NoSurplus,
                    "als Tageseinnahme lässt sich nur ein Überschuss buchen (Differenz " +
-                       Amount(difference) + ")");
+                       GermanAmount(difference) + ")");
   if (booking == CountBooking::None || difference == 0) return r;
   if (month.bookingCount() >= MAX_BOOKINGS)
     return Refused(std::move(r), CountRefusal::MonthFull,
@@ -216,7 +213,7 @@ CountResult PlanCount(const Ledger& month, const Date& today, const CashCountEnt
   if (difference > BALANCE_LIMIT || difference < -BALANCE_LIMIT ||
       TryCommitBooking(r.month, p.book.position + 1, entered, true) != 0)
     return Refused(std::move(r), CountRefusal::BookingBeyondLimit,
-                   "die Buchung der Differenz " + Amount(difference) +
+                   "die Buchung der Differenz " + GermanAmount(difference) +
                        " brächte einen Bestand über die Grenze");
   p.booked = booking;
   p.bookingPosition = p.book.position + 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/cp437.h"
 
 namespace {
@@ -45,6 +47,23 @@ TEST(NumberFormat, TextAfterTheMaskIsCopiedAndTrimmedDropsBlanks) {
 TEST(NumberFormat, ExtremeValuesKeepEveryDigit) {
   EXPECT_EQ(FormatMask("#######,.##", INT64_MIN), "-92,233,720,368,547,758.08");
   EXPECT_EQ(FormatMask("##", INT32_MAX), "2147483647");
+}
+
+// The protocols and reports for German readers.
+TEST(NumberFormat, AmountsAreGerman) {
+  EXPECT_EQ(GermanAmount(0), "0,00");
+  EXPECT_EQ(GermanAmount(-340), "-3,40");
+  EXPECT_EQ(GermanAmount(99999999), "999.999,99");
+}
+
+TEST(NumberFormat, AmountsInGermanForm) {
+  const std::pair<int64_t, const char*> cases[] = {{0, "0,00"},
+                                                   {5, "0,05"},
+                                                   {-5, "-0,05"},
+                                                   {123456, "1.234,56"},
+                                                   {-99999999, "-999.999,99"},
+                                                   {2147483647, "21.474.836,47"}};
+  for (const auto& [cents, text] : cases) EXPECT_EQ(GermanAmount(cents), text);
 }
 
 }  // namespace

@@ -106,16 +106,6 @@ TEST(YearReportTest, SharesRoundToTheNearestTenth) {
   EXPECT_EQ(ShareText(r.incomeCategories[0].shareTenths), "33,0 %");
 }
 
-TEST(YearReportTest, AmountsInGermanForm) {
-  const std::pair<int64_t, const char*> cases[] = {{0, "0,00"},
-                                                   {5, "0,05"},
-                                                   {-5, "-0,05"},
-                                                   {123456, "1.234,56"},
-                                                   {-99999999, "-999.999,99"},
-                                                   {2147483647, "21.474.836,47"}};
-  for (const auto& [cents, text] : cases) EXPECT_EQ(GermanAmount(cents), text);
-}
-
 TEST(YearReportTest, TheChartScaleIsRoundAndHoldsEveryValue) {
   struct Case {
     int64_t lowest, highest;

@@ -20,12 +20,6 @@ CountProtocol Protocol() {
   return p;
 }
 
-TEST(CountProtocolTest, AmountsAreGerman) {
-  EXPECT_EQ(ProtocolAmount(0), "0,00");
-  EXPECT_EQ(ProtocolAmount(-340), "-3,40");
-  EXPECT_EQ(ProtocolAmount(99999999), "999.999,99");
-}
-
 TEST(CountProtocolTest, TextAndPaperHoldTheSameCount) {
   const CountProtocol p = Protocol();
   const std::string text = ProtocolText(p);
