@@ -212,12 +212,6 @@ struct Uncovered {
 
 }  // namespace
 
-std::string ReceiptNumber(int monthIndex, int booking) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%04d%02d-%03d", monthIndex / 12, monthIndex % 12 + 1, booking);
-  return text;
-}
-
 DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
                           const std::vector<MonthLockState>& locks, const DatevSettings& settings,
                           const BatchMoment& created) {
@@ -411,11 +405,7 @@ DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
       WriteDigits(dated + 1, day, 2);
       WriteDigits(dated + 3, month, 2);
       out.append(dated, sizeof dated - 1);
-      if (d.month->receipts.empty()) {
-        out += ReceiptNumber(d.index, i);
-      } else {
-        out += d.month->receipts[static_cast<std::size_t>(i - 1)];
-      }
+      out += ReceiptOf(*d.month, i);
       out += "\";;;"sv;
       if (!longText) {
         AppendQuoted(out, text);

@@ -40,6 +40,3 @@ struct DatevBatch {
 DatevBatch MakeDatevBatch(const std::vector<MonthFile>& months,
                           const std::vector<MonthLockState>& locks, const DatevSettings& settings,
                           const BatchMoment& created);
-
-// The receipt number of booking n of a month (year * 12 + month - 1): "JJJJMM-NNN".
-std::string ReceiptNumber(int monthIndex, int booking);
