@@ -10,8 +10,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import (Saldimora, book, configuration, month_file, open_month, open_save_dialog,
-                     run_command, save_as, save_under_the_same_name)
+from harness import (Saldimora, book, configuration, create_month, month_file, open_month,
+                     open_save_dialog, run_command, save_as, save_under_the_same_name)
 
 MENU = "2 = Vorhandenen Monat bearbeiten"
 STATUS = "Esc = Ende       F1 = Hilfe"
@@ -40,24 +40,7 @@ def check_chain(log: bytes):
 
 class ChangeLogJourneys(unittest.TestCase):
     def three_saves(self, app):
-        app.wait_for("5 = Ende")
-        app.type("1")
-        app.wait_for("[J/N]")
-        app.type("n")
-        app.wait_for("Anfangsbestand")
-        app.type("Kasse")
-        app.press("Enter")
-        app.type("1")                            # page
-        app.press("Enter")
-        app.type("05")                           # May
-        app.press("Enter")
-        app.press("Escape")
-        app.type("1994")
-        app.press("Enter")
-        app.wait_for("Plus oder die Minustaste", row=24)
-        app.type("+")
-        app.type("10000")
-        app.press("Enter")
+        create_month(app)
         app.wait_for(STATUS, row=24)
         book(app, "+", "500", "2", "Einlage")
         book(app, "-", "120", "3", "Porto")

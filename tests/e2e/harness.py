@@ -436,6 +436,27 @@ def open_month(app: Saldimora, downs: int = 1):
     app.press(*["Down"] * downs, "Enter")
 
 
+def create_month(app: Saldimora, account="Kasse", page="1", month="05", year="1994",
+                 opening="10000"):
+    """Menu 1 from the main menu, no month before it: the header typed and a positive opening
+    balance; the booking screen comes next."""
+    app.wait_for("5 = Ende")
+    app.type("1")
+    app.wait_for("[J/N]")
+    app.type("n")
+    app.wait_for("Anfangsbestand")
+    for field in (account, page, month):
+        app.type(field)
+        app.press("Enter")
+    app.press("Escape")  # as the journeys have always left the field after the month
+    app.type(year)
+    app.press("Enter")
+    app.wait_for("Plus oder die Minustaste", row=24)
+    app.type("+")
+    app.type(opening)
+    app.press("Enter")
+
+
 # Saving from the booking screen: Esc, then S at the leaving prompt, until the save dialog
 # shows the given text and has settled.
 def open_save_dialog(app: Saldimora, shown: str = "Dateiauswahl"):

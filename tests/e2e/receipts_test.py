@@ -13,8 +13,8 @@ import unittest
 from pathlib import Path
 
 from datev_test import read_batch
-from harness import (Saldimora, book, configuration, month_file, open_month, run_command,
-                     save_as, save_under_the_same_name)
+from harness import (Saldimora, book, configuration, create_month, month_file, open_month,
+                     run_command, save_as, save_under_the_same_name)
 
 MENU = "2 = Vorhandenen Monat bearbeiten"
 STATUS = "Esc = Ende       F1 = Hilfe"
@@ -56,24 +56,7 @@ class ReceiptJourneys(unittest.TestCase):
         """MAI94 saved three times: two bookings, a third, then the third deleted and one
         inserted before the first."""
         app = self.app
-        app.wait_for("5 = Ende")
-        app.type("1")
-        app.wait_for("[J/N]")
-        app.type("n")
-        app.wait_for("Anfangsbestand")
-        app.type("Kasse")
-        app.press("Enter")
-        app.type("1")
-        app.press("Enter")
-        app.type("05")
-        app.press("Enter")
-        app.press("Escape")
-        app.type("1994")
-        app.press("Enter")
-        app.wait_for("Plus oder die Minustaste", row=24)
-        app.type("+")
-        app.type("10000")
-        app.press("Enter")
+        create_month(app)
         app.wait_for(STATUS, row=24)
         book(app, "+", "500", "2", "Einlage")
         book(app, "-", "120", "3", "Porto")
